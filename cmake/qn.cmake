@@ -1,0 +1,75 @@
+# Helpers that give every library, test, fuzz target and benchmark the same shape.
+#
+#   qn_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
+#     A SHARED library whose public headers live in <folder>/include/<name>/
+#     and are included as "<name>/<header>.h".
+#   qn_test(<name> SOURCES ... [LINK ...] [ENV ...])
+#     A GoogleTest program run by ctest, one ctest case per test.
+#   qn_fuzz(<name> SOURCES ... [LINK ...] [RUNS n] [CORPUS dir])
+#     A libFuzzer target (only with QN_FUZZ and clang) and a short smoke run.
+#   qn_bench(<name> SOURCES ... [LINK ...])
+#     A Google Benchmark program, run by hand, never by ctest.
+
+function(qn_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC qn_include ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
+    CXX_VISIBILITY_PRESET default)
+endfunction()
+
+function(qn_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main
+                        Threads::Threads)
+  set(env "QN_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
+          "QN_LIBRARY_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+          "QN_BINARY_DIR=${CMAKE_BINARY_DIR}"
+          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp"
+          ${ARG_ENV})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+endfunction()
+
+function(qn_fuzz name)
+  cmake_parse_arguments(ARG "" "RUNS;CORPUS" "SOURCES;LINK" ${ARGN})
+  if(NOT QN_FUZZ)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "QN_FUZZ needs clang")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  set(corpus "")
+  if(ARG_CORPUS)
+    set(corpus ${ARG_CORPUS})
+  endif()
+  # The smoke run is bounded by a run count, so that CI time stays predictable.
+  add_test(NAME ${name}.smoke
+           COMMAND ${name} -runs=${ARG_RUNS} -max_total_time=20 -rss_limit_mb=2048 ${corpus})
+  set_tests_properties(${name}.smoke PROPERTIES LABELS fuzz
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp")
+endfunction()
+
+function(qn_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  if(NOT QN_BENCH OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark Threads::Threads)
+endfunction()

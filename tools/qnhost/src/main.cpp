@@ -1,0 +1,42 @@
+// qnhost entry point: dispatches the first argument to a command.
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+int PrintVersion(std::span<char*>) {
+  std::printf("qnhost %s\n", QN_VERSION);
+  return 0;
+}
+
+int PrintHelp(std::span<char*>) {
+  std::printf("qnhost %s: the data-layer host\n\ncommands:\n", QN_VERSION);
+  for (const auto& c : QNHostCommands())
+    std::printf("  %-12.*s %.*s\n", static_cast<int>(c.name.size()), c.name.data(),
+                static_cast<int>(c.summary.size()), c.summary.data());
+  return 0;
+}
+
+}  // namespace
+
+const std::vector<QNHostCommand>& QNHostCommands() {
+  static const std::vector<QNHostCommand> commands = {
+      {"version", "print the version", &PrintVersion},
+      {"help", "list the commands", &PrintHelp},
+  };
+  return commands;
+}
+
+int main(int argc, char** argv) {
+  std::span<char*> args(argv, static_cast<size_t>(argc));
+  if (argc < 2) {
+    PrintVersion({});
+    return PrintHelp({});
+  }
+  for (const auto& c : QNHostCommands())
+    if (c.name == argv[1]) return c.run(args.subspan(2));
+  std::fprintf(stderr, "qnhost: unknown command '%s' (try 'qnhost help')\n", argv[1]);
+  return 2;
+}
