@@ -1,5 +1,6 @@
-// The table of qnhost's commands: each job registers its name, a one-line
-// description and its entry point here.
+// The table of qnhost's commands. Each job lives in its own cmd_<name>.cpp and
+// registers itself with a static QNHostCommandRegistrar, so that adding a job
+// touches no shared file.
 #pragma once
 
 #include <span>
@@ -12,5 +13,9 @@ struct QNHostCommand {
   int (*run)(std::span<char*> args);  // args after the command name; answers the exit code
 };
 
-// Every command the host knows, in the order `help` lists them.
+// Every command the host knows, sorted by name.
 const std::vector<QNHostCommand>& QNHostCommands();
+
+struct QNHostCommandRegistrar {
+  explicit QNHostCommandRegistrar(QNHostCommand command);
+};

@@ -1,10 +1,16 @@
-// qnhost entry point: dispatches the first argument to a command.
+// qnhost entry point: dispatches the first argument to a registered command.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "commands.h"
 
 namespace {
+
+std::vector<QNHostCommand>& Table() {
+  static std::vector<QNHostCommand> table;
+  return table;
+}
 
 int PrintVersion(std::span<char*>) {
   std::printf("qnhost %s\n", QN_VERSION);
@@ -19,15 +25,19 @@ int PrintHelp(std::span<char*>) {
   return 0;
 }
 
+const QNHostCommandRegistrar versionCommand({"version", "print the version", &PrintVersion});
+const QNHostCommandRegistrar helpCommand({"help", "list the commands", &PrintHelp});
+
 }  // namespace
 
-const std::vector<QNHostCommand>& QNHostCommands() {
-  static const std::vector<QNHostCommand> commands = {
-      {"version", "print the version", &PrintVersion},
-      {"help", "list the commands", &PrintHelp},
-  };
-  return commands;
+QNHostCommandRegistrar::QNHostCommandRegistrar(QNHostCommand command) {
+  auto& t = Table();
+  t.insert(std::upper_bound(t.begin(), t.end(), command,
+                            [](const auto& a, const auto& b) { return a.name < b.name; }),
+           command);
 }
+
+const std::vector<QNHostCommand>& QNHostCommands() { return Table(); }
 
 int main(int argc, char** argv) {
   std::span<char*> args(argv, static_cast<size_t>(argc));
