@@ -1,0 +1,143 @@
+# Generates the compiled-in table of resource texts from the libraries'
+# texts.tsv files. Run as a script:
+#
+#   cmake -DQN_TEXT_FILES="a/texts.tsv;b/texts.tsv" -DQN_TEXT_OUTPUT=table.cpp
+#         [-DQN_TEXT_NAMESPACE=ns] -P generate_texts.cmake
+#
+# Input lines: a decimal number (1 to 65535), one TAB, the text. Empty lines
+# and lines starting with "#" are ignored. In the text, the escapes \n, \r, \t
+# and \\ stand for line feed, carriage return, tab and backslash; any other
+# backslash sequence is an error. A number that appears twice (in one file or
+# in two) or a malformed line fails the script with the file and line named,
+# so that the build stops before a text silently replaces another.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DEFINED QN_TEXT_NAMESPACE)
+  set(QN_TEXT_NAMESPACE qn_textpool)
+endif()
+if(NOT DEFINED QN_TEXT_OUTPUT)
+  message(FATAL_ERROR "generate_texts.cmake: QN_TEXT_OUTPUT is not set")
+endif()
+
+# CMake lists split on ";", treat "[" and "]" specially and let "\\" escape a
+# separator, so those four
+# characters are swapped for control characters that a text file cannot hold
+# usefully, and swapped back when the C++ literal is written.
+string(ASCII 1 semi_mark)
+string(ASCII 2 open_mark)
+string(ASCII 3 close_mark)
+string(ASCII 4 slash_mark)
+
+set(errors "")
+set(keys "")
+foreach(file IN LISTS QN_TEXT_FILES)
+  if(NOT EXISTS "${file}")
+    string(APPEND errors "${file}: file not found\n")
+    continue()
+  endif()
+  file(READ "${file}" content)
+  string(REPLACE "\r\n" "\n" content "${content}")
+  string(REPLACE ";" "${semi_mark}" content "${content}")
+  string(REPLACE "[" "${open_mark}" content "${content}")
+  string(REPLACE "]" "${close_mark}" content "${content}")
+  string(REPLACE "\\" "${slash_mark}" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(line_no 0)
+  foreach(line IN LISTS lines)
+    math(EXPR line_no "${line_no} + 1")
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([0-9]+)\t(.*)$")
+      string(APPEND errors "${file}:${line_no}: malformed line (expected: number, TAB, text)\n")
+      continue()
+    endif()
+    set(number_text "${CMAKE_MATCH_1}")
+    set(text "${CMAKE_MATCH_2}")
+    string(LENGTH "${number_text}" number_len)
+    if(number_len GREATER 5)
+      string(APPEND errors "${file}:${line_no}: number ${number_text} out of range (1 to 65535)\n")
+      continue()
+    endif()
+    math(EXPR number "${number_text}")
+    if(number LESS 1 OR number GREATER 65535)
+      string(APPEND errors "${file}:${line_no}: number ${number_text} out of range (1 to 65535)\n")
+      continue()
+    endif()
+    if(text MATCHES "\r")
+      string(APPEND errors "${file}:${line_no}: carriage return inside a text (write \\r)\n")
+      continue()
+    endif()
+    # Every backslash must start one of the known escapes.
+    string(REPLACE "${slash_mark}${slash_mark}" "" unescaped "${text}")
+    string(REGEX REPLACE "${slash_mark}[nrt]" "" unescaped "${unescaped}")
+    if(unescaped MATCHES "${slash_mark}")
+      string(APPEND errors "${file}:${line_no}: unknown escape in text (use \\n, \\r, \\t or \\\\)\n")
+      continue()
+    endif()
+    if(DEFINED seen_${number})
+      string(APPEND errors
+        "${file}:${line_no}: number ${number} appears twice (first at ${seen_${number}})\n")
+      continue()
+    endif()
+    set(seen_${number} "${file}:${line_no}")
+    set(text_${number} "${text}")
+    string(LENGTH "${number}" digits)
+    math(EXPR pad "5 - ${digits}")
+    string(REPEAT "0" ${pad} zeros)
+    list(APPEND keys "${zeros}${number}")
+  endforeach()
+endforeach()
+
+if(NOT errors STREQUAL "")
+  string(REPLACE "${semi_mark}" ";" errors "${errors}")
+  string(REPLACE "${open_mark}" "[" errors "${errors}")
+  string(REPLACE "${close_mark}" "]" errors "${errors}")
+  string(REPLACE "${slash_mark}" "\\" errors "${errors}")
+  # NOTICE prints the lines as they are (FATAL_ERROR would re-wrap them).
+  message(NOTICE "${errors}")
+  message(FATAL_ERROR "resource texts refused (see the lines above)")
+endif()
+
+list(SORT keys)
+set(body "")
+set(count 0)
+foreach(key IN LISTS keys)
+  math(EXPR number "${key}")
+  set(text "${text_${number}}")
+  # C++ literal: quotes and a literal tab escaped; the file's own escapes
+  # (\n, \r, \t, \\) are already C++ escapes.
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "\t" "\\t" text "${text}")
+  string(REPLACE "${semi_mark}" ";" text "${text}")
+  string(REPLACE "${open_mark}" "[" text "${text}")
+  string(REPLACE "${close_mark}" "]" text "${text}")
+  string(REPLACE "${slash_mark}" "\\" text "${text}")
+  string(APPEND body "    {${number}, \"${text}\"},\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+if(count EQUAL 0)
+  # An empty table still needs one element; the count below excludes it.
+  set(body "    {0, \"\"},\n")
+endif()
+
+set(sources "")
+foreach(file IN LISTS QN_TEXT_FILES)
+  string(APPEND sources "//   ${file}\n")
+endforeach()
+
+set(out "// Generated by generate_texts.cmake from:\n${sources}// Do not edit.\n")
+string(APPEND out "#include \"text_table.h\"\n\nnamespace ${QN_TEXT_NAMESPACE} {\n\n")
+string(APPEND out "using qn_textpool::QNTextEntry${semi_mark}\n\n")
+string(APPEND out "extern const QNTextEntry kTextTable[] = {\n${body}}${semi_mark}\n\n")
+string(APPEND out "extern const int kTextCount = ${count}${semi_mark}\n\n}  // namespace ${QN_TEXT_NAMESPACE}\n")
+string(REPLACE "${semi_mark}" ";" out "${out}")
+
+# Rewrite only on change, so that an unchanged table does not recompile.
+if(EXISTS "${QN_TEXT_OUTPUT}")
+  file(READ "${QN_TEXT_OUTPUT}" previous)
+  if(previous STREQUAL out)
+    return()
+  endif()
+endif()
+file(WRITE "${QN_TEXT_OUTPUT}" "${out}")
