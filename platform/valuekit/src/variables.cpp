@@ -1,0 +1,165 @@
+// Prompt variables: finding @variable('...') in SQL, answers, substitution.
+#include "valuekit/variables.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+constexpr std::string_view kMarker = "@variable";
+
+// Walks the SQL text, calling `onPrompt(start, end, name)` for each prompt;
+// string literals of the SQL are skipped so that a marker inside one is text.
+QNSuccess Scan(std::string_view sql, const std::function<void(size_t, size_t, const QNString&)>& onPrompt) {
+  size_t i = 0;
+  while (i < sql.size()) {
+    const char c = sql[i];
+    if (c == '\'') {
+      const size_t end = sql.find('\'', i + 1);
+      if (end == std::string_view::npos) return QNSuccess::Ok();  // an open literal: nothing more to find
+      i = end + 1;
+      continue;
+    }
+    if (c == '@' && QNString(sql.substr(i, kMarker.size())).EqualsNoCase(kMarker)) {
+      size_t p = i + kMarker.size();
+      auto blanks = [&] { while (p < sql.size() && (sql[p] == ' ' || sql[p] == '\t')) ++p; };
+      blanks();
+      if (p >= sql.size() || sql[p] != '(') { i = p; continue; }
+      ++p;
+      blanks();
+      if (p >= sql.size() || sql[p] != '\'') return QNSuccess::Fail(kQNVKBadPromptSyntax);
+      ++p;
+      QNString name;
+      for (;;) {
+        if (p >= sql.size()) return QNSuccess::Fail(kQNVKBadPromptSyntax);
+        if (sql[p] == '\'') {
+          if (p + 1 < sql.size() && sql[p + 1] == '\'') { name += '\''; p += 2; continue; }
+          ++p;
+          break;
+        }
+        name += sql[p++];
+      }
+      blanks();
+      if (p >= sql.size() || sql[p] != ')') return QNSuccess::Fail(kQNVKBadPromptSyntax);
+      onPrompt(i, p + 1, name);
+      i = p + 1;
+      continue;
+    }
+    ++i;
+  }
+  return QNSuccess::Ok();
+}
+}  // namespace
+
+QNSuccess QNVKVariables::ListPrompts(const QNString& sql, std::vector<QNString>* found) {
+  std::vector<QNString> names;
+  QNSuccess s = Scan(sql.view(), [&](size_t, size_t, const QNString& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  });
+  if (s.IsFailure()) return s;
+  auto& list = Holder().prompts_;
+  for (const QNString& n : names)
+    if (!Find(n)) list.push_back(QNVKPrompt{n, {}, false, {}});
+  if (found) *found = std::move(names);
+  return QNSuccess::Ok();
+}
+
+QNVKPrompt* QNVKVariables::Prompt(size_t i) {
+  auto& list = Holder().prompts_;
+  return i < list.size() ? &list[i] : nullptr;
+}
+
+QNVKPrompt* QNVKVariables::Find(const QNString& name) {
+  for (QNVKPrompt& p : Holder().prompts_)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+std::vector<QNString> QNVKVariables::Names() {
+  std::vector<QNString> out;
+  for (const QNVKPrompt& p : Holder().prompts_) out.push_back(p.name);
+  return out;
+}
+
+QNSuccess QNVKVariables::SetAnswer(const QNString& name, std::vector<QNString> values) {
+  QNVKPrompt* p = Find(name);
+  if (!p) return QNSuccess::Fail();
+  for (const QNString& v : values)
+    if (v.Find('\0') != QNString::npos) return QNSuccess::Fail(kQNVKBadAnswer);
+  p->values = std::move(values);
+  p->answered = true;
+  return QNSuccess::Ok();
+}
+
+QNSuccess QNVKVariables::GetAnswerText(const QNString& name, QNString& out) {
+  out.Empty();
+  QNVKPrompt* p = Find(name);
+  if (!p) return QNSuccess::Fail();
+  for (size_t i = 0; i < p->values.size(); ++i) {
+    if (i) out += ';';
+    out += p->values[i].view();
+  }
+  return QNSuccess::Ok();
+}
+
+void QNVKVariables::ResetAnswers() {
+  for (QNVKPrompt& p : Holder().prompts_) {
+    p.values.clear();
+    p.answered = false;
+  }
+}
+
+void QNVKVariables::AnswerEmptyWhereUnanswered() {
+  for (QNVKPrompt& p : Holder().prompts_)
+    if (!p.answered) {
+      p.values.assign(1, QNString());
+      p.answered = true;
+    }
+}
+
+QNSuccess QNVKVariables::ObtainAnswers() {
+  for (const QNVKPrompt& p : Holder().prompts_)
+    if (!p.answered) return QNSuccess::Fail(kQNVKPromptsUnanswered);
+  return QNSuccess::Ok();
+}
+
+QNSuccess QNVKVariables::QuoteValue(const QNString& value, QNString& out) {
+  if (value.Find('\0') != QNString::npos) return QNSuccess::Fail(kQNVKBadAnswer);
+  out = "'";
+  for (char c : value.view()) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  out += '\'';
+  return QNSuccess::Ok();
+}
+
+QNSuccess QNVKVariables::Substitute(QNString& sql) {
+  struct Piece { size_t start, end; QNString text; };
+  std::vector<Piece> pieces;
+  QNSuccess bad = QNSuccess::Ok();
+  QNSuccess s = Scan(sql.view(), [&](size_t start, size_t end, const QNString& name) {
+    QNVKPrompt* p = Find(name);
+    if (!p || !p->answered) { bad = QNSuccess::Fail(kQNVKPromptsUnanswered); return; }
+    QNString text;
+    for (size_t i = 0; i < p->values.size(); ++i) {
+      QNString q;
+      if (QuoteValue(p->values[i], q).IsFailure()) { bad = QNSuccess::Fail(kQNVKBadAnswer); return; }
+      if (i) text += ',';
+      text += q.view();
+    }
+    if (p->values.empty()) text = "''";
+    pieces.push_back({start, end, text});
+  });
+  if (s.IsFailure()) return s;
+  if (bad.IsFailure()) return bad;
+  QNString out;
+  size_t at = 0;
+  for (const Piece& p : pieces) {
+    out += sql.view().substr(at, p.start - at);
+    out += p.text.view();
+    at = p.end;
+  }
+  out += sql.view().substr(at);
+  sql = out;
+  return QNSuccess::Ok();
+}
