@@ -6,8 +6,8 @@
 //   3. a service registered under the atom's name gets the message;
 //   4. an agent keyed by the atom is activated (once; a refused activation
 //      fails now and later, kQNBusActivationFailed), then the component
-//      registered for the key gets the message; an agent without a component
-//      answers the activation's status;
+//      registered for the key gets the message; with no component behind
+//      the agent the message fails (kQNBusNoHandler), since nothing answered it;
 //   5. a component registered for the atom's name gets the message: its
 //      library is loaded by module name once, ordinal 2 (QNComponentInit) is
 //      called once with the bus, ordinal 3 gives the handler for the
