@@ -3,8 +3,9 @@
 #   qn_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
 #     A SHARED library whose public headers live in <folder>/include/<name>/
 #     and are included as "<name>/<header>.h".
-#   qn_test(<name> SOURCES ... [LINK ...] [ENV ...])
-#     A GoogleTest program run by ctest, one ctest case per test.
+#   qn_test(<name> SOURCES ... [LINK ...] [ENV NAME=VALUE] [LABELS ...])
+#     A GoogleTest program run by ctest, one ctest case per test. QN_TEST_SOURCE_DIR,
+#     QN_LIBRARY_DIR and QN_BINARY_DIR are set in its environment.
 #   qn_fuzz(<name> SOURCES ... [LINK ...] [RUNS n] [CORPUS dir])
 #     A libFuzzer target (only with QN_FUZZ and clang) and a short smoke run.
 #   qn_bench(<name> SOURCES ... [LINK ...])
@@ -25,18 +26,31 @@ endfunction()
 
 function(qn_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK;ENV;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_env.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main
                         Threads::Threads)
-  set(env "QN_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
-          "QN_LIBRARY_DIR=${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
-          "QN_BINARY_DIR=${CMAKE_BINARY_DIR}"
-          "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp"
-          ${ARG_ENV})
+  # The fixture and library folders are compiled in (test_env.cpp sets them
+  # as environment variables), so a test binary run by hand finds them too.
+  target_compile_definitions(${name} PRIVATE
+    QN_TEST_SOURCE_DIR_VALUE="${CMAKE_CURRENT_SOURCE_DIR}"
+    QN_LIBRARY_DIR_VALUE="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+    QN_BINARY_DIR_VALUE="${CMAKE_BINARY_DIR}")
+  set(props "")
+  if(ARG_ENV)
+    # One variable only: gtest_discover_tests flattens list-valued properties.
+    list(LENGTH ARG_ENV n)
+    if(n GREATER 1)
+      message(FATAL_ERROR "qn_test(${name}): ENV takes one NAME=VALUE")
+    endif()
+    list(APPEND props ENVIRONMENT "${ARG_ENV}")
+  endif()
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}")
+    PROPERTIES ${props})
 endfunction()
 
 function(qn_fuzz name)
@@ -61,8 +75,7 @@ function(qn_fuzz name)
   # The smoke run is bounded by a run count, so that CI time stays predictable.
   add_test(NAME ${name}.smoke
            COMMAND ${name} -runs=${ARG_RUNS} -max_total_time=20 -rss_limit_mb=2048 ${corpus})
-  set_tests_properties(${name}.smoke PROPERTIES LABELS fuzz
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp")
+  set_tests_properties(${name}.smoke PROPERTIES LABELS fuzz)
 endfunction()
 
 function(qn_bench name)

@@ -34,7 +34,16 @@ class QNPtrList {
   T* RemoveAt(int i) {
     if (i < 0 || i >= Count()) return nullptr;
     T* p = items_[static_cast<size_t>(i)];
+    // g++ 12 misreads the inlined erase, guarded by the range test above, as
+    // an overflow; the warning is a known false positive.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
     items_.erase(items_.begin() + i);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     return p;
   }
   bool Remove(const T* p) {

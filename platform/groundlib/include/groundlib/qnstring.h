@@ -7,6 +7,7 @@
 // QNString.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -95,10 +96,18 @@ class QNString {
   friend QNString operator+(const QNString& a, const QNString& b) { QNString r(a); r += b.view(); return r; }
   friend QNString operator+(const QNString& a, char c) { QNString r(a); r += c; return r; }
 
+  // Comparisons with every text form, so that no call is ambiguous between
+  // the implicit conversions.
   friend bool operator==(const QNString& a, const QNString& b) { return a.s_ == b.s_; }
-  friend bool operator==(const QNString& a, const char* b) { return a.s_ == (b ? b : ""); }
-  friend bool operator==(const QNString& a, std::string_view b) { return a.s_ == b; }
-  friend auto operator<=>(const QNString& a, const QNString& b) { return a.s_ <=> b.s_; }
+  friend bool operator==(const QNString& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const QNString& a, const std::string& b) { return a.s_ == b; }
+  friend bool operator==(const QNString& a, const char* b) { return a.view() == std::string_view(b ? b : ""); }
+  friend std::strong_ordering operator<=>(const QNString& a, const QNString& b) { return a.view() <=> b.view(); }
+  friend std::strong_ordering operator<=>(const QNString& a, std::string_view b) { return a.view() <=> b; }
+  friend std::strong_ordering operator<=>(const QNString& a, const std::string& b) { return a.view() <=> std::string_view(b); }
+  friend std::strong_ordering operator<=>(const QNString& a, const char* b) {
+    return a.view() <=> std::string_view(b ? b : "");
+  }
 
  private:
   static QNString FormatImpl(std::string_view fmt, ...);
