@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "sample_db.h"
+#include "universe_statements.h"
 
 namespace {
 
@@ -67,6 +68,29 @@ TEST_F(RetailPostgresTest, LoadHasTheSameRowsAsSqlite) {
       RetailPostgresQuery(connection_, kSchema, "SELECT COUNT(*) FROM ORDER_LINES", count, error)
           .IsSuccess());
   EXPECT_EQ(count, std::to_string(RetailSize::Small().orderLines) + "\n");
+}
+
+// Every SQL text of the universe, with the postgresql profile's operator and
+// set-operation texts, runs on the server as it does on SQLite.
+TEST_F(RetailPostgresTest, EveryUniverseSqlTextRunsOnTheServer) {
+  constexpr const char* kUniverseSchema = "qn_samples_universe";
+  std::string error;
+  ASSERT_TRUE(LoadRetailPostgres(connection_, kUniverseSchema, RetailOptions{}, error).IsSuccess())
+      << error;
+  RetailUniverseFile file(RetailUniversePath());
+  ASSERT_EQ(file.Error(), "");
+  std::vector<UniverseStatement> statements = file.Statements();
+  const auto profile = file.ProfileStatements("postgresql");
+  statements.insert(statements.end(), profile.begin(), profile.end());
+  for (const auto& s : statements) {
+    SCOPED_TRACE(s.what + ": " + s.sql);
+    std::string output;
+    EXPECT_TRUE(RetailPostgresQuery(connection_, kUniverseSchema, s.sql, output, error).IsSuccess())
+        << error;
+    if (s.expectRows) {
+      EXPECT_GT(std::atoll(output.c_str()), 0);
+    }
+  }
 }
 
 TEST_F(RetailPostgresTest, FailuresNameTheirCause) {

@@ -207,8 +207,11 @@ TEST(RetailSqliteTest, SameSeedSameRowsOtherSeedOtherRows) {
     const bool fixed = a[i].table == "COUNTRIES" || a[i].table == "REGIONS" ||
                        a[i].table == "PRODUCT_LINES" || a[i].table == "CATEGORIES" ||
                        a[i].table == "CALENDAR";
-    if (fixed) EXPECT_EQ(a[i], c[i]);
-    else EXPECT_NE(a[i].checksum, c[i].checksum);
+    if (fixed) {
+      EXPECT_EQ(a[i], c[i]);
+    } else {
+      EXPECT_NE(a[i].checksum, c[i].checksum);
+    }
   }
   const auto lines = std::find_if(a.begin(), a.end(),
                                   [](const auto& t) { return t.table == "ORDER_LINES"; });
