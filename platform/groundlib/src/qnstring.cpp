@@ -139,7 +139,8 @@ QNString QNString::FromDouble(double v) {
   return QNString(buf, static_cast<size_t>(p - buf));
 }
 
-QNString QNString::FormatImpl(std::string_view fmt, ...) {
+QNString QNString::FormatImpl(const char* format, ...) {
+  const std::string_view fmt(format);
   // "%b" is our text conversion; its argument has already been turned into a
   // const char*, so it becomes "%s". "%%b" stays a literal "%b".
   std::string f;
@@ -162,7 +163,7 @@ QNString QNString::FormatImpl(std::string_view fmt, ...) {
     i = j;
   }
   va_list ap;
-  va_start(ap, fmt);
+  va_start(ap, format);
   va_list ap2;
   va_copy(ap2, ap);
   int n = std::vsnprintf(nullptr, 0, f.c_str(), ap);

@@ -37,7 +37,8 @@ class QNMemoryStream final : public QNByteStream {
   std::vector<uint8_t> TakeBytes() { pos_ = 0; return std::move(bytes_); }
   void Rewind() { pos_ = 0; }
   [[nodiscard]] size_t Position() const { return pos_; }
-  // Makes the next n writes fail, for fault-injection tests (0: never).
+  // Fault injection for tests: the first n-1 writes succeed and every write
+  // from the n-th on fails (0: writes never fail).
   void FailWritesAfter(size_t nWrites) { failAfter_ = nWrites; writes_ = 0; }
 
  private:

@@ -110,7 +110,7 @@ class QNString {
   }
 
  private:
-  static QNString FormatImpl(std::string_view fmt, ...);
+  static QNString FormatImpl(const char* fmt, ...);
   std::string s_;
 };
 
@@ -125,7 +125,8 @@ T FormatArg(T v) { return v; }
 
 template <typename... Args>
 QNString QNString::Format(std::string_view fmt, const Args&... args) {
-  return FormatImpl(fmt, qn_detail::FormatArg(args)...);
+  const std::string f(fmt);  // a C string: va_start needs a plain last parameter
+  return FormatImpl(f.c_str(), qn_detail::FormatArg(args)...);
 }
 
 struct QNStringHash {
