@@ -47,13 +47,14 @@ TEST(PgConnectionTest, SplitsThePasswordOff) {
 }
 
 TEST(PgConnectionTest, SchemaNamesArePlainIdentifiers) {
+  const std::string tooLong(64, 'a');
   struct Case {
-    const char* schema;
+    std::string schema;
     bool ok;
   } cases[] = {{"retail", true},        {"qn_samples_check", true}, {"_x1", true},
                {"", false},             {"1abc", false},            {"Retail", false},
                {"a-b", false},          {"a b", false},             {"a;drop", false},
-               {"\"retail\"", false},   {std::string(64, 'a').c_str(), false}};
+               {"\"retail\"", false},   {tooLong, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.schema);
     EXPECT_EQ(IsRetailSchemaName(c.schema), c.ok);
