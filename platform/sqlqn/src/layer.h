@@ -1,0 +1,117 @@
+// The private contract between the middleware's objects and its network
+// layers. A layer implements a connection and its cursors; the public objects
+// (connection.cpp, cursor.cpp) add the worker thread, the option table, the
+// bindings and the credential handling on top, the same for every layer.
+//
+// A layer posts its errors into the QNSqnDiagnostics of the object it works
+// for and answers the middleware's codes (sqlqn/sqlqn.h).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sqlqn/sqlqn.h"
+
+// The pending errors of one connection or cursor. Posted from the worker,
+// read from the caller's thread, hence the lock.
+class QNSqnDiagnostics {
+ public:
+  void Post(std::string_view message, std::string_view state, int32_t native);
+  void Clear();
+  // Fail(kQNSqnNoData) when none is left.
+  QNSuccess Pop(QNString& message, QNString& state, int32_t& native);
+  [[nodiscard]] bool Empty() const;
+  // The status for a failure just posted (kQNSqnError).
+  QNSuccess Error(std::string_view message, std::string_view state = "HY000", int32_t native = 0) {
+    Post(message, state, native);
+    return QNSuccess::Fail(kQNSqnError);
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::deque<QNSqnError> errors_;
+};
+
+// One column of a result set as a layer describes it.
+struct QNSqnColumnInfo {
+  QNString name;
+  int16_t type = kQNSqlVarChar;
+  int32_t size = 0;
+  int16_t scale = 0;
+  int16_t nullable = 1;
+};
+
+// One bound column: where a fetch writes its values.
+struct QNSqnBound {
+  int16_t code = -1;  // -1: not bound
+  char* buffer = nullptr;
+  int32_t width = 0;
+  int32_t* indicators = nullptr;
+  [[nodiscard]] bool IsBound() const { return code >= 0 && buffer != nullptr; }
+};
+
+// A value in the layer-neutral form that SQLite and the scripted layer deliver;
+// bytes point into the layer's own storage and are valid until its next step.
+struct QNSqnValue {
+  enum class Kind : uint8_t { Null, Int, Real, Text, Blob, Unavailable };
+  Kind kind = Kind::Null;
+  int64_t i = 0;
+  double d = 0;
+  std::string_view bytes;
+};
+
+// What a connection needs at Connect: the connect string with the extra
+// options and the login merged in by connection.cpp. Never traced.
+struct QNSqnConnectParams {
+  std::string connect;
+  std::string user;
+  std::string password;
+  std::string extra;
+};
+
+class QNSqnLayerCursor {
+ public:
+  virtual ~QNSqnLayerCursor() = default;
+  virtual QNSuccess Prepare(std::string_view sql) = 0;
+  virtual QNSuccess Execute() = 0;
+  // The current result set's columns (after Prepare, better after Execute).
+  virtual QNSuccess Describe(std::vector<QNSqnColumnInfo>& columns) = 0;
+  virtual QNSuccess Fetch(std::span<const QNSqnBound> bound, int32_t maxRows, int32_t& rows) = 0;
+  virtual QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size,
+                            int32_t& length) = 0;
+  virtual QNSuccess NextResult() = 0;
+  virtual QNSuccess Procedures(const char* catalog, const char* schema, const char* name) = 0;
+  virtual QNSuccess ProcedureColumns(const char* catalog, const char* schema, const char* name,
+                                     const char* column) = 0;
+  // Called from any thread while an operation may be running.
+  virtual void Interrupt() = 0;
+  virtual void Reset() = 0;
+  [[nodiscard]] virtual QNString StatementText() const = 0;
+  // False for a layer whose answers are immediate (the scripted one): its
+  // operations run on the caller's thread and give deterministic results.
+  [[nodiscard]] virtual bool Threaded() const { return true; }
+};
+
+class QNSqnLayerConnection {
+ public:
+  virtual ~QNSqnLayerConnection() = default;
+  virtual QNSuccess Connect(const QNSqnConnectParams& params) = 0;
+  virtual QNSuccess Disconnect() = 0;
+  virtual QNSuccess ExecuteDirect(std::string_view sql) = 0;
+  virtual QNSuccess Transact(int operation) = 0;
+  // The layer's own value of an option (11 to 15, 36, 201, 301); false when it
+  // has none. params are those Connect would use, for layers that must connect
+  // to answer.
+  virtual bool Option(int option, const QNSqnConnectParams& params, QNString& text) = 0;
+  virtual std::unique_ptr<QNSqnLayerCursor> NewCursor(QNSqnDiagnostics& diagnostics) = 0;
+};
+
+std::unique_ptr<QNSqnLayerConnection> QNSqnMakeSqliteConnection(QNSqnDiagnostics& diagnostics);
+std::unique_ptr<QNSqnLayerConnection> QNSqnMakeOdbcConnection(QNSqnDiagnostics& diagnostics);
+std::unique_ptr<QNSqnLayerConnection> QNSqnMakeScriptedConnection(QNSqnDiagnostics& diagnostics);

@@ -1,0 +1,384 @@
+// The "SQLite" network layer over libsqlite3, the embedded default. The
+// connect string is a database file path (or ":memory:"); a missing file is
+// an error rather than a new empty database. One statement per prepare: a
+// text with anything but blanks and ";" after its first statement is refused,
+// so that a statement text can never run more than the caller checked.
+// Column types come from the declared types, or from the first row for
+// expressions; a cancel is sqlite3_interrupt.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "cells.h"
+#include "rowset.h"
+
+namespace {
+
+QNSuccess PostSqlite(QNSqnDiagnostics& d, sqlite3* db, int rc) {
+  const int ext = db ? sqlite3_extended_errcode(db) : rc;
+  d.Post(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), sqlite3_errstr(ext), ext);
+  return QNSuccess::Fail(kQNSqnError);
+}
+
+// True when the tail of a prepared text holds no further statement.
+bool TailIsEmpty(const char* tail) {
+  for (const char* p = tail; p && *p; ++p) {
+    if (std::isspace(static_cast<unsigned char>(*p)) || *p == ';') continue;
+    if (p[0] == '-' && p[1] == '-') {
+      while (*p && *p != '\n') ++p;
+      if (!*p) break;
+      continue;
+    }
+    if (p[0] == '/' && p[1] == '*') {
+      const char* end = std::strstr(p + 2, "*/");
+      if (!end) return true;
+      p = end + 1;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+// Reads "NAME(a,b)" into the upper-case name and its numbers.
+void SplitDeclared(std::string_view decl, std::string& name, int& a, int& b) {
+  name.clear();
+  a = b = -1;
+  size_t i = 0;
+  for (; i < decl.size() && decl[i] != '('; ++i)
+    name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(decl[i]))));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (i < decl.size()) {
+    int* target = &a;
+    int v = -1;
+    for (++i; i < decl.size() && decl[i] != ')'; ++i) {
+      const char c = decl[i];
+      if (c >= '0' && c <= '9') v = (v < 0 ? 0 : v) * 10 + (c - '0');
+      if (c == ',') {
+        *target = v;
+        target = &b;
+        v = -1;
+      }
+      if (v > 1000000) v = 1000000;
+    }
+    *target = v;
+  }
+}
+
+// Declared types to ODBC types, by name first and then by SQLite's affinity rules.
+void TypeFromDeclared(std::string_view decl, QNSqnColumnInfo& c) {
+  std::string n;
+  int a, b;
+  SplitDeclared(decl, n, a, b);
+  auto has = [&](const char* s) { return n.find(s) != std::string::npos; };
+  auto is = [&](const char* s) { return n == s; };
+  c.scale = 0;
+  if (is("BIGINT") || is("INT8") || is("UNSIGNED BIG INT")) { c.type = kQNSqlBigInt; c.size = 19; }
+  else if (is("SMALLINT") || is("INT2")) { c.type = kQNSqlSmallInt; c.size = 5; }
+  else if (is("TINYINT")) { c.type = kQNSqlTinyInt; c.size = 3; }
+  else if (is("BIT") || is("BOOLEAN") || is("BOOL")) { c.type = kQNSqlBit; c.size = 1; }
+  else if (is("DATE")) { c.type = kQNSqlDate; c.size = 10; }
+  else if (is("TIME")) { c.type = kQNSqlTime; c.size = 8; }
+  else if (is("TIMESTAMP") || is("DATETIME")) { c.type = kQNSqlTimestamp; c.size = 26; }
+  else if (is("NUMERIC") || is("DECIMAL")) {
+    c.type = kQNSqlNumeric;
+    c.size = a > 0 ? a : 15;
+    c.scale = static_cast<int16_t>(b > 0 ? b : 0);
+  } else if (is("REAL") || is("FLOAT4")) { c.type = kQNSqlReal; c.size = 7; }
+  else if (is("BINARY")) { c.type = kQNSqlBinary; c.size = a > 0 ? a : 255; }
+  else if (is("VARBINARY")) { c.type = kQNSqlVarBinary; c.size = a > 0 ? a : 255; }
+  else if (has("INT")) { c.type = kQNSqlInteger; c.size = 10; }
+  else if (has("CHAR") || has("CLOB") || has("TEXT")) {
+    if (a > 0) {
+      c.type = is("CHAR") || is("CHARACTER") || is("NCHAR") ? kQNSqlChar : kQNSqlVarChar;
+      c.size = a;
+    } else {
+      c.type = kQNSqlLongVarChar;  // no length: nothing may be cut
+      c.size = 65535;
+    }
+  } else if (has("BLOB") || n.empty()) { c.type = kQNSqlLongVarBinary; c.size = 65535; }
+  else if (has("REAL") || has("FLOA") || has("DOUB")) { c.type = kQNSqlDouble; c.size = 15; }
+  else { c.type = kQNSqlNumeric; c.size = a > 0 ? a : 15; c.scale = static_cast<int16_t>(b > 0 ? b : 0); }
+}
+
+void TypeFromValue(sqlite3_stmt* s, int i, QNSqnColumnInfo& c) {
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 v = sqlite3_column_int64(s, i);
+      if (v >= INT32_MIN && v <= INT32_MAX) { c.type = kQNSqlInteger; c.size = 10; }
+      else { c.type = kQNSqlBigInt; c.size = 19; }
+      break;
+    }
+    case SQLITE_FLOAT: c.type = kQNSqlDouble; c.size = 15; break;
+    case SQLITE_TEXT: c.type = kQNSqlLongVarChar; c.size = 65535; break;
+    case SQLITE_BLOB: c.type = kQNSqlLongVarBinary; c.size = 65535; break;
+    default: c.type = kQNSqlVarChar; c.size = 255; break;
+  }
+}
+
+inline QNSqnValue ValueOf(sqlite3_stmt* s, int i) {
+  QNSqnValue v;
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: v.kind = QNSqnValue::Kind::Int; v.i = sqlite3_column_int64(s, i); break;
+    case SQLITE_FLOAT: v.kind = QNSqnValue::Kind::Real; v.d = sqlite3_column_double(s, i); break;
+    case SQLITE_TEXT: {
+      v.kind = QNSqnValue::Kind::Text;
+      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+      v.bytes = std::string_view(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, i)));
+      break;
+    }
+    case SQLITE_BLOB: {
+      v.kind = QNSqnValue::Kind::Blob;
+      const void* p = sqlite3_column_blob(s, i);
+      v.bytes = std::string_view(p ? static_cast<const char*>(p) : "", static_cast<size_t>(sqlite3_column_bytes(s, i)));
+      break;
+    }
+    default: break;
+  }
+  return v;
+}
+
+class SqliteCursor final : public QNSqnLayerCursor {
+ public:
+  // db refers to the connection's handle, which may be opened after the cursor.
+  SqliteCursor(sqlite3* const& db, QNSqnDiagnostics& d) : db_(db), d_(d) {}
+  ~SqliteCursor() override { Reset(); }
+
+  QNSuccess Prepare(std::string_view sql) override {
+    Reset();
+    if (!db_) return d_.Error("the connection is not connected", "08003");
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
+    if (rc != SQLITE_OK) return PostSqlite(d_, db_, rc);
+    if (!stmt_) return d_.Error("the statement text holds no statement", "42000");
+    const std::string rest(tail ? tail : "", tail ? static_cast<size_t>(sql.data() + sql.size() - tail) : 0);
+    if (!TailIsEmpty(rest.c_str())) {
+      Reset();
+      return d_.Error("only one statement can be prepared at a time", "42000");
+    }
+    return QNSuccess::Ok();
+  }
+
+  QNSuccess Execute() override {
+    if (!stmt_) return d_.Error("no statement is prepared", "HY010");
+    sqlite3_reset(stmt_);
+    pendingRow_ = done_ = haveRow_ = false;
+    held_ = QNSuccess::Ok();
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) pendingRow_ = true;
+    else if (rc == SQLITE_DONE) done_ = true;
+    else return StepFailed(rc);
+    executed_ = true;
+    return QNSuccess::Ok();
+  }
+
+  QNSuccess Describe(std::vector<QNSqnColumnInfo>& cols) override {
+    if (catalog_) {
+      cols = catalog_->columns;
+      return QNSuccess::Ok();
+    }
+    if (!stmt_) return d_.Error("no statement is prepared", "HY010");
+    const int n = sqlite3_column_count(stmt_);
+    cols.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      QNSqnColumnInfo& c = cols[static_cast<size_t>(i)];
+      const char* name = sqlite3_column_name(stmt_, i);
+      c.name = name ? name : "";
+      c.nullable = 1;
+      if (const char* decl = sqlite3_column_decltype(stmt_, i)) TypeFromDeclared(decl, c);
+      else if (pendingRow_) TypeFromValue(stmt_, i, c);
+      else { c.type = kQNSqlVarChar; c.size = 255; c.scale = 0; }
+    }
+    return QNSuccess::Ok();
+  }
+
+  QNSuccess Fetch(std::span<const QNSqnBound> bound, int32_t maxRows, int32_t& rows) override {
+    rows = 0;
+    bool truncated = false;
+    offsets_.assign(bound.size(), 0);
+    if (catalog_) {
+      QNSqnWriteRows(*catalog_, catalogNext_, bound, maxRows, rows, truncated);
+      haveRow_ = rows > 0;
+      return rows ? QNSuccess::Ok() : QNSuccess::Fail(kQNSqnNoData);
+    }
+    if (!stmt_ || !executed_) return d_.Error("no result set to fetch from", "24000");
+    if (held_.IsFailure()) {
+      // The error that stopped the previous packet after it had rows.
+      QNSuccess s = held_;
+      held_ = QNSuccess::Ok();
+      haveRow_ = false;
+      return s;
+    }
+    while (rows < maxRows) {
+      if (!pendingRow_) {
+        if (done_) break;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE) { done_ = true; break; }
+        if (rc != SQLITE_ROW) {
+          QNSuccess s = StepFailed(rc);
+          if (rows == 0) { haveRow_ = false; return s; }
+          held_ = s;  // the rows already written are delivered first
+          break;
+        }
+      }
+      for (size_t c = 0; c < bound.size(); ++c)
+        if (bound[c].IsBound() && !QNSqnWriteCell(bound[c], rows, ValueOf(stmt_, static_cast<int>(c))))
+          truncated = true;
+      pendingRow_ = false;
+      ++rows;
+    }
+    // The statement stays on the last row written, for GetData.
+    haveRow_ = rows > 0;
+    if (!rows) return QNSuccess::Fail(kQNSqnNoData);
+    if (truncated) {
+      d_.Post("string data, right truncated", "01004", 0);
+      return QNSuccess::Ok(kQNSqnInfo);
+    }
+    return QNSuccess::Ok();
+  }
+
+  QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size, int32_t& length) override {
+    if (!haveRow_) return d_.Error("no current row", "24000");
+    const size_t i = static_cast<size_t>(position - 1);
+    if (offsets_.size() <= i) offsets_.resize(i + 1, 0);
+    const QNSqnValue v = catalog_ ? catalog_->rows[catalogNext_ - 1][i].View() : ValueOf(stmt_, position - 1);
+    QNSuccess s = QNSqnReadChunk(v, offsets_[i], code, buffer, size, length);
+    if (s.IsFailure() && s.Code() == kQNSqnError) return d_.Error("the value cannot be read in this form", "07006");
+    return s;
+  }
+
+  QNSuccess NextResult() override { return QNSuccess::Fail(kQNSqnNoData); }
+
+  QNSuccess Procedures(const char*, const char*, const char*) override {
+    // SQLite has no stored procedures: the catalogue is empty.
+    Reset();
+    catalog_ = std::make_unique<QNSqnRowSet>();
+    catalog_->columns = QNSqnProcedureColumnsLayout();
+    return QNSuccess::Ok();
+  }
+  QNSuccess ProcedureColumns(const char*, const char*, const char*, const char*) override {
+    Reset();
+    catalog_ = std::make_unique<QNSqnRowSet>();
+    catalog_->columns = QNSqnProcedureParamsLayout();
+    return QNSuccess::Ok();
+  }
+
+  void Interrupt() override {
+    if (db_) sqlite3_interrupt(db_);
+  }
+
+  void Reset() override {
+    if (stmt_) sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    catalog_.reset();
+    catalogNext_ = 0;
+    executed_ = pendingRow_ = done_ = haveRow_ = false;
+    held_ = QNSuccess::Ok();
+    offsets_.clear();
+  }
+
+  [[nodiscard]] QNString StatementText() const override {
+    if (!stmt_) return {};
+    char* t = sqlite3_expanded_sql(stmt_);
+    QNString s(t ? t : sqlite3_sql(stmt_));
+    sqlite3_free(t);
+    return s;
+  }
+
+ private:
+  QNSuccess StepFailed(int rc) {
+    // sqlite3_reset gives back the statement's own error code and message.
+    const int code = sqlite3_reset(stmt_);
+    (void)rc;
+    done_ = true;
+    return PostSqlite(d_, db_, code != SQLITE_OK ? code : rc);
+  }
+
+  sqlite3* const& db_;
+  QNSqnDiagnostics& d_;
+  sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<QNSqnRowSet> catalog_;
+  size_t catalogNext_ = 0;
+  bool executed_ = false;
+  bool pendingRow_ = false;  // stepped, not yet delivered
+  bool done_ = false;
+  bool haveRow_ = false;     // a delivered row is current (GetData)
+  QNSuccess held_;
+  std::vector<size_t> offsets_;
+};
+
+class SqliteConnection final : public QNSqnLayerConnection {
+ public:
+  explicit SqliteConnection(QNSqnDiagnostics& d) : d_(d) {}
+  ~SqliteConnection() override { (void)Disconnect(); }
+
+  QNSuccess Connect(const QNSqnConnectParams& p) override {
+    QNString path(p.connect);
+    path.Trim();
+    if (path.IsEmpty()) return d_.Error("the connect string names no database file", "08001");
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+      d_.Post(QNString::Format("cannot open the database \"%b\": %s", path, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)).view(),
+              "08001", rc);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      return QNSuccess::Fail(kQNSqnError);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    return QNSuccess::Ok();
+  }
+
+  QNSuccess Disconnect() override {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return QNSuccess::Ok();
+  }
+
+  QNSuccess ExecuteDirect(std::string_view sql) override {
+    SqliteCursor c(db_, d_);
+    QNSuccess s = c.Prepare(sql);
+    if (s.IsFailure()) return s;
+    s = c.Execute();
+    if (s.IsFailure()) return s;
+    // Rows the command returns are read to the end and dropped.
+    int32_t rows = 0;
+    do s = c.Fetch({}, 1000, rows); while (s.IsSuccess());
+    return s.Code() == kQNSqnNoData ? QNSuccess::Ok() : s;
+  }
+
+  QNSuccess Transact(int operation) override {
+    return ExecuteDirect(operation == kQNSqnBegin ? "BEGIN" : "COMMIT");
+  }
+
+  bool Option(int option, const QNSqnConnectParams&, QNString& text) override {
+    switch (option) {
+      case kQNSqnOptionDbmsName: text = "SQLite"; return true;
+      case kQNSqnOptionDbmsVersion:
+      case kQNSqnOptionDriverVersion: text = sqlite3_libversion(); return true;
+      case kQNSqnOptionDriverFile: text = "libsqlite3.so"; return true;
+      case kQNSqnOptionQuoteChar: text = "\""; return true;
+      case kQNSqnOptionDrainResults: text = "N"; return true;
+      case kQNSqnOptionDriverName: text = "sqlite"; return true;
+      case kQNSqnOptionDescribeOnPrepare: text = "Y"; return true;
+      default: return false;
+    }
+  }
+
+  std::unique_ptr<QNSqnLayerCursor> NewCursor(QNSqnDiagnostics& d) override {
+    return std::make_unique<SqliteCursor>(db_, d);
+  }
+
+ private:
+  QNSqnDiagnostics& d_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<QNSqnLayerConnection> QNSqnMakeSqliteConnection(QNSqnDiagnostics& d) {
+  return std::make_unique<SqliteConnection>(d);
+}
