@@ -1,0 +1,49 @@
+// QNFileUniverseRepository: the universe repository over a folder of
+// universe files, "<folder>/<name>.json".
+//
+// A reference (a universe name) becomes a file name only when it is a plain
+// name: not empty, at most 128 bytes, no "/" or "\", no "..", no control
+// character and not starting with "."; anything else is refused before the
+// file system is touched.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "universe/file_universe.h"
+#include "universe/universe_repository.h"
+
+// Whether a universe name may become a file name.
+[[nodiscard]] bool QNIsPlainUniverseName(std::string_view name);
+
+class QNFileUniverseRepository final : public QNUniverseRepository {
+ public:
+  // options.profile empty: the environment's QN_UNIVERSE_PROFILE, if set.
+  explicit QNFileUniverseRepository(std::string_view folder, QNUniverseLoadOptions options = {});
+  ~QNFileUniverseRepository() override;
+
+  // The file of a reference; failure (kQNUniverseBadName) for a name that is
+  // not plain.
+  QNSuccess FileOf(std::string_view reference, QNString& path) const;
+  // The message of the last failed open, describe or refresh.
+  [[nodiscard]] const QNString& GetLastError() const { return lastError_; }
+  [[nodiscard]] int OpenCount() const { return static_cast<int>(open_.size()); }
+
+  // QNUniverseRepository
+  [[nodiscard]] QNBool IsInitialised() const override { return QNToBool(initialised_); }
+  QNSuccess Initialise(QNObject* requester) override;
+  [[nodiscard]] int32_t CheckAccess(std::string_view reference) override;
+  QNSuccess Describe(std::string_view reference, QNUniverseDescriptor& out) override;
+  QNUniverse* Open(std::string_view reference, QNObject* requester) override;
+  QNSuccess Release(QNUniverse* universe) override;
+  QNSuccess Refresh(QNUniverse* universe) override;
+
+ private:
+  QNSuccess Load(std::string_view reference, std::unique_ptr<QNFileUniverse>& out);
+  QNString folder_;
+  QNUniverseLoadOptions options_;
+  bool initialised_ = false;
+  QNString lastError_;
+  std::vector<std::unique_ptr<QNFileUniverse>> open_;
+};
