@@ -2,6 +2,7 @@
 // comparison and hashing for distinct rows and sorts.
 #include "localstore/column.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -18,12 +19,20 @@ QNLSColumn::Storage QNLSColumn::StorageOf(int32_t type) {
 QNLSColumn::QNLSColumn(QNString name, int32_t type)
     : name_(std::move(name)), type_(QNLSIsColumnType(type) ? type : kQNLSColText), storage_(StorageOf(type_)) {}
 
+namespace {
+// Grows geometrically, so that reserving before every packet stays linear.
+template <typename V>
+void Grow(V& v, size_t rows) {
+  if (rows > v.capacity()) v.reserve(std::max(rows, v.capacity() * 2));
+}
+}  // namespace
+
 void QNLSColumn::Reserve(size_t rows) {
-  states_.reserve(rows);
+  Grow(states_, rows);
   switch (storage_) {
-    case Storage::Integer: ints_.reserve(rows); break;
-    case Storage::Number: nums_.reserve(rows); break;
-    case Storage::Text: ends_.reserve(rows); break;
+    case Storage::Integer: Grow(ints_, rows); break;
+    case Storage::Number: Grow(nums_, rows); break;
+    case Storage::Text: Grow(ends_, rows); break;
   }
 }
 

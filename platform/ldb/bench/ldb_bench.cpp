@@ -1,0 +1,164 @@
+// Hot paths of the local database: storing packets, distinct counts, and
+// saving and loading a large table next to a plain file write.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "ldb/document.h"
+#include "valuekit/tableformulas.h"
+
+namespace {
+constexpr uint32_t kPacket = 500;
+constexpr int kColumns = 20;
+
+// One packet per call pattern: 20 columns cycling integer, number, date, text.
+struct Packets {
+  std::vector<std::vector<uint8_t>> buffers;
+  std::vector<QNLSPacketColumn> columns;
+  std::vector<int32_t> indicators;
+  Packets() : buffers(kColumns), columns(kColumns), indicators(kPacket, 0) {
+    std::mt19937 rng(1);
+    for (int c = 0; c < kColumns; ++c) {
+      const int kind = c % 4;
+      const uint32_t stride = kind == 1 ? 8 : (kind == 3 ? 24 : 4);
+      buffers[c].assign(stride * kPacket, 0);
+      for (uint32_t r = 0; r < kPacket; ++r) {
+        uint8_t* cell = buffers[c].data() + r * stride;
+        if (kind == 0 || kind == 2) { int32_t v = static_cast<int32_t>(rng() % 1000); std::memcpy(cell, &v, 4); }
+        if (kind == 1) { double v = rng() / 7.0; std::memcpy(cell, &v, 8); }
+        if (kind == 3) std::snprintf(reinterpret_cast<char*>(cell), stride, "value-%u", static_cast<unsigned>(rng() % 5000));
+      }
+      const int32_t form = kind == 0 ? kQNLSStoredInt32 : kind == 1 ? kQNLSStoredDouble : kind == 2 ? kQNLSStoredDate : kQNLSStoredText;
+      columns[c] = {buffers[c].data(), indicators.data(), stride, form, QNLSPacketForm::Stored};
+    }
+  }
+};
+
+QNLDBResult* DefineWide(QNLDBDocument& doc, const char* name) {
+  std::vector<QNDAColumn> cols(kColumns);
+  const int32_t types[4] = {kQNLSColInteger, kQNLSColNumber, kQNLSColDate, kQNLSColText};
+  for (int c = 0; c < kColumns; ++c) {
+    cols[c].name = QNString::Format("%s.c%d", name, c);
+    cols[c].type = types[c % 4];
+  }
+  QNDAResultInfo info;
+  info.resultName = name;
+  info.columnCount = kColumns;
+  info.columns = cols.data();
+  (void)doc.DefineResult(info);
+  return info.result;
+}
+
+void Fill(QNLDBResult& r, const Packets& p, size_t rows) {
+  for (size_t done = 0; done < rows; done += kPacket) (void)r.StorePacket(p.columns, kPacket);
+}
+
+void BM_StorePackets(benchmark::State& state) {
+  const Packets p;
+  const size_t rows = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    QNLDBDocument doc;
+    Fill(*DefineWide(doc, "R"), p, rows);
+    benchmark::DoNotOptimize(doc.LiveObjectCount());
+  }
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(rows) * kColumns * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StorePackets)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+struct One : QNVKTableSource {
+  const QNLSTable* t;
+  const QNLSTable* FindTable(std::string_view) override { return t; }
+};
+
+void BM_ProjectionDistinct(benchmark::State& state) {
+  const size_t rows = static_cast<size_t>(state.range(0));
+  QNLSTable t("T");
+  QNLSColumn *a = nullptr, *b = nullptr;
+  (void)t.AddColumn("a", kQNLSColText, &a);
+  (void)t.AddColumn("b", kQNLSColInteger, &b);
+  std::mt19937 rng(2);
+  char buf[32];
+  for (size_t r = 0; r < rows; ++r) {
+    QNLSCell c;
+    c.kind = QNLSCell::Kind::Text;
+    c.s = std::string_view(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "city-%u", static_cast<unsigned>(rng() % 100000))));
+    a->Append(c);
+    QNLSCell n;
+    n.kind = QNLSCell::Kind::Integer;
+    n.i = rng() % 50;
+    b->Append(n);
+  }
+  (void)t.SyncRowCount();
+  One src;
+  src.t = &t;
+  size_t distinct = 0;
+  for (auto _ : state) {
+    std::unique_ptr<QNLSTable> out;
+    (void)QNVKEvaluateTable("PROJECTION(T,T/a,T/b)", src, out);
+    distinct = out->RowCount();
+  }
+  state.counters["distinct"] = static_cast<double>(distinct);
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProjectionDistinct)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
+struct SavedTable {
+  QNLDBDocument doc;
+  std::vector<uint8_t> bytes;
+  SavedTable() {
+    const Packets p;
+    Fill(*DefineWide(doc, "R"), p, 1'000'000);
+    QNMemoryStream s;
+    (void)doc.Save(s);
+    bytes = s.TakeBytes();
+  }
+};
+SavedTable& Saved() {
+  static SavedTable t;
+  return t;
+}
+
+void BM_Save(benchmark::State& state) {
+  SavedTable& t = Saved();
+  for (auto _ : state) {
+    QNMemoryStream s;
+    (void)t.doc.Save(s);
+    benchmark::DoNotOptimize(s.Bytes().data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(t.bytes.size()) * state.iterations());
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+  SavedTable& t = Saved();
+  for (auto _ : state) {
+    QNLDBDocument doc;
+    QNMemoryStream s(t.bytes);
+    (void)doc.Load(s);
+    benchmark::DoNotOptimize(doc.LiveObjectCount());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(t.bytes.size()) * state.iterations());
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+// For comparison: writing the same number of bytes to a plain file.
+void BM_PlainFileWrite(benchmark::State& state) {
+  SavedTable& t = Saved();
+  const char* path = "/tmp/qn_ldb_bench.bin";
+  for (auto _ : state) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) { state.SkipWithError("cannot open the file"); break; }
+    std::fwrite(t.bytes.data(), 1, t.bytes.size(), f);
+    std::fclose(f);
+  }
+  std::remove(path);
+  state.SetBytesProcessed(static_cast<int64_t>(t.bytes.size()) * state.iterations());
+}
+BENCHMARK(BM_PlainFileWrite)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();
