@@ -63,7 +63,9 @@ TEST_F(UniverseInterfaces, Tables) {
     EXPECT_EQ(t->GetWeight(), c.weight);
     QNString aliasedName;
     EXPECT_EQ(t->GetAliasedTableName(aliasedName).IsSuccess(), c.alias);
-    if (c.alias) EXPECT_EQ(aliasedName, "EMPLOYEE");
+    if (c.alias) {
+      EXPECT_EQ(aliasedName, "EMPLOYEE");
+    }
   }
   EXPECT_EQ(tables->GetTable(7)->GetDefinition(),
             "(SELECT ORDERS.CUSTOMER_ID, SUM(ORDERS.AMOUNT) AS TOTAL FROM ORDERS GROUP BY ORDERS.CUSTOMER_ID)");
@@ -583,7 +585,9 @@ TEST_F(UniverseInterfaces, Hierarchies) {
   for (const Case& c : levels) {
     SCOPED_TRACE(c.level);
     EXPECT_EQ(time->GetLevelObject(c.level), c.object);
-    if (c.object) EXPECT_EQ(time->GetObjectLevel(c.object), c.level);
+    if (c.object) {
+      EXPECT_EQ(time->GetObjectLevel(c.object), c.level);
+    }
   }
   EXPECT_EQ(time->GetLevelCount(), 3);
   EXPECT_EQ(time->GetObjectLevel(100), -1);

@@ -18,10 +18,10 @@
 
 struct QNObjectSpec {
   int32_t id = 0;
-  std::string_view name;
+  std::string_view name{};
   int32_t classId = 0;
-  std::string_view select;
-  std::string_view where;
+  std::string_view select{};
+  std::string_view where{};
   int32_t dataType = 2;       // 1 number, 2 character, 3 date, 4 other, 5 long text
   int32_t qualification = 0;  // 0 dimension, 1 detail, 2 measure
   int aggregate = -1;         // -1: the default of the qualification
