@@ -319,7 +319,7 @@ class SqliteConnection final : public QNSqnLayerConnection {
     QNString path(p.connect);
     path.Trim();
     if (path.IsEmpty()) return d_.Error("the connect string names no database file", "08001");
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       d_.Post(QNString::Format("cannot open the database \"%b\": %s", path, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)).view(),
               "08001", rc);
