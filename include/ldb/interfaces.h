@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 #include "groundlib/qnstring.h"
@@ -113,9 +114,15 @@ struct QNLDBItem {
 // The callback of the item enumeration: (out status, item, context).
 using QNLDBItemCallback = void (*)(QNSuccess& status, const QNLDBItem* item, void* context);
 
+class QNStorage;  // the document container's storage (vaultlib)
+
 class QNLDBOwner {
  public:
   virtual ~QNLDBOwner() = default;
+  // The document's "LDB" storage; data accesses keep long values in
+  // sub-storages of it (one per result column and row, with a "BLOB" stream).
+  // Null while the database is not attached to a document.
+  virtual std::shared_ptr<QNStorage> GetStorage() const = 0;
   // Defines the result set named info.resultName from its column
   // descriptions and stores the new result in info.result.
   virtual QNSuccess DefineResult(QNDAResultInfo& info) = 0;

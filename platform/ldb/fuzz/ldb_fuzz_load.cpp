@@ -3,11 +3,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "groundlib/archive.h"
 #include "ldb/document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // An odd first byte puts a valid format header before the rest, so that
+  // the fuzzer reaches the body of the stream and not only the header check.
+  QNMemoryStream in;
+  if (size > 0 && (data[0] & 1)) {
+    QNArchive ar(in, QNArchive::Direction::Store);
+    ar.WriteHeader(QNFormatHeader{"fuzz", "LDB Format V1.0", 1.0});
+    ar.WriteBytes(data + 1, size - 1);
+  } else {
+    (void)in.Write(data, size);
+  }
   QNLDBDocument doc;
-  QNMemoryStream in(data, size);
   if (doc.Load(in).IsSuccess()) {
     for (const QNString& n : doc.Names()) {
       QNLDBTable* t = nullptr;

@@ -36,6 +36,14 @@ constexpr double kFormatVersion = 1.0;
 constexpr int32_t kFlagVariable = 1, kFlagCombined = 2;
 }  // namespace
 
+void QNLDBDocument::Clear() {
+  handles_.clear();
+  names_.clear();
+  objects_.clear();
+  registered_.clear();
+  items_.clear();
+}
+
 QNSuccess QNLDBDocument::Save(QNByteStream& stream) const {
   QNArchive ar(stream, QNArchive::Direction::Store);
   ar.WriteHeader(QNFormatHeader{"qn local document database", kFormatName, kFormatVersion});
@@ -136,7 +144,7 @@ QNSuccess QNLDBDocument::Load(QNByteStream& stream) {
   }
   if (ar.HasError()) return ar.Status();
   // Move the loaded content in; the objects keep pointing at this document.
-  objects_.clear();
+  Clear();
   names_ = std::move(loaded.names_);
   registered_ = std::move(loaded.registered_);
   items_ = std::move(loaded.items_);

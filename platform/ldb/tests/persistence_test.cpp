@@ -1,6 +1,7 @@
 // The "LDB" stream: a saved database loads back identical; damaged or
 // foreign streams are refused and leave the database untouched.
 #include "fixture.h"
+#include "vaultlib/vault.h"
 
 namespace {
 void Fill(QNLDBDocument& doc) {
@@ -132,4 +133,38 @@ TEST(LdbPersistence, DamagedStreamsAreRefusedAndChangeNothing) {
   QNMemoryStream in(hostile);
   EXPECT_TRUE(doc.Load(in).IsFailure());
   EXPECT_EQ(doc.Names(), (std::vector<QNString>{"Kept"}));
+}
+
+TEST(LdbPersistence, TheDatabaseTravelsInTheDocumentsLdbStorage) {
+  std::unique_ptr<QNVaultDocument> file;
+  ASSERT_TRUE(QNVaultDocument::CreateNew(file).IsSuccess());
+  std::shared_ptr<QNStorage> ldb;
+  ASSERT_TRUE(file->Root()->CreateStorage("LDB", ldb).IsSuccess());
+  QNLDBDocument doc;
+  ASSERT_TRUE(doc.LoadFromStorage(ldb).IsSuccess());  // a new document: empty
+  EXPECT_TRUE(doc.Names().empty());
+  EXPECT_EQ(doc.GetStorage(), ldb);
+  Fill(doc);
+  ASSERT_TRUE(doc.SaveToStorage(ldb).IsSuccess());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(file->SaveToBytes(bytes).IsSuccess());
+
+  // The document reopened from its compound-file bytes.
+  std::unique_ptr<QNVaultDocument> reopened;
+  ASSERT_TRUE(QNVaultDocument::OpenBytes(bytes, reopened).IsSuccess());
+  std::shared_ptr<QNStorage> again;
+  ASSERT_TRUE(reopened->Root()->OpenStorage("LDB", again).IsSuccess());
+  QNLDBDocument back;
+  ASSERT_TRUE(back.LoadFromStorage(again).IsSuccess());
+  ExpectSame(doc, back);
+
+  // A damaged stream in the storage is refused and the database stays.
+  std::shared_ptr<QNStream> stream;
+  ASSERT_TRUE(again->OpenStream(kQNLDBStreamName, stream).IsSuccess());
+  const uint8_t junk[] = {1, 2, 3};
+  ASSERT_TRUE(stream->ReplaceContents(junk).IsSuccess());
+  ASSERT_TRUE(stream->Close().IsSuccess());
+  EXPECT_TRUE(back.LoadFromStorage(again).IsFailure());
+  EXPECT_EQ(back.Names().size(), 2u);
+  EXPECT_TRUE(back.SaveToStorage(nullptr).IsFailure());
 }

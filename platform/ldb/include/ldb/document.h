@@ -23,6 +23,9 @@
 class QNLDBObject;
 class QNLDBHandle;
 
+// The stream of the "LDB" storage that holds the database.
+inline constexpr const char* kQNLDBStreamName = "LDB";
+
 class QNLDBDocument final : public QNLDBOwner {
  public:
   QNLDBDocument();
@@ -47,10 +50,22 @@ class QNLDBDocument final : public QNLDBOwner {
   QNSuccess AddItem(const QNLDBItem& item) override;
   QNSuccess EnumerateItems(QNLDBItemCallback callback, void* context, int32_t kind) override;
 
+  std::shared_ptr<QNStorage> GetStorage() const override { return storage_; }
+  void SetStorage(std::shared_ptr<QNStorage> storage) { storage_ = std::move(storage); }
+
+  // The document's "LDB" storage: its stream kQNLDBStreamName holds the
+  // database. Loading a storage without that stream gives an empty database.
+  // On success the storage becomes the database's own (GetStorage).
+  QNSuccess SaveToStorage(const std::shared_ptr<QNStorage>& storage);
+  QNSuccess LoadFromStorage(const std::shared_ptr<QNStorage>& storage);
+
   // The "LDB" stream. Load replaces the content only when the whole stream
   // was read; a refused stream leaves the document as it was.
   QNSuccess Save(QNByteStream& stream) const;
   QNSuccess Load(QNByteStream& stream);
+
+  // Forgets every object, handle, name and item.
+  void Clear();
 
   // Inspection.
   [[nodiscard]] size_t LiveObjectCount() const { return objects_.size(); }
@@ -79,4 +94,5 @@ class QNLDBDocument final : public QNLDBOwner {
   std::set<QNString> registered_;
   std::vector<QNLDBItem> items_;
   uint64_t sequence_ = 0;
+  std::shared_ptr<QNStorage> storage_;
 };
