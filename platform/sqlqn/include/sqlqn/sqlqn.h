@@ -39,6 +39,7 @@
 #include <span>
 #include <string_view>
 
+#include "groundlib/object.h"
 #include "groundlib/qnstring.h"
 #include "groundlib/success.h"
 
@@ -169,12 +170,13 @@ struct QNSqnError {
   int32_t native = 0;
 };
 
-// The object the "SQN" service hands out. Owns nothing it opens: each
-// Open... has its Close...; closing an object that others still use fails.
-class QNSqnService {
+// The object the "SQN" service hands out (a root object, so that it travels
+// in bus messages). Each Open... has its Close...; closing an object that
+// others still use fails; whatever is left open goes with the service.
+class QNSqnService : public QNObject {
  public:
   QNSqnService();
-  ~QNSqnService();
+  ~QNSqnService() override;
   QNSqnService(const QNSqnService&) = delete;
   QNSqnService& operator=(const QNSqnService&) = delete;
 
