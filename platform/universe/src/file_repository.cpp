@@ -85,6 +85,12 @@ QNUniverse* QNFileUniverseRepository::Open(std::string_view reference, QNObject*
   return open_.back().get();
 }
 
+QNFileUniverse* QNFileUniverseRepository::FindOpen(const QNObject* object) const {
+  for (const auto& p : open_)
+    if (static_cast<const QNObject*>(p.get()) == object) return p.get();
+  return nullptr;
+}
+
 QNSuccess QNFileUniverseRepository::Release(QNUniverse* universe) {
   auto it = std::find_if(open_.begin(), open_.end(), [universe](const auto& p) { return p.get() == universe; });
   if (it == open_.end()) return QNSuccess::Fail(kQNUniverseNotOpened);

@@ -29,6 +29,9 @@ class QNFileUniverseRepository final : public QNUniverseRepository {
   // The message of the last failed open, describe or refresh.
   [[nodiscard]] const QNString& GetLastError() const { return lastError_; }
   [[nodiscard]] int OpenCount() const { return static_cast<int>(open_.size()); }
+  // The open universe that is this object, null when none is. Compares
+  // addresses only, so a stale pointer from a message is never followed.
+  [[nodiscard]] QNFileUniverse* FindOpen(const QNObject* object) const;
 
   // QNUniverseRepository
   [[nodiscard]] QNBool IsInitialised() const override { return QNToBool(initialised_); }
