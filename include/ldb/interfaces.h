@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
 
 #include "groundlib/qnstring.h"
@@ -121,8 +120,8 @@ class QNLDBOwner {
   virtual ~QNLDBOwner() = default;
   // The document's "LDB" storage; data accesses keep long values in
   // sub-storages of it (one per result column and row, with a "BLOB" stream).
-  // Null while the database is not attached to a document.
-  virtual std::shared_ptr<QNStorage> GetStorage() const = 0;
+  // Null while the database is not attached to a document; not owned.
+  virtual QNStorage* GetStorage() const = 0;
   // Defines the result set named info.resultName from its column
   // descriptions and stores the new result in info.result.
   virtual QNSuccess DefineResult(QNDAResultInfo& info) = 0;

@@ -2,7 +2,7 @@
 #include "ldb/document.h"
 #include "vaultlib/vault.h"
 
-QNSuccess QNLDBDocument::SaveToStorage(const std::shared_ptr<QNStorage>& storage) {
+QNSuccess QNLDBDocument::SaveToStorage(QNStorage* storage) {
   if (!storage) return QNSuccess::Fail(kQNLDBBadArgument);
   std::shared_ptr<QNStream> stream;
   if (QNSuccess s = storage->OpenOrCreateStream(kQNLDBStreamName, stream); s.IsFailure()) return s;
@@ -20,7 +20,7 @@ QNSuccess QNLDBDocument::SaveToStorage(const std::shared_ptr<QNStorage>& storage
   return QNSuccess::Ok();
 }
 
-QNSuccess QNLDBDocument::LoadFromStorage(const std::shared_ptr<QNStorage>& storage) {
+QNSuccess QNLDBDocument::LoadFromStorage(QNStorage* storage) {
   if (!storage) return QNSuccess::Fail(kQNLDBBadArgument);
   std::shared_ptr<QNStream> stream;
   if (storage->OpenStream(kQNLDBStreamName, stream).IsFailure()) {

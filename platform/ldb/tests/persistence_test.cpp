@@ -141,11 +141,11 @@ TEST(LdbPersistence, TheDatabaseTravelsInTheDocumentsLdbStorage) {
   std::shared_ptr<QNStorage> ldb;
   ASSERT_TRUE(file->Root()->CreateStorage("LDB", ldb).IsSuccess());
   QNLDBDocument doc;
-  ASSERT_TRUE(doc.LoadFromStorage(ldb).IsSuccess());  // a new document: empty
+  ASSERT_TRUE(doc.LoadFromStorage(ldb.get()).IsSuccess());  // a new document: empty
   EXPECT_TRUE(doc.Names().empty());
-  EXPECT_EQ(doc.GetStorage(), ldb);
+  EXPECT_EQ(doc.GetStorage(), ldb.get());
   Fill(doc);
-  ASSERT_TRUE(doc.SaveToStorage(ldb).IsSuccess());
+  ASSERT_TRUE(doc.SaveToStorage(ldb.get()).IsSuccess());
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(file->SaveToBytes(bytes).IsSuccess());
 
@@ -155,7 +155,7 @@ TEST(LdbPersistence, TheDatabaseTravelsInTheDocumentsLdbStorage) {
   std::shared_ptr<QNStorage> again;
   ASSERT_TRUE(reopened->Root()->OpenStorage("LDB", again).IsSuccess());
   QNLDBDocument back;
-  ASSERT_TRUE(back.LoadFromStorage(again).IsSuccess());
+  ASSERT_TRUE(back.LoadFromStorage(again.get()).IsSuccess());
   ExpectSame(doc, back);
 
   // A damaged stream in the storage is refused and the database stays.
@@ -164,7 +164,7 @@ TEST(LdbPersistence, TheDatabaseTravelsInTheDocumentsLdbStorage) {
   const uint8_t junk[] = {1, 2, 3};
   ASSERT_TRUE(stream->ReplaceContents(junk).IsSuccess());
   ASSERT_TRUE(stream->Close().IsSuccess());
-  EXPECT_TRUE(back.LoadFromStorage(again).IsFailure());
+  EXPECT_TRUE(back.LoadFromStorage(again.get()).IsFailure());
   EXPECT_EQ(back.Names().size(), 2u);
   EXPECT_TRUE(back.SaveToStorage(nullptr).IsFailure());
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "groundlib/bytestream.h"
+#include "groundlib/object.h"
 #include "ldb/interfaces.h"
 #include "localstore/table.h"
 
@@ -26,7 +27,8 @@ class QNLDBHandle;
 // The stream of the "LDB" storage that holds the database.
 inline constexpr const char* kQNLDBStreamName = "LDB";
 
-class QNLDBDocument final : public QNLDBOwner {
+// It is also a root object, so that it can travel in a bus message.
+class QNLDBDocument final : public QNObject, public QNLDBOwner {
  public:
   QNLDBDocument();
   ~QNLDBDocument() override;
@@ -50,14 +52,14 @@ class QNLDBDocument final : public QNLDBOwner {
   QNSuccess AddItem(const QNLDBItem& item) override;
   QNSuccess EnumerateItems(QNLDBItemCallback callback, void* context, int32_t kind) override;
 
-  std::shared_ptr<QNStorage> GetStorage() const override { return storage_; }
-  void SetStorage(std::shared_ptr<QNStorage> storage) { storage_ = std::move(storage); }
+  QNStorage* GetStorage() const override { return storage_; }
+  void SetStorage(QNStorage* storage) { storage_ = storage; }
 
   // The document's "LDB" storage: its stream kQNLDBStreamName holds the
   // database. Loading a storage without that stream gives an empty database.
   // On success the storage becomes the database's own (GetStorage).
-  QNSuccess SaveToStorage(const std::shared_ptr<QNStorage>& storage);
-  QNSuccess LoadFromStorage(const std::shared_ptr<QNStorage>& storage);
+  QNSuccess SaveToStorage(QNStorage* storage);
+  QNSuccess LoadFromStorage(QNStorage* storage);
 
   // The "LDB" stream. Load replaces the content only when the whole stream
   // was read; a refused stream leaves the document as it was.
@@ -94,5 +96,5 @@ class QNLDBDocument final : public QNLDBOwner {
   std::set<QNString> registered_;
   std::vector<QNLDBItem> items_;
   uint64_t sequence_ = 0;
-  std::shared_ptr<QNStorage> storage_;
+  QNStorage* storage_ = nullptr;  // not owned
 };
