@@ -7,7 +7,8 @@
 #     A GoogleTest program run by ctest, one ctest case per test. QN_TEST_SOURCE_DIR,
 #     QN_LIBRARY_DIR and QN_BINARY_DIR are set in its environment.
 #   qn_fuzz(<name> SOURCES ... [LINK ...] [RUNS n] [CORPUS dir])
-#     A libFuzzer target (only with QN_FUZZ and clang) and a short smoke run.
+#     A libFuzzer target (only with QN_FUZZ and clang) and a short smoke run,
+#     started from a build-tree copy of the seed folder when CORPUS is given.
 #   qn_bench(<name> SOURCES ... [LINK ...])
 #     A Google Benchmark program, run by hand, never by ctest.
 
@@ -68,9 +69,13 @@ function(qn_fuzz name)
   if(NOT ARG_RUNS)
     set(ARG_RUNS 20000)
   endif()
+  # libFuzzer writes what it finds into its first corpus folder, so the
+  # seeds are copied into the build tree and the source tree stays as it is.
   set(corpus "")
   if(ARG_CORPUS)
-    set(corpus ${ARG_CORPUS})
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+    file(REMOVE_RECURSE ${corpus})
+    file(COPY ${ARG_CORPUS}/ DESTINATION ${corpus})
   endif()
   # The smoke run is bounded by a run count, so that CI time stays predictable.
   add_test(NAME ${name}.smoke
