@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "cells.h"
@@ -119,21 +120,26 @@ void TypeFromValue(sqlite3_stmt* s, int i, QNSqnColumnInfo& c) {
   }
 }
 
+// The connections are opened without SQLite's own mutex: the layer
+// serialises every use of a connection with its lock instead, once per call
+// rather than once per value, and reads values through sqlite3_column_value
+// (speed only: the plain accessors would each enter the mutex again).
 inline QNSqnValue ValueOf(sqlite3_stmt* s, int i) {
   QNSqnValue v;
-  switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: v.kind = QNSqnValue::Kind::Int; v.i = sqlite3_column_int64(s, i); break;
-    case SQLITE_FLOAT: v.kind = QNSqnValue::Kind::Real; v.d = sqlite3_column_double(s, i); break;
+  sqlite3_value* x = sqlite3_column_value(s, i);
+  switch (sqlite3_value_type(x)) {
+    case SQLITE_INTEGER: v.kind = QNSqnValue::Kind::Int; v.i = sqlite3_value_int64(x); break;
+    case SQLITE_FLOAT: v.kind = QNSqnValue::Kind::Real; v.d = sqlite3_value_double(x); break;
     case SQLITE_TEXT: {
       v.kind = QNSqnValue::Kind::Text;
-      const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-      v.bytes = std::string_view(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, i)));
+      const char* t = reinterpret_cast<const char*>(sqlite3_value_text(x));
+      v.bytes = std::string_view(t ? t : "", static_cast<size_t>(sqlite3_value_bytes(x)));
       break;
     }
     case SQLITE_BLOB: {
       v.kind = QNSqnValue::Kind::Blob;
-      const void* p = sqlite3_column_blob(s, i);
-      v.bytes = std::string_view(p ? static_cast<const char*>(p) : "", static_cast<size_t>(sqlite3_column_bytes(s, i)));
+      const void* p = sqlite3_value_blob(x);
+      v.bytes = std::string_view(p ? static_cast<const char*>(p) : "", static_cast<size_t>(sqlite3_value_bytes(x)));
       break;
     }
     default: break;
@@ -141,13 +147,16 @@ inline QNSqnValue ValueOf(sqlite3_stmt* s, int i) {
   return v;
 }
 
+using Guard = std::lock_guard<std::recursive_mutex>;
+
 class SqliteCursor final : public QNSqnLayerCursor {
  public:
   // db refers to the connection's handle, which may be opened after the cursor.
-  SqliteCursor(sqlite3* const& db, QNSqnDiagnostics& d) : db_(db), d_(d) {}
+  SqliteCursor(sqlite3* const& db, std::recursive_mutex& lock, QNSqnDiagnostics& d) : db_(db), lock_(lock), d_(d) {}
   ~SqliteCursor() override { Reset(); }
 
   QNSuccess Prepare(std::string_view sql) override {
+    Guard g(lock_);
     Reset();
     if (!db_) return d_.Error("the connection is not connected", "08003");
     const char* tail = nullptr;
@@ -163,6 +172,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
   }
 
   QNSuccess Execute() override {
+    Guard g(lock_);
     if (!stmt_) return d_.Error("no statement is prepared", "HY010");
     sqlite3_reset(stmt_);
     pendingRow_ = done_ = haveRow_ = false;
@@ -176,6 +186,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
   }
 
   QNSuccess Describe(std::vector<QNSqnColumnInfo>& cols) override {
+    Guard g(lock_);
     if (catalog_) {
       cols = catalog_->columns;
       return QNSuccess::Ok();
@@ -196,6 +207,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
   }
 
   QNSuccess Fetch(std::span<const QNSqnBound> bound, int32_t maxRows, int32_t& rows) override {
+    Guard g(lock_);
     rows = 0;
     bool truncated = false;
     offsets_.assign(bound.size(), 0);
@@ -241,6 +253,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
   }
 
   QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size, int32_t& length) override {
+    Guard g(lock_);
     if (!haveRow_) return d_.Error("no current row", "24000");
     const size_t i = static_cast<size_t>(position - 1);
     if (offsets_.size() <= i) offsets_.resize(i + 1, 0);
@@ -271,6 +284,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
   }
 
   void Reset() override {
+    Guard g(lock_);
     if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     catalog_.reset();
@@ -281,6 +295,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
   }
 
   [[nodiscard]] QNString StatementText() const override {
+    Guard g(lock_);
     if (!stmt_) return {};
     char* t = sqlite3_expanded_sql(stmt_);
     QNString s(t ? t : sqlite3_sql(stmt_));
@@ -298,6 +313,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
   }
 
   sqlite3* const& db_;
+  std::recursive_mutex& lock_;  // the connection's
   QNSqnDiagnostics& d_;
   sqlite3_stmt* stmt_ = nullptr;
   std::unique_ptr<QNSqnRowSet> catalog_;
@@ -333,13 +349,15 @@ class SqliteConnection final : public QNSqnLayerConnection {
   }
 
   QNSuccess Disconnect() override {
+    Guard g(lock_);
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     return QNSuccess::Ok();
   }
 
   QNSuccess ExecuteDirect(std::string_view sql) override {
-    SqliteCursor c(db_, d_);
+    Guard g(lock_);
+    SqliteCursor c(db_, lock_, d_);
     QNSuccess s = c.Prepare(sql);
     if (s.IsFailure()) return s;
     s = c.Execute();
@@ -369,12 +387,13 @@ class SqliteConnection final : public QNSqnLayerConnection {
   }
 
   std::unique_ptr<QNSqnLayerCursor> NewCursor(QNSqnDiagnostics& d) override {
-    return std::make_unique<SqliteCursor>(db_, d);
+    return std::make_unique<SqliteCursor>(db_, lock_, d);
   }
 
  private:
   QNSqnDiagnostics& d_;
   sqlite3* db_ = nullptr;
+  std::recursive_mutex lock_;
 };
 
 }  // namespace

@@ -4,6 +4,24 @@
 
 #include "sqlqn/sqlqn.h"
 
+namespace {
+
+// How long each side spins before it sleeps: about the time one packet takes.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+template <typename Ready>
+bool Spin(Ready ready) {
+  const auto end = std::chrono::steady_clock::now() + kSpin;
+  do {
+    for (int i = 0; i < 64; ++i)
+      if (ready()) return true;
+    std::this_thread::yield();
+  } while (std::chrono::steady_clock::now() < end);
+  return ready();
+}
+
+}  // namespace
+
 QNSqnWorker::~QNSqnWorker() {
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -16,9 +34,15 @@ QNSqnWorker::~QNSqnWorker() {
 void QNSqnWorker::Loop() {
   std::unique_lock<std::mutex> g(lock_);
   for (;;) {
+    if (!hasWork_.load(std::memory_order_acquire)) {
+      g.unlock();
+      Spin([this] { return hasWork_.load(std::memory_order_acquire); });
+      g.lock();
+    }
     wake_.wait(g, [this] { return stop_ || (work_ && !running_); });
     if (stop_ && !work_) return;
     running_ = true;
+    hasWork_.store(false, std::memory_order_release);
     auto work = std::move(work_);
     g.unlock();
     QNSuccess r = work();
@@ -26,7 +50,7 @@ void QNSqnWorker::Loop() {
     work_ = nullptr;
     running_ = false;
     result_ = r;
-    finished_ = true;
+    finished_.store(true, std::memory_order_release);
     done_.notify_all();
   }
 }
@@ -39,9 +63,13 @@ QNSuccess QNSqnWorker::Run(Job kind, std::function<QNSuccess()> work, std::chron
     pending_ = kind;
     finished_ = false;
     work_ = std::move(work);
+    hasWork_.store(true, std::memory_order_release);
     wake_.notify_one();
+    g.unlock();
+    Spin([this] { return finished_.load(std::memory_order_acquire); });
+    g.lock();
   }
-  if (!done_.wait_for(g, slice, [this] { return finished_; })) return QNSuccess::Fail(kQNSqnRunning);
+  if (!done_.wait_for(g, slice, [this] { return finished_.load(); })) return QNSuccess::Fail(kQNSqnRunning);
   pending_ = Job::None;
   finished_ = false;
   return result_;
@@ -55,7 +83,7 @@ QNSqnWorker::Job QNSqnWorker::Pending() const {
 void QNSqnWorker::Drain() {
   std::unique_lock<std::mutex> g(lock_);
   if (pending_ == Job::None) return;
-  done_.wait(g, [this] { return finished_; });
+  done_.wait(g, [this] { return finished_.load(); });
   pending_ = Job::None;
   finished_ = false;
 }

@@ -3,6 +3,7 @@
 // one poll slice and can be cancelled from the caller's side.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -40,7 +41,11 @@ class QNSqnWorker {
   std::function<QNSuccess()> work_;
   Job pending_ = Job::None;
   bool running_ = false;  // the worker holds work_
-  bool finished_ = false;
+  // Set under the lock, also read without it: both sides spin on them for a
+  // short while before sleeping, which saves two thread wake-ups per packet
+  // (speed only; the condition variables keep it correct).
+  std::atomic<bool> finished_{false};
+  std::atomic<bool> hasWork_{false};
   bool stop_ = false;
   QNSuccess result_;
 };

@@ -1,6 +1,7 @@
 // Test support: sessions, temporary files and the ODBC configuration.
 #include "support.h"
 
+#include <dlfcn.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -100,6 +101,12 @@ void QNTestOdbcConfigure(const std::filesystem::path& sqliteFile) {
         << "\nUseDeclareFetch=1\nFetch=16\n\n"
         << "[qn_sqlite]\nDriver=QNSQLite3\nDatabase=" << sqliteFile.string() << "\n";
   }
+  // The driver manager unloads a driver with its last connection; kept
+  // loaded, the leak checker can still name the driver's own leaks (which
+  // the suppressions cover) at exit.
+  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so",
+                             "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"})
+    dlopen(driver, RTLD_NOW | RTLD_NODELETE);
   setenv("ODBCSYSINI", dir.c_str(), 1);
   setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
 }
