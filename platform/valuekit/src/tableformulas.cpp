@@ -3,6 +3,8 @@
 #include "valuekit/tableformulas.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <numeric>
 #include <unordered_map>
 
@@ -84,19 +86,23 @@ struct Eval {
     return true;
   }
 
-  // Distinct rows of `cols` (first occurrence kept, in order).
+  // Distinct rows of `cols` (first occurrence kept, in order), with an
+  // open-addressing table of (hash, row) so that no row allocates.
   static std::vector<uint32_t> Distinct(const Cols& cols, size_t rows) {
-    std::unordered_multimap<size_t, uint32_t> seen;
-    seen.reserve(rows);
+    size_t cap = 16;
+    while (cap < rows * 2) cap <<= 1;
+    std::vector<std::pair<size_t, uint32_t>> slots(cap, {0, UINT32_MAX});
     std::vector<uint32_t> keep;
     for (size_t r = 0; r < rows; ++r) {
       const size_t h = RowHash(cols, r);
-      auto [lo, hi] = seen.equal_range(h);
-      bool dup = false;
-      for (auto it = lo; it != hi && !dup; ++it) dup = RowsEqual(cols, it->second, cols, r);
-      if (!dup) {
-        seen.emplace(h, static_cast<uint32_t>(r));
-        keep.push_back(static_cast<uint32_t>(r));
+      for (size_t i = h & (cap - 1);; i = (i + 1) & (cap - 1)) {
+        auto& slot = slots[i];
+        if (slot.second == UINT32_MAX) {
+          slot = {h, static_cast<uint32_t>(r)};
+          keep.push_back(static_cast<uint32_t>(r));
+          break;
+        }
+        if (slot.first == h && RowsEqual(cols, slot.second, cols, r)) break;
       }
     }
     return keep;
