@@ -5,6 +5,10 @@
 
 #include "commands.h"
 
+#ifdef QN_HAVE_SETTINGS
+#include "settingslib/settings.h"
+#endif
+
 namespace {
 
 std::vector<QNHostCommand>& Table() {
@@ -40,6 +44,10 @@ QNHostCommandRegistrar::QNHostCommandRegistrar(QNHostCommand command) {
 const std::vector<QNHostCommand>& QNHostCommands() { return Table(); }
 
 int main(int argc, char** argv) {
+#ifdef QN_HAVE_SETTINGS
+  // Explicit, so that the linker keeps settingslib and its settings apply.
+  QNApplyPlatformSettings();
+#endif
   std::span<char*> args(argv, static_cast<size_t>(argc));
   if (argc < 2) {
     PrintVersion({});
