@@ -91,3 +91,13 @@ function(qn_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# qn_add_checks(): adds the library's tests/, fuzz/ and bench/ folders, those
+# that exist; called at the end of each library's CMakeLists.txt.
+macro(qn_add_checks)
+  foreach(qn_check_dir tests fuzz bench)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${qn_check_dir}/CMakeLists.txt)
+      add_subdirectory(${qn_check_dir})
+    endif()
+  endforeach()
+endmacro()
