@@ -179,7 +179,8 @@ TEST(DPColumnTest, AssignmentCopiesEveryMemberAndOwnsItsLinks) {
 
   QNDPColumn copy(source);
   EXPECT_EQ(Snap(copy), Snap(source));
-  copy = copy;  // self-assignment keeps everything
+  QNDPColumn& alias = copy;
+  copy = alias;  // self-assignment keeps everything
   EXPECT_EQ(Snap(copy), Snap(source));
 }
 
