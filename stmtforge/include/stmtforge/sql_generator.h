@@ -1,0 +1,211 @@
+// _QNSqlGenerator: turns a query over a universe into SQL text.
+//
+// The generator builds the join graph of the universe once, and for every
+// leaf select of its select tree collects the tables it needs, finds loops
+// and the context that resolves them, chooses the joins (shortest paths,
+// every path inside a context, shortcut joins) and writes the FROM clause in
+// the outer-join style that "OUTERJOINS_GENERATION" selects, with the join
+// conditions in WHERE. The select tree, its "SQL_Tree" form and the
+// generation trace are kept here too.
+//
+// Error channel: operations answer 1/0 (or a status) and set the 16-bit
+// error code of errors.h; nothing throws. All the state of a generation,
+// including the shortcut settings and the placed-table marks of the FROM
+// writers, lives in the generator object, so generations in one process
+// never interfere and nested generations are safe.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "groundlib/bytestream.h"
+#include "groundlib/collections.h"
+#include "groundlib/object.h"
+#include "groundlib/qnstring.h"
+#include "groundlib/success.h"
+#include "stmtforge/errors.h"
+#include "stmtforge/gen_join.h"
+#include "stmtforge/gen_select.h"
+#include "universe/universe.h"
+#include "utilkit/datetime.h"
+
+// Callbacks of Generate. The context callback gets (0, 1, candidate
+// contexts, request name) and answers a new list of chosen contexts (the
+// generator deletes it) or null; the cartesian callback gets 0 and answers
+// non-zero to accept a cartesian product.
+extern "C" {
+typedef QNPtrList<QNUniverseContext>* (*QNContextCallback)(int32_t, int32_t,
+                                                          QNPtrList<QNUniverseContext>* candidates,
+                                                          const QNString* requestName);
+typedef int32_t (*QNCartesianCallback)(int32_t);
+}
+
+class _QNSqlGenerator : public QNObject {
+ public:
+  // A generator over a universe: the join graph, the FROM writers, the
+  // stored select tree and the trace work on it alone.
+  explicit _QNSqlGenerator(QNUniverse* universe);
+  ~_QNSqlGenerator() override;
+  _QNSqlGenerator(const _QNSqlGenerator&) = delete;
+  _QNSqlGenerator& operator=(const _QNSqlGenerator&) = delete;
+
+  // Results.
+  [[nodiscard]] _QNGenSelect* GetSelectTree() const;
+  [[nodiscard]] int16_t GetLastError() const { return error_; }
+  [[nodiscard]] int32_t GetStatus() const { return status_; }
+  [[nodiscard]] const QNDateTime* GetGenerationDate() const { return &generationDate_; }
+  void SetCartesianPolicy(int32_t policy) { cartesianPolicy_ = policy; }
+  [[nodiscard]] int32_t GetCartesianPolicy() const { return cartesianPolicy_; }
+  void SetRead31Mode(int32_t flag) { read31_ = flag; }
+  [[nodiscard]] int32_t GetRead31Mode() const { return read31_; }
+  void SetTraceMode(int32_t flag) { traceMode_ = flag; }
+  [[nodiscard]] int32_t GetOuterJoinStyle() const { return outerStyle_; }
+  [[nodiscard]] int32_t GetOuterJoinVariant() const { return outerVariant_; }
+
+  // "SQL_Tree": the format mark 1 (4 bytes), the generation date (4 bytes,
+  // days since 1899-12-30) and time (4 bytes, seconds since midnight), then
+  // the root's node record (gen_select.h). Save fails without a tree, after
+  // the three integers. Load replaces the tree and sets the status to 4.
+  QNSuccess Save(QNArchive& ar) const;
+  QNSuccess Load(QNArchive& ar);
+  // Replaces the tree by one node holding `sql` (after prompt conversion).
+  void SetTree(std::unique_ptr<_QNGenSelect> root);
+
+  // Prompt syntax of user SQL: "[text]" groups become "@variable('...')".
+  static void ConvertPromptSyntax(QNString& sql);
+  static QNString MakeVariablePrompt(std::string_view group);
+
+  // Generation trace of the select tree (lines end with "\n").
+  QNSuccess DumpTrace(QNByteStream& output);
+  // The trace, headed by the date of the last generation, into a file named
+  // after the query in the trace folder ($QN_TRACE_DIR, else the temporary
+  // folder). A name holding a path separator or "..", or an empty name,
+  // is refused.
+  QNSuccess WriteTraceFile();
+  void SetQueryName(const QNString& name) { queryName_ = name; }
+  // The file WriteTraceFile writes for `queryName`; empty when it is refused.
+  static QNString TraceFilePath(std::string_view queryName);
+
+  // Join graph, paths, loops and contexts.
+  int BuildJoinGraph();
+  void SetJoinExclusions(_QNGenSelect& select);
+  // Record indexes from b back to a (the first reaches b); null: no path.
+  std::unique_ptr<QNIntList> FindShortestJoinPath(int32_t a, int32_t b);
+  int HasAlternativePath(int32_t a, int32_t b);
+  int DetectLoops(_QNGenSelect& select);
+  int FindCandidateContexts(_QNGenSelect& select);
+  // The context resolution of one leaf whose needed tables are known.
+  int ResolveLeafContext(_QNGenSelect& select);
+  [[nodiscard]] int GetJoinRecordCount() const { return static_cast<int>(records_.size()); }
+  [[nodiscard]] const _QNGenJoin* GetJoinRecord(int i) const {
+    return i >= 0 && i < GetJoinRecordCount() ? records_[static_cast<size_t>(i)].get() : nullptr;
+  }
+  [[nodiscard]] int32_t IsDisconnectedFlag() const { return disconnected_; }
+  void SetDisconnectedFlag(int32_t flag) { disconnected_ = flag; }
+
+  // Join selection.
+  int32_t ResolveJoins(_QNGenSelect& select);
+  int UseTwoTableShortcut(_QNGenSelect& select);
+  int ConnectShortestPaths(_QNGenSelect& select);
+  int ConnectAllPathsInContext(_QNGenSelect& select);
+  int EnumeratePaths(_QNGenSelect& select, int32_t current, int32_t target);
+  int CollectChosenJoins(_QNGenSelect& select);
+  int ApplyShortcutJoins(_QNGenSelect& select);
+  int IsShortcutApplicable(_QNGenSelect& select, const QNUniverseJoin& shortcut);
+  int IsDisconnected(_QNGenSelect& select);
+  [[nodiscard]] const QNIntList& GetChosenJoins() const { return chosenJoins_; }
+  QNIntList& ChosenJoins() { return chosenJoins_; }
+
+  // FROM writers and the join conditions of WHERE.
+  int GenerateFrom(_QNGenSelect& select);
+  void OrderTablesByWeight(_QNGenSelect& select);
+  int GenerateFromList(_QNGenSelect& select);
+  int GenerateOdbcOuterJoins(_QNGenSelect& select);
+  int GenerateOuterJoinFrom(_QNGenSelect& select);
+  int GenerateAnsiJoinFrom(_QNGenSelect& select);
+  int GenerateJoinConditions(_QNGenSelect& select);
+  // A table as FROM names it: a derived table's definition and alias, an
+  // alias table's aliased table and alias name, else its own text.
+  int WriteTableReference(int32_t table, QNString& out);
+  [[nodiscard]] const QNTableTextMap& GetTableTextMap() const { return tableTexts_; }
+  [[nodiscard]] bool IsDerivedTable(int32_t table) const;
+
+  // Placed-table marks of the outer-join writers (1 unplaced, 0 placed).
+  [[nodiscard]] int32_t GetPlacedMark(int32_t table) const;
+  void SetPlacedMark(int32_t table, int32_t mark) { placedMarks_[table] = mark; }
+  void SetError(int16_t error) { error_ = error; }
+  [[nodiscard]] QNUniverse* GetUniverse() const { return universe_; }
+  [[nodiscard]] const QNString& LineBreak() const { return lineBreak_; }
+
+  // Combination of written members into one statement.
+  int CombineSelects(_QNGenSelect& root);
+  int CombineMembers(_QNGenSelect& node, bool isRoot);
+
+ private:
+  // Dense index of a table id in the search arrays; -1 when unknown.
+  [[nodiscard]] int TableIndex(int32_t table) const;
+  void ResetSearch();
+  int IntParameter(std::string_view key, int32_t fallback) const;
+  void RestrictJoinsToChosen();
+  void TraceSelect(_QNGenSelect& node, int number, QNString& out);
+  int WriteInformixGroup(const class _QNOuterGroup& group, QNString& out);
+  int AddOuterChildren(_QNGenSelect& select, _QNOuterGroup& group, int32_t table);
+  int AddAnsiChildren(_QNGenSelect& select, _QNOuterGroup& group);
+  int WriteAnsiGroup(const _QNOuterGroup& group, QNString& out);
+  int CollectJoinCondition(int32_t t, int32_t u, QNString& condition, int& direction);
+  _QNGenSelect* FindCombinableNode(_QNGenSelect& node, int32_t kind);
+
+  QNUniverse* universe_;
+  QNParameters* parameters_ = nullptr;
+  int32_t outerStyle_ = kQNOuterNone;
+  int32_t outerVariant_ = kQNOuterPlain;
+  std::vector<std::unique_ptr<_QNGenJoin>> records_;
+  // Per dense table index, the records touching it in record order; a search
+  // visits exactly the records a scan of the whole list in order would.
+  std::vector<std::vector<int>> adjacency_;
+  QNIntList chosenJoins_;
+  QNIntList outerJoinList_;
+  std::vector<int> joinIndexMap_;  // universe join index -> record index
+  QNIntList savedChosenJoins_;
+  QNIntList savedTableSet_;
+  int32_t shortcutApplied_ = 0;
+  // Shortcut step state: "GLOBAL_SHORTCUTS" and the joins to drop at its end.
+  int32_t globalShortcuts_ = 0;
+  QNIntList dropList_;
+  int32_t status_ = kQNGenNew;
+  int16_t error_ = 0;
+  int32_t traceMode_ = 0;
+  QNUniverseContexts* contextsInterface_ = nullptr;
+  QNPtrList<QNUniverseContext>* contexts_ = nullptr;
+  std::unique_ptr<_QNGenSelect> tree_;
+  QNDateTime generationDate_;
+  int32_t cartesianPolicy_ = 0;
+  int32_t disconnected_ = 0;
+  QNString lineBreak_ = "\r\n";
+  QNUniverseTables* tables_ = nullptr;
+  QNPtrList<QNUniverseTable>* tableList_ = nullptr;
+  std::unordered_map<int32_t, int> tableIndex_;
+  // Search state by dense table index; an entry whose stamp is not the
+  // current search's counts as 32000 (not met), so a search costs nothing
+  // for the tables it never reaches.
+  std::vector<uint32_t> distance_;
+  std::vector<int32_t> predecessor_;
+  std::vector<int32_t> predecessorRecord_;
+  std::vector<uint32_t> stamp_;
+  std::vector<uint32_t> inWork_;
+  uint32_t searchStamp_ = 0;
+  std::vector<int32_t> workList_;
+  // Path enumeration.
+  std::vector<int32_t> pathStack_;
+  std::vector<uint8_t> onPath_;
+  int16_t pathsFound_ = 0;
+  QNTableTextMap tableTexts_;
+  std::unordered_map<int32_t, int32_t> derivedTables_;
+  std::unordered_map<int32_t, int32_t> placedMarks_;
+  int32_t read31_ = 0;
+  QNString queryName_;
+  int16_t traceDepth_ = 0;
+};

@@ -1,0 +1,109 @@
+// Select nodes: construction, the assembled statement, members, columns,
+// sorts and the placement marks of the FROM writers.
+#include "stmtforge/gen_select.h"
+
+#include "universe/universe.h"
+
+_QNGenSelect::_QNGenSelect(int32_t kind, QNUniverse* universe, int32_t userCombined)
+    : kind_(kind), userCombined_(userCombined), universe_(universe) {}
+
+_QNGenSelect::_QNGenSelect(const QNString& sql, QNUniverse* universe) : universe_(universe) {
+  SetSQL(sql);
+}
+
+_QNGenSelect::_QNGenSelect(QNUniverse* universe) : written_(1), universe_(universe) {
+  assembled_ = 1;
+  assembledWithoutOrderBy_ = 1;
+}
+
+_QNGenSelect::~_QNGenSelect() = default;
+
+QNString _QNGenSelect::GetSQL() {
+  if (!assembled_) {
+    sql_ = select_ + from_ + where_ + groupBy_ + having_ + orderBy_;
+    assembled_ = 1;
+  }
+  return sql_;
+}
+
+QNString _QNGenSelect::GetSQLWithoutOrderBy() {
+  if (!assembledWithoutOrderBy_) {
+    sqlWithoutOrderBy_ = select_ + from_ + where_ + groupBy_ + having_;
+    assembledWithoutOrderBy_ = 1;
+  }
+  return sqlWithoutOrderBy_;
+}
+
+int _QNGenSelect::SetSQL(const QNString& sql) {
+  if (!members_.empty()) return 0;
+  sql_ = sql;
+  sqlWithoutOrderBy_ = sql;
+  assembled_ = 1;
+  assembledWithoutOrderBy_ = 1;
+  return 1;
+}
+
+void _QNGenSelect::SetFinishedSql(const QNString& sql, const QNString& orderBy) {
+  kind_ = 0;
+  sql_ = sql;
+  sqlWithoutOrderBy_ = sql;
+  orderBy_ = orderBy;
+  assembled_ = 1;
+  assembledWithoutOrderBy_ = 1;
+  written_ = 1;
+}
+
+void _QNGenSelect::AddChild(_QNGenSelect* member) {
+  if (member != nullptr) members_.emplace_back(member);
+}
+
+std::unique_ptr<_QNGenSelect> _QNGenSelect::TakeChild(int i) {
+  if (i < 0 || i >= GetChildCount()) return nullptr;
+  std::unique_ptr<_QNGenSelect> member = std::move(members_[static_cast<size_t>(i)]);
+  members_.erase(members_.begin() + i);
+  return member;
+}
+
+int _QNGenSelect::GetAxisColumnInChild(int axis, int member) const {
+  if (axis < 0 || axis >= axisObjects_.Count()) return -1;
+  const _QNGenSelect* child = GetChild(member);
+  if (child == nullptr) return -1;
+  return child->columnObjects_.IndexOf(axisObjects_[axis]);
+}
+
+void _QNGenSelect::AddColumn(int32_t objectId, uint8_t visible) {
+  columnObjects_.Append(objectId);
+  columnVisible_.Append(visible);
+}
+
+void _QNGenSelect::AddSort(int32_t objectId, uint8_t order) {
+  sortObjects_.Append(objectId);
+  sortOrders_.Append(order);
+}
+
+void _QNGenSelect::ClearColumnsAndSorts() {
+  columnObjects_.Clear();
+  columnVisible_.Clear();
+  sortObjects_.Clear();
+  sortOrders_.Clear();
+}
+
+QNString _QNGenSelect::GetUniverseName() const {
+  const QNUniverseOptions* options = universe_ != nullptr ? universe_->GetOptions() : nullptr;
+  return options != nullptr ? options->GetUniverseName() : QNString();
+}
+
+int32_t _QNGenSelect::GetTableMark(int32_t table) const {
+  auto it = tableMarks_.find(table);
+  return it == tableMarks_.end() ? 0 : it->second;
+}
+
+bool _QNGenSelect::IsJoinUsed(int32_t joinId) const {
+  auto it = joinUsed_.find(joinId);
+  return it != joinUsed_.end() && it->second != 0;
+}
+
+void _QNGenSelect::ClearMarks() {
+  tableMarks_.clear();
+  joinUsed_.clear();
+}

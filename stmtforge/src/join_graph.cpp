@@ -1,0 +1,182 @@
+// The join graph: one record per pair of joined tables, in the universe's
+// join order, with per-table adjacency lists; the shortest-path search, the
+// loop test, candidate contexts and the context resolution of a leaf.
+#include "stmtforge/sql_generator.h"
+
+int _QNSqlGenerator::BuildJoinGraph() {
+  records_.clear();
+  joinIndexMap_.clear();
+  for (auto& list : adjacency_) list.clear();
+  QNUniverseJoins* joins = universe_ != nullptr ? universe_->GetJoins() : nullptr;
+  if (joins == nullptr) return 1;
+  const int count = joins->GetJoinCount();
+  joinIndexMap_.assign(static_cast<size_t>(count > 0 ? count : 0), -1);
+  // Pair lookup while building: the key is the ordered pair of table ids.
+  std::unordered_map<uint64_t, int> byPair;
+  auto key = [](int32_t a, int32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+  };
+  for (int i = 0; i < count; ++i) {
+    const QNUniverseJoin* join = joins->GetJoin(i);
+    if (join == nullptr) continue;
+    const int32_t a = join->GetTable(0);
+    const int32_t b = join->GetTable(1);
+    const int32_t shortcut = join->IsShortcut() ? 1 : 0;
+    auto [it, added] = byPair.emplace(key(a, b), static_cast<int>(records_.size()));
+    if (added) {
+      records_.push_back(std::make_unique<_QNGenJoin>(a, b, shortcut));
+      const int record = it->second;
+      const int ia = TableIndex(a);
+      const int ib = TableIndex(b);
+      if (ia >= 0) adjacency_[static_cast<size_t>(ia)].push_back(record);
+      if (ib >= 0 && ib != ia) adjacency_[static_cast<size_t>(ib)].push_back(record);
+    } else if (shortcut == 0) {
+      // A shortcut listed first must not hide an ordinary join of the pair.
+      records_[static_cast<size_t>(it->second)]->SetShortcut(0);
+    }
+    joinIndexMap_[static_cast<size_t>(i)] = it->second;
+  }
+  return 1;
+}
+
+void _QNSqlGenerator::SetJoinExclusions(_QNGenSelect& select) {
+  QNUniverseContext* context = select.GetContext();
+  if (context == nullptr) {
+    for (auto& record : records_)
+      record->SetExcluded(record->IsSelfJoin() || record->IsShortcut() ? 1 : 0);
+    return;
+  }
+  for (auto& record : records_) record->SetExcluded(1);
+  QNUniverseJoins* joins = universe_->GetJoins();
+  if (joins == nullptr) return;
+  const int n = context->GetJoinCount();
+  for (int k = 0; k < n; ++k) {
+    const int32_t id = context->GetJoinId(k);
+    const QNUniverseJoin* join = joins->GetJoinById(id);
+    if (join != nullptr && join->IsShortcut()) continue;
+    const int index = joins->GetJoinIndex(id);
+    if (index < 0 || index >= static_cast<int>(joinIndexMap_.size())) continue;
+    const int record = joinIndexMap_[static_cast<size_t>(index)];
+    if (record < 0) continue;
+    _QNGenJoin& r = *records_[static_cast<size_t>(record)];
+    if (!r.IsSelfJoin()) r.SetExcluded(0);
+  }
+}
+
+void _QNSqlGenerator::ResetSearch() {
+  ++searchStamp_;
+  if (searchStamp_ == 0) {
+    // The counter wrapped: start every entry afresh.
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    std::fill(inWork_.begin(), inWork_.end(), 0);
+    searchStamp_ = 1;
+  }
+  workList_.clear();
+}
+
+std::unique_ptr<QNIntList> _QNSqlGenerator::FindShortestJoinPath(int32_t a, int32_t b) {
+  const int ia = TableIndex(a);
+  const int ib = TableIndex(b);
+  if (ia < 0 || ib < 0) return nullptr;
+  ResetSearch();
+  auto dist = [&](int i) -> uint32_t {
+    return stamp_[static_cast<size_t>(i)] == searchStamp_ ? distance_[static_cast<size_t>(i)] : 32000u;
+  };
+  stamp_[static_cast<size_t>(ia)] = searchStamp_;
+  distance_[static_cast<size_t>(ia)] = 0;
+  workList_.push_back(ia);
+  inWork_[static_cast<size_t>(ia)] = searchStamp_;
+  while (!workList_.empty()) {
+    const int t = workList_.back();
+    workList_.pop_back();
+    inWork_[static_cast<size_t>(t)] = 0;
+    const int32_t tableId = tableList_->At(t)->GetId();
+    const uint32_t next = dist(t) + 1;
+    for (int record : adjacency_[static_cast<size_t>(t)]) {
+      const _QNGenJoin& r = *records_[static_cast<size_t>(record)];
+      if (r.IsExcluded()) continue;
+      const int other = TableIndex(r.Other(tableId));
+      if (other < 0) continue;
+      if (next < dist(other)) {
+        stamp_[static_cast<size_t>(other)] = searchStamp_;
+        distance_[static_cast<size_t>(other)] = next;
+        predecessor_[static_cast<size_t>(other)] = t;
+        predecessorRecord_[static_cast<size_t>(other)] = record;
+        if (inWork_[static_cast<size_t>(other)] != searchStamp_) {
+          workList_.push_back(other);
+          inWork_[static_cast<size_t>(other)] = searchStamp_;
+        }
+      }
+    }
+  }
+  if (dist(ib) >= 32000u) return nullptr;
+  auto path = std::make_unique<QNIntList>();
+  for (int i = ib; i != ia; i = predecessor_[static_cast<size_t>(i)])
+    path->Append(predecessorRecord_[static_cast<size_t>(i)]);
+  return path;
+}
+
+int _QNSqlGenerator::HasAlternativePath(int32_t a, int32_t b) {
+  std::unique_ptr<QNIntList> path = FindShortestJoinPath(a, b);
+  if (!path) {
+    disconnected_ = 1;
+    return 0;
+  }
+  for (int record : *path) {
+    _QNGenJoin& r = *records_[static_cast<size_t>(record)];
+    const int32_t was = r.IsExcluded();
+    r.SetExcluded(1);
+    const bool found = FindShortestJoinPath(a, b) != nullptr;
+    r.SetExcluded(was);
+    if (found) return 1;
+  }
+  return 0;
+}
+
+int _QNSqlGenerator::DetectLoops(_QNGenSelect& select) {
+  disconnected_ = 0;
+  const QNIntList& needed = select.NeededTables();
+  for (int i = 0; i < needed.Count(); ++i)
+    for (int j = i + 1; j < needed.Count(); ++j)
+      if (HasAlternativePath(needed[i], needed[j])) return 1;
+  return 0;
+}
+
+int _QNSqlGenerator::FindCandidateContexts(_QNGenSelect& select) {
+  QNPtrList<QNUniverseContext>& candidates = select.Candidates();
+  candidates.Clear();
+  if (contexts_ == nullptr) return 0;
+  const QNIntList& needed = select.NeededTables();
+  for (QNUniverseContext* context : *contexts_) {
+    if (context == nullptr) continue;
+    bool covers = true;
+    for (int32_t table : needed) {
+      if (!context->CoversTable(table)) {
+        covers = false;
+        break;
+      }
+    }
+    if (covers) candidates.Append(context);
+  }
+  return candidates.IsEmpty() ? 0 : 1;
+}
+
+int _QNSqlGenerator::ResolveLeafContext(_QNGenSelect& select) {
+  if (parameters_ != nullptr && parameters_->IsWithoutContexts()) {
+    select.SetContextState(kQNContextNotNeeded);
+    select.SetContext(nullptr, 0);
+    return 1;
+  }
+  SetJoinExclusions(select);
+  select.SetContextState(DetectLoops(select) ? kQNContextNeeded : kQNContextNotNeeded);
+  if (select.GetContextState() != kQNContextNeeded) return 1;
+  FindCandidateContexts(select);
+  const int n = select.Candidates().Count();
+  if (n > 1) {
+    status_ = kQNGenAmbiguousContext;
+  } else if (n == 1) {
+    select.SetContext(select.Candidates().At(0), 1);
+  }
+  return 1;
+}

@@ -1,0 +1,237 @@
+// Join graph, shortest paths, loops, contexts and shortcut joins.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+using namespace stmtforge_test;
+
+namespace {
+
+TEST(JoinGraph, JoinsBetweenOnePairShareOneRecordAndMakeNoLoop) {
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 1, "@T(B).y = @T(A).y")
+      .Join(12, 2, 2, "@T(B).p = @T(B).q");
+  auto u = BuildOrFail(b);
+  _QNSqlGenerator g(u.get());
+  g.BuildJoinGraph();
+  ASSERT_EQ(g.GetJoinRecordCount(), 2);
+  _QNGenSelect select(0, u.get(), 0);
+  select.NeededTables() = QNIntList{1, 2};
+  g.SetJoinExclusions(select);
+  EXPECT_EQ(g.DetectLoops(select), 0);
+  // Both joins of the pair are written; the self-join is never on a path
+  // but, as a join between tables of the select, still restricts it.
+  LeafResult r = RunLeaf(g, {1, 2});
+  EXPECT_EQ(r.chosenJoins, (QNIntList{10, 11, 12}));
+  EXPECT_EQ(r.where, "WHERE\r\n  ( A.x = B.x  )\r\n  AND  ( B.y = A.y  )\r\n  AND  ( B.p = B.q  )\r\n");
+}
+
+TEST(JoinGraph, TriangleIsALoopAndAMissingJoinIsDisconnected) {
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 3, "@T(B).y = @T(C).y")
+      .Join(12, 1, 3, "@T(A).z = @T(C).z");
+  auto u = BuildOrFail(b);
+  _QNSqlGenerator g(u.get());
+  g.BuildJoinGraph();
+  _QNGenSelect select(0, u.get(), 0);
+  select.NeededTables() = QNIntList{1, 3};
+  g.SetJoinExclusions(select);
+  EXPECT_EQ(g.DetectLoops(select), 1);
+  EXPECT_EQ(g.IsDisconnectedFlag(), 0);
+  select.NeededTables() = QNIntList{1, 4};
+  EXPECT_EQ(g.DetectLoops(select), 0);
+  EXPECT_EQ(g.IsDisconnectedFlag(), 1);
+}
+
+TEST(JoinGraph, ShortestPathWalksBackFromTheTarget) {
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 3, "@T(B).y = @T(C).y")
+      .Join(12, 3, 4, "@T(C).z = @T(D).z");
+  auto u = BuildOrFail(b);
+  _QNSqlGenerator g(u.get());
+  g.BuildJoinGraph();
+  _QNGenSelect select(0, u.get(), 0);
+  g.SetJoinExclusions(select);
+  auto path = g.FindShortestJoinPath(1, 4);
+  ASSERT_TRUE(path);
+  EXPECT_EQ(*path, (QNIntList{2, 1, 0}));
+  auto same = g.FindShortestJoinPath(3, 3);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->Count(), 0);
+  EXPECT_FALSE(g.FindShortestJoinPath(1, 5));
+  EXPECT_FALSE(g.FindShortestJoinPath(1, 999));
+}
+
+TEST(JoinSelection, PathTablesJoinTheSelectInWeightOrder) {
+  QNUniverseBuilder b("u");
+  b.Table(1, "A", 5).Table(2, "B", 9).Table(3, "C", 9).Class(100, "Things").StandardOperators();
+  b.Join(10, 1, 2, "@T(A).x = @T(B).x").Join(11, 2, 3, "@T(B).y = @T(C).y");
+  auto u = BuildOrFail(b);
+  _QNSqlGenerator g(u.get());
+  LeafResult r = RunLeaf(g, {1, 3});
+  EXPECT_EQ(r.resolved, kQNGenDone);
+  EXPECT_EQ(r.text(),
+            "FROM\r\n  C,\r\n  B,\r\n  A\r\n"
+            "WHERE\r\n  ( A.x = B.x  )\r\n  AND  ( B.y = C.y  )\r\n");
+}
+
+TEST(JoinSelection, UnjoinedTableIsACartesianProductOrRefusedByPolicy) {
+  QNUniverseBuilder b("u");
+  BaseTables(b).Join(10, 1, 2, "@T(A).x = @T(B).x");
+  auto u = BuildOrFail(b);
+  {
+    _QNSqlGenerator g(u.get());
+    LeafResult r = RunLeaf(g, {1, 2, 5});
+    EXPECT_EQ(r.resolved, kQNGenDone);
+    EXPECT_EQ(r.disconnected, 1);
+    EXPECT_EQ(r.from, "FROM\r\n  A,\r\n  B,\r\n  E\r\n");
+  }
+  {
+    _QNSqlGenerator g(u.get());
+    g.SetCartesianPolicy(2);
+    LeafResult r = RunLeaf(g, {1, 2, 5});
+    EXPECT_EQ(r.resolved, kQNGenFailed);
+    EXPECT_EQ(r.error, kQNGenCartesianDeclined);
+  }
+}
+
+TEST(Shortcuts, TwoTableShortcutAloneAndNoFalseCartesianProduct) {
+  // A and C are joined only by a shortcut: the loop test finds no path for
+  // them, but the shortcut joins them, so no cartesian product arises.
+  QNUniverseBuilder b("u");
+  BaseTables(b).Join(10, 1, 2, "@T(A).x = @T(B).x").Join(13, 1, 3, "@T(A).s = @T(C).s", 0, true);
+  auto u = BuildOrFail(b);
+  _QNSqlGenerator g(u.get());
+  LeafResult r = RunLeaf(g, {1, 3});
+  EXPECT_EQ(r.resolved, kQNGenDone);
+  EXPECT_EQ(r.disconnected, 0);
+  EXPECT_EQ(r.chosenJoins, (QNIntList{13}));
+  EXPECT_EQ(r.text(), "FROM\r\n  A,\r\n  C\r\nWHERE\r\n  ( A.s = C.s  )\r\n");
+}
+
+TEST(Shortcuts, ShortcutReplacesABypassedPathOnlyWhenNoNeededTableIsOnIt) {
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 3, "@T(B).y = @T(C).y")
+      .Join(12, 3, 4, "@T(C).z = @T(D).z")
+      .Join(13, 1, 3, "@T(A).s = @T(C).s", 0, true);
+  auto u = BuildOrFail(b);
+  {
+    _QNSqlGenerator g(u.get());
+    LeafResult r = RunLeaf(g, {1, 3, 4});
+    EXPECT_EQ(r.chosenJoins, (QNIntList{12, 13}));
+    EXPECT_EQ(r.tableSet, (QNIntList{3, 4, 1}));
+  }
+  {
+    _QNSqlGenerator g(u.get());
+    LeafResult r = RunLeaf(g, {1, 2, 3});
+    EXPECT_EQ(r.chosenJoins, (QNIntList{10, 11}));
+  }
+}
+
+TEST(Shortcuts, GlobalShortcutsDropSharedJoinsOnceAtTheEnd) {
+  // Paths A-B-C and A-B-D share A-B; shortcuts A-C and A-D.
+  auto build = [](int global) {
+    QNUniverseBuilder b("u");
+    BaseTables(b)
+        .Parameter("GLOBAL_SHORTCUTS", global)
+        .Join(10, 1, 2, "@T(A).x = @T(B).x")
+        .Join(11, 2, 3, "@T(B).y = @T(C).y")
+        .Join(12, 2, 4, "@T(B).w = @T(D).w")
+        .Join(13, 1, 3, "@T(A).s = @T(C).s", 0, true)
+        .Join(14, 1, 4, "@T(A).t = @T(D).t", 0, true);
+    return BuildOrFail(b);
+  };
+  {
+    auto u = build(1);
+    _QNSqlGenerator g(u.get());
+    LeafResult r = RunLeaf(g, {1, 3, 4});
+    EXPECT_EQ(r.chosenJoins, (QNIntList{13, 14}));
+    EXPECT_EQ(r.tableSet, (QNIntList{1, 3, 4}));
+  }
+  {
+    // With 0 the first shortcut drops A-B and B-C at once; A-D then has no
+    // path, and B-D alone would leave D apart from A and C: the step is
+    // undone and the ordinary joins stay.
+    auto u = build(0);
+    _QNSqlGenerator g(u.get());
+    LeafResult r = RunLeaf(g, {1, 3, 4});
+    EXPECT_EQ(r.chosenJoins, (QNIntList{10, 11, 12}));
+    EXPECT_EQ(r.disconnected, 0);
+  }
+}
+
+TEST(Shortcuts, ShortcutListedFirstDoesNotHideTheOrdinaryJoinOfThePair) {
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Join(13, 1, 2, "@T(A).s = @T(B).s", 0, true)
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 3, "@T(B).y = @T(C).y");
+  auto u = BuildOrFail(b);
+  _QNSqlGenerator g(u.get());
+  LeafResult r = RunLeaf(g, {1, 3});
+  EXPECT_EQ(r.disconnected, 0);
+  EXPECT_EQ(r.chosenJoins, (QNIntList{10, 11}));
+}
+
+TEST(Contexts, OneCandidateIsDeducedTwoAreAmbiguousAllPathsInsideTheContext) {
+  // Loop A-B-C-A; context X = {A-B, B-C, A-C second join}, Y = {A-C}.
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 3, "@T(B).y = @T(C).y")
+      .Join(12, 1, 3, "@T(A).z = @T(C).z")
+      .Join(15, 3, 4, "@T(C).d = @T(D).d")
+      .Context(1, "X", {10, 11, 15})
+      .Context(2, "Y", {12, 15});
+  auto u = BuildOrFail(b);
+  {
+    _QNSqlGenerator g(u.get());
+    g.BuildJoinGraph();
+    _QNGenSelect select(0, u.get(), 0);
+    select.NeededTables() = QNIntList{1, 3};
+    g.ResolveLeafContext(select);
+    EXPECT_EQ(select.GetContextState(), kQNContextNeeded);
+    EXPECT_EQ(g.GetStatus(), kQNGenAmbiguousContext);
+    EXPECT_EQ(select.Candidates().Count(), 2);
+  }
+  {
+    _QNSqlGenerator g(u.get());
+    g.BuildJoinGraph();
+    _QNGenSelect select(0, u.get(), 0);
+    select.NeededTables() = QNIntList{1, 2, 3};
+    select.TableSet() = select.NeededTables();
+    g.ResolveLeafContext(select);
+    ASSERT_NE(select.GetContext(), nullptr);
+    EXPECT_EQ(select.GetContext()->GetId(), 1);
+    EXPECT_EQ(select.IsDeduced(), 1);
+    EXPECT_EQ(g.ResolveJoins(select), kQNGenDone);
+    EXPECT_EQ(g.GetChosenJoins(), (QNIntList{10, 11}));
+  }
+  {
+    // Inside context Y, A to D: every path of the context, only its joins.
+    _QNSqlGenerator g(u.get());
+    LeafResult r = RunLeaf(g, {1, 4}, u->GetContexts()->GetContext(2));
+    EXPECT_EQ(r.chosenJoins, (QNIntList{12, 15}));
+    EXPECT_EQ(r.tableSet, (QNIntList{1, 4, 3}));
+  }
+}
+
+TEST(Contexts, WithoutContextsParameterProducesNoJoinCondition) {
+  QNUniverseBuilder b("u");
+  BaseTables(b).Parameter("WITHOUT_CONTEXTS", 1).Join(10, 1, 2, "@T(A).x = @T(B).x");
+  auto u = BuildOrFail(b);
+  _QNSqlGenerator g(u.get());
+  LeafResult r = RunLeaf(g, {1, 2});
+  EXPECT_EQ(r.chosenJoins.Count(), 0);
+  EXPECT_EQ(r.where, "");
+}
+
+}  // namespace

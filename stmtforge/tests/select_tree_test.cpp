@@ -1,0 +1,245 @@
+// Select nodes: assembly, combination with the set-operator texts,
+// the "SQL_Tree" form and the generation trace.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "fixture.h"
+#include "groundlib/bytestream.h"
+
+using namespace stmtforge_test;
+
+namespace {
+
+std::unique_ptr<QNFileUniverse> CombiningUniverse(bool intersect, int withoutParenthesis) {
+  QNUniverseBuilder b("shop");
+  b.Table(1, "A").Class(100, "Things");
+  b.Object({.id = 200, .name = "Name", .classId = 100, .select = "@T(A).name"});
+  b.Object({.id = 201, .name = "City", .classId = 100, .select = "@T(A).city"});
+  b.Join(10, 1, 1, "@T(A).x = @T(A).y");
+  b.Context(5, "Sales", {10});
+  b.Parameter("UNION", "UNION");
+  if (intersect) b.Parameter("INTERSECT", "INTERSECT");
+  b.Parameter("COMBINE_WITHOUT_PARENTHESIS", withoutParenthesis);
+  return BuildOrFail(b);
+}
+
+_QNGenSelect* Leaf(QNUniverse* u, const char* select, const char* orderBy) {
+  auto* leaf = new _QNGenSelect(0, u, 0);
+  leaf->Select() = select;
+  leaf->From() = "FROM\r\n  A\r\n";
+  leaf->OrderBy() = orderBy;
+  leaf->SetWritten(1);
+  return leaf;
+}
+
+TEST(SelectNode, TheTwoAssembledFormsAreIndependent) {
+  auto u = CombiningUniverse(false, 0);
+  std::unique_ptr<_QNGenSelect> leaf(Leaf(u.get(), "SELECT\r\n  A.name\r\n", "ORDER BY\r\n  1\r\n"));
+  EXPECT_EQ(leaf->GetSQLWithoutOrderBy(), "SELECT\r\n  A.name\r\nFROM\r\n  A\r\n");
+  EXPECT_EQ(leaf->GetSQL(), "SELECT\r\n  A.name\r\nFROM\r\n  A\r\nORDER BY\r\n  1\r\n");
+  EXPECT_EQ(leaf->SetSQL("SELECT 1"), 1);
+  EXPECT_EQ(leaf->GetSQL(), "SELECT 1");
+  _QNGenSelect node(kQNSelectUnion, u.get(), 1);
+  node.AddChild(Leaf(u.get(), "x", ""));
+  EXPECT_EQ(node.SetSQL("SELECT 2"), 0);
+}
+
+TEST(Combination, UnionOnlyHasNoParenthesesAndKeepsTheFirstOrderBy) {
+  struct {
+    bool intersect;
+    int withoutParenthesis;
+    const char* expected;
+  } cases[] = {
+      {false, 0,
+       "SELECT 1\r\nFROM\r\n  A\r\nUNION  \r\nSELECT 2\r\nFROM\r\n  A\r\nORDER BY\r\n  1\r\n"},
+      {true, 0,
+       "(\r\nSELECT 1\r\nFROM\r\n  A\r\nUNION  \r\nSELECT 2\r\nFROM\r\n  A\r\n)\r\nORDER BY\r\n  1\r\n"},
+      {true, 1,
+       "SELECT 1\r\nFROM\r\n  A\r\nUNION  \r\nSELECT 2\r\nFROM\r\n  A\r\nORDER BY\r\n  1\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    auto u = CombiningUniverse(c.intersect, c.withoutParenthesis);
+    _QNSqlGenerator g(u.get());
+    _QNGenSelect root(kQNSelectUnion, u.get(), 1);
+    root.AddChild(Leaf(u.get(), "SELECT 1\r\n", "ORDER BY\r\n  1\r\n"));
+    root.AddChild(Leaf(u.get(), "SELECT 2\r\n", "ORDER BY\r\n  2\r\n"));
+    ASSERT_EQ(g.CombineSelects(root), 1);
+    EXPECT_EQ(root.GetChildCount(), 0);
+    EXPECT_EQ(root.GetCombineKind(), kQNSelectLeaf);
+    EXPECT_EQ(root.GetSQL(), c.expected);
+  }
+}
+
+TEST(Combination, IntersectIsMergedFirstInsideAUnionAndJoinStays) {
+  auto u = CombiningUniverse(true, 1);
+  _QNSqlGenerator g(u.get());
+  _QNGenSelect root(kQNSelectUnion, u.get(), 1);
+  auto* inner = new _QNGenSelect(kQNSelectIntersect, u.get(), 0);
+  inner->AddChild(Leaf(u.get(), "SELECT 1\r\n", ""));
+  inner->AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
+  root.AddChild(inner);
+  root.AddChild(Leaf(u.get(), "SELECT 3\r\n", ""));
+  ASSERT_EQ(g.CombineSelects(root), 1);
+  EXPECT_EQ(root.GetSQL(),
+            "(\r\nSELECT 1\r\nFROM\r\n  A\r\nINTERSECT  \r\nSELECT 2\r\nFROM\r\n  A\r\n)\r\n"
+            "UNION  \r\nSELECT 3\r\nFROM\r\n  A\r\n");
+
+  _QNGenSelect join(kQNSelectJoin, u.get(), 0);
+  join.AddChild(Leaf(u.get(), "SELECT 1\r\n", ""));
+  join.AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
+  ASSERT_EQ(g.CombineSelects(join), 1);
+  EXPECT_EQ(join.GetChildCount(), 2);
+}
+
+std::vector<uint8_t> SaveTree(_QNSqlGenerator& g) {
+  QNMemoryStream stream;
+  QNArchive ar(stream, QNArchive::Direction::Store);
+  EXPECT_TRUE(g.Save(ar));
+  return stream.Bytes();
+}
+
+TEST(SqlTree, RoundTripKeepsShapeColumnsSortsContextsAndSql) {
+  auto u = CombiningUniverse(false, 0);
+  _QNSqlGenerator g(u.get());
+  auto root = std::make_unique<_QNGenSelect>(kQNSelectJoin, u.get(), 1);
+  root->AxisObjects().Append(200);
+  _QNGenSelect* first = Leaf(u.get(), "SELECT 1\r\n", "");
+  first->AddColumn(200, 1);
+  first->AddColumn(201, 0);
+  first->AddSort(201, 2);
+  first->SetContext(u->GetContexts()->GetContext(5), 1);
+  root->AddChild(first);
+  root->AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
+  g.SetTree(std::move(root));
+  const std::vector<uint8_t> bytes = SaveTree(g);
+
+  _QNSqlGenerator h(u.get());
+  QNMemoryStream in(bytes);
+  QNArchive ar(in, QNArchive::Direction::Load);
+  ASSERT_TRUE(h.Load(ar));
+  _QNGenSelect* tree = h.GetSelectTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetCombineKind(), kQNSelectJoin);
+  EXPECT_EQ(tree->IsUserCombined(), 1);
+  ASSERT_EQ(tree->GetChildCount(), 2);
+  EXPECT_EQ(tree->GetAxisObject(0), 200);
+  EXPECT_EQ(tree->GetAxisColumnInChild(0, 0), 0);
+  EXPECT_EQ(tree->GetAxisColumnInChild(0, 1), -1);
+  EXPECT_EQ(tree->GetAxisColumnInChild(1, 0), -1);
+  _QNGenSelect* leaf = tree->GetChild(0);
+  EXPECT_EQ(leaf->GetColumnCount(), 2);
+  EXPECT_EQ(leaf->IsColumnVisible(1), 0);
+  EXPECT_EQ(leaf->GetSortOrder(0), 2);
+  ASSERT_NE(leaf->GetContext(), nullptr);
+  EXPECT_EQ(leaf->IsDeduced(), 1);
+  // A leaf never asked for its SQL before the save still stores its text.
+  EXPECT_EQ(leaf->GetSQL(), "SELECT 1\r\nFROM\r\n  A\r\n");
+  EXPECT_EQ(tree->GetChild(1)->GetContext(), nullptr);
+  EXPECT_EQ(SaveTree(h), bytes);
+}
+
+TEST(SqlTree, UnknownContextLoadsAsNoneAndSaveWithoutTreeFails) {
+  auto u = CombiningUniverse(false, 0);
+  QNMemoryStream out;
+  QNArchive w(out, QNArchive::Direction::Store);
+  w.WriteLong(1);
+  w.WriteLong(40000);
+  w.WriteLong(3600);
+  w.WriteLong(0);
+  w.WriteLong(0);
+  w.WriteLong(0);
+  w.WriteLong(77);  // a context the universe does not have
+  w.WriteByte(1);
+  w.WriteString("SELECT 9");
+  _QNSqlGenerator g(u.get());
+  QNMemoryStream in(out.Bytes());
+  QNArchive r(in, QNArchive::Direction::Load);
+  ASSERT_TRUE(g.Load(r));
+  ASSERT_NE(g.GetSelectTree(), nullptr);
+  EXPECT_EQ(g.GetSelectTree()->GetContext(), nullptr);
+  EXPECT_EQ(g.GetSelectTree()->GetSQL(), "SELECT 9");
+  EXPECT_EQ(g.GetGenerationDate()->Date().Days(), 40000);
+
+  _QNSqlGenerator empty(u.get());
+  QNMemoryStream sink;
+  QNArchive s(sink, QNArchive::Direction::Store);
+  EXPECT_FALSE(empty.Save(s));
+  EXPECT_EQ(sink.Bytes().size(), 12u);
+}
+
+TEST(SqlTree, TruncatedAndOversizedStreamsFailCleanly) {
+  auto u = CombiningUniverse(false, 0);
+  _QNSqlGenerator g(u.get());
+  auto root = std::make_unique<_QNGenSelect>(kQNSelectUnion, u.get(), 1);
+  root->AddChild(Leaf(u.get(), "SELECT 1\r\n", ""));
+  root->AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
+  g.SetTree(std::move(root));
+  const std::vector<uint8_t> bytes = SaveTree(g);
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    SCOPED_TRACE(n);
+    _QNSqlGenerator h(u.get());
+    QNMemoryStream in(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n)));
+    QNArchive ar(in, QNArchive::Direction::Load);
+    EXPECT_FALSE(h.Load(ar));
+    EXPECT_EQ(h.GetSelectTree(), nullptr);
+  }
+  // A member count far beyond the bytes left is refused before allocating.
+  std::vector<uint8_t> huge = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f};
+  _QNSqlGenerator h(u.get());
+  QNMemoryStream in(huge);
+  QNArchive ar(in, QNArchive::Direction::Load);
+  EXPECT_FALSE(h.Load(ar));
+}
+
+TEST(Trace, LeafUnionAndJoinBanners) {
+  auto u = CombiningUniverse(false, 0);
+  _QNSqlGenerator g(u.get());
+  auto root = std::make_unique<_QNGenSelect>(kQNSelectUnion, u.get(), 0);
+  _QNGenSelect* a = Leaf(u.get(), "SELECT 1\r\n", "");
+  a->SetContext(u->GetContexts()->GetContext(5), 0);
+  auto* join = new _QNGenSelect(kQNSelectJoin, u.get(), 0);
+  join->AxisObjects() = QNIntList{200, 999, 201};
+  join->AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
+  root->AddChild(a);
+  root->AddChild(join);
+  g.SetTree(std::move(root));
+  QNMemoryStream out;
+  ASSERT_TRUE(g.DumpTrace(out));
+  const std::vector<uint8_t> bytes = out.Bytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "** UNION\n"
+            "     *******************   Select1   *******************( Choosen Context -> Sales)\n"
+            "SELECT 1\r\nFROM\r\n  A\r\n"
+            "     ** JOIN WITH AXIS:Name,City\n"
+            "          *******************   Select1   *******************\n"
+            "SELECT 2\r\nFROM\r\n  A\r\n");
+}
+
+TEST(Trace, FileNameStaysInsideTheTraceFolder) {
+  const char* refused[] = {"", "..", "../x", "a/b", "a\\b", "x..y"};
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(_QNSqlGenerator::TraceFilePath(name).IsEmpty());
+  }
+  const std::string dir = ::testing::TempDir();
+  setenv("QN_TRACE_DIR", dir.c_str(), 1);
+  auto u = CombiningUniverse(false, 0);
+  _QNSqlGenerator g(u.get());
+  g.SetTree(std::unique_ptr<_QNGenSelect>(Leaf(u.get(), "SELECT 1\r\n", "")));
+  g.SetQueryName("Sales by city");
+  ASSERT_TRUE(g.WriteTraceFile());
+  std::ifstream file(_QNSqlGenerator::TraceFilePath("Sales by city").str(), std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  // A root leaf without context: its (empty) context line, then its SQL.
+  EXPECT_EQ(text.str(), "Date Last Generation: 30/12/1899/0h0mn0s\n\nSELECT 1\r\nFROM\r\n  A\r\n");
+  g.SetQueryName("../escape");
+  EXPECT_FALSE(g.WriteTraceFile());
+  unsetenv("QN_TRACE_DIR");
+}
+
+}  // namespace
