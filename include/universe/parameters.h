@@ -1,5 +1,7 @@
 // The universe's options (QNUniverseOptions) and its RDBMS parameters and
-// connection (QNParameters).
+// connection (QNParameters). The connection is that of the parameter profile
+// in use: a connection definition (name, network layer, connect string,
+// RDBMS, extra text, value B) with its id, value A and credentials.
 //
 // RDBMS parameters are keys in sections and sub-sections; the system reads
 // section "RDBMS", sub-section "GENERAL" (kQNRdbmsSection, kQNGeneralSection).
@@ -66,8 +68,10 @@ class QNParameters : public QNObject {
   // May hold a password (one taken from the environment): never log it.
   [[nodiscard]] virtual QNString GetConnectString() const = 0;
   [[nodiscard]] virtual QNString GetExtraText() const = 0;
+  // From the environment or a setting, else the user the universe names.
   [[nodiscard]] virtual QNString GetUserName() const = 0;
-  // From the environment; empty when none is configured. Never log it.
+  // From the environment or a setting, never from the universe itself;
+  // empty when none is configured. Never log or show it.
   [[nodiscard]] virtual QNString GetPassword() const = 0;
   [[nodiscard]] virtual int16_t GetConnectionId() const = 0;
   [[nodiscard]] virtual int32_t GetConnectionValueA() const = 0;

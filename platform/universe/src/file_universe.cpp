@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "credentials.h"
 #include "json_reader.h"
 #include "model.h"
 
@@ -51,9 +52,9 @@ class ParametersFacade final : public QNParameters, ModelView {
   QNSuccess GetText(int32_t key, QNString& out) const override {
     switch (key) {
       case kQNTextSourceName: out = QNString(M().name); break;
-      case kQNTextRdbmsName: out = QNString(M().connection.rdbms); break;
-      case kQNTextNetworkLayer: out = QNString(M().connection.networkLayer); break;
-      case kQNTextConnectionName: out = QNString(M().connection.name); break;
+      case kQNTextRdbmsName: out = Definition().GetRDBMSName(); break;
+      case kQNTextNetworkLayer: out = Definition().GetNetworkLayer(); break;
+      case kQNTextConnectionName: out = Definition().GetName(); break;
       case kQNTextDescription: out = QNString(M().description); break;
       case kQNTextDisplayName: out = QNString(M().displayName); break;
       default: return QNSuccess::Fail();
@@ -61,20 +62,20 @@ class ParametersFacade final : public QNParameters, ModelView {
     return QNSuccess::Ok();
   }
   [[nodiscard]] QNString GetSourceName() const override { return QNString(M().name); }
-  [[nodiscard]] QNString GetConnectionName() const override { return QNString(M().connection.name); }
-  [[nodiscard]] QNString GetRdbmsName() const override { return QNString(M().connection.rdbms); }
-  [[nodiscard]] QNString GetNetworkLayer() const override { return QNString(M().connection.networkLayer); }
-  [[nodiscard]] QNString GetConnectString() const override { return QNString(M().connection.connect); }
-  [[nodiscard]] QNString GetExtraText() const override { return QNString(M().connection.extra); }
-  [[nodiscard]] QNString GetUserName() const override { return QNString(M().connection.user); }
+  [[nodiscard]] QNString GetConnectionName() const override { return Definition().GetName(); }
+  [[nodiscard]] QNString GetRdbmsName() const override { return Definition().GetRDBMSName(); }
+  [[nodiscard]] QNString GetNetworkLayer() const override { return Definition().GetNetworkLayer(); }
+  [[nodiscard]] QNString GetConnectString() const override { return Definition().GetConnectString(); }
+  [[nodiscard]] QNString GetExtraText() const override { return Definition().GetExtraText(); }
+  [[nodiscard]] QNString GetUserName() const override {
+    return QNString(qn_universe::LookUpCredential(M().connection.user));
+  }
   [[nodiscard]] QNString GetPassword() const override {
-    const std::string& var = M().connection.passwordEnv;
-    const char* v = var.empty() ? nullptr : std::getenv(var.c_str());
-    return QNString(v ? v : "");
+    return QNString(qn_universe::LookUpCredential(M().connection.password));
   }
   [[nodiscard]] int16_t GetConnectionId() const override { return static_cast<int16_t>(M().connection.id); }
   [[nodiscard]] int32_t GetConnectionValueA() const override { return M().connection.valueA; }
-  [[nodiscard]] int32_t GetConnectionValueB() const override { return M().connection.valueB; }
+  [[nodiscard]] int32_t GetConnectionValueB() const override { return Definition().GetValue(); }
   [[nodiscard]] QNBool IsRowLimitSet() const override { return QNToBool(M().rowLimitSet); }
   [[nodiscard]] int32_t GetRowLimit() const override { return M().rowLimitSet ? M().rowLimit : 0; }
   [[nodiscard]] QNBool IsTimeLimitSet() const override { return QNToBool(M().timeLimitSet); }
@@ -108,6 +109,7 @@ class ParametersFacade final : public QNParameters, ModelView {
   [[nodiscard]] QNBool IsDistinctAvailable() const override { return QNToBool(!Flag("NO_DISTINCT")); }
 
  private:
+  const QNConnectionDefinition& Definition() const { return M().connection.definition; }
   const qn_universe::ParameterValue* Find(std::string_view section, std::string_view subsection,
                                           std::string_view key) const {
     auto s = M().parameters.find(std::string(section));
@@ -431,6 +433,10 @@ void QNFileUniverse::SetCheckConnection(QNUniverseCheckConnection* connection) {
   state_->checkConnection = connection;
 }
 QNString QNFileUniverse::GetProfile() const { return QNString(state_->current->profile); }
+
+QNConnectionDefinition QNFileUniverse::GetConnectionDefinition() const {
+  return state_->current->connection.definition;
+}
 
 QNUniverseOptions* QNFileUniverse::GetOptions() const { return &state_->options; }
 QNParameters* QNFileUniverse::GetParameters() const {

@@ -87,7 +87,9 @@ class Reader {
 
   bool ReadOptions(const json& root);
   bool ReadLimits(const json& root);
-  bool ReadConnection(const json& root);
+  bool SettingRef(const json& o, const std::string& path, const char* key, CredentialSource& out);
+  bool ReadConnectionObject(const json& o, const std::string& path, Connection& c);
+  bool ReadConnections(const json& root);
   bool ReadParameters(const json& root, const QNUniverseLoadOptions& options);
   bool ReadParameterSet(const json& set, const std::string& path);
   bool ReadTables(const json& root);
@@ -228,32 +230,75 @@ bool Reader::ReadLimits(const json& root) {
          Int(*it, "limits", "long_text", false, 0, INT32_MAX, m_.longLimit);
 }
 
-bool Reader::ReadConnection(const json& root) {
-  auto it = root.find("connection");
-  if (it == root.end()) return true;
-  const std::string path = "connection";
-  if (it->is_object() && it->contains("password"))
-    return Fail(At(path, "password"), "a universe file holds no password (use password_env)");
-  if (!CheckObject(*it, path,
-                   {"name", "rdbms", "network_layer", "connect", "connect_env", "user", "password_env", "extra",
-                    "id", "value_a", "value_b"}))
+// A text that holds a password item: a password key of a key=value list
+// ("PWD=...", "password=...", "Pass=...") or the password of a URL. Paths and
+// other plain texts are left alone.
+bool HoldsPassword(std::string_view text) {
+  if (ContainsNoCase(text, "password=") || ContainsNoCase(text, "pwd=")) return true;
+  if (text.find('=') == std::string_view::npos && text.find("://") == std::string_view::npos) return false;
+  return QNConnectionDefinition::RedactConnectString(text).view() != text;
+}
+
+bool Reader::SettingRef(const json& o, const std::string& path, const char* key, CredentialSource& out) {
+  auto it = o.find(key);
+  if (it == o.end()) return true;
+  const std::string p = At(path, key);
+  if (!CheckObject(*it, p, {"section", "key"}) || !Str(*it, p, "section", true, out.settingSection) ||
+      !Str(*it, p, "key", true, out.settingKey))
     return false;
-  Connection& c = m_.connection;
-  std::string connectEnv;
-  if (!Str(*it, path, "name", false, c.name) || !Str(*it, path, "rdbms", false, c.rdbms) ||
-      !Str(*it, path, "network_layer", false, c.networkLayer) || !Str(*it, path, "connect", false, c.connect) ||
-      !Str(*it, path, "connect_env", false, connectEnv) || !Str(*it, path, "user", false, c.user) ||
-      !Str(*it, path, "password_env", false, c.passwordEnv) || !Str(*it, path, "extra", false, c.extra) ||
-      !Int(*it, path, "id", false, 0, 65535, c.id) || !Int(*it, path, "value_a", false, INT32_MIN, INT32_MAX, c.valueA) ||
-      !Int(*it, path, "value_b", false, INT32_MIN, INT32_MAX, c.valueB))
-    return false;
+  if (out.settingKey.empty()) return Fail(At(p, "key"), "empty setting key");
+  return true;
+}
+
+bool Reader::ReadConnectionObject(const json& o, const std::string& path, Connection& c) {
   // A password written into the file would be readable by anyone who can read
-  // the universe; credentials come from the environment instead.
-  if (ContainsNoCase(c.connect, "password=") || ContainsNoCase(c.connect, "pwd="))
-    return Fail(At(path, "connect"), "a universe file holds no password (use connect_env or password_env)");
+  // the universe; credentials come from the environment or the settings.
+  if (o.is_object() && o.contains("password"))
+    return Fail(At(path, "password"), "a universe file holds no password (use password_env or password_setting)");
+  if (!CheckObject(o, path,
+                   {"name", "rdbms", "network_layer", "connect", "connect_env", "user", "user_env", "user_setting",
+                    "password_env", "password_setting", "extra", "id", "value_a", "value_b"}))
+    return false;
+  std::string name, rdbms, networkLayer, connect, connectEnv, extra;
+  int32_t valueB = 0;
+  if (!Str(o, path, "name", false, name) || !Str(o, path, "rdbms", false, rdbms) ||
+      !Str(o, path, "network_layer", false, networkLayer) || !Str(o, path, "connect", false, connect) ||
+      !Str(o, path, "connect_env", false, connectEnv) || !Str(o, path, "user", false, c.user.literal) ||
+      !Str(o, path, "user_env", false, c.user.env) || !SettingRef(o, path, "user_setting", c.user) ||
+      !Str(o, path, "password_env", false, c.password.env) ||
+      !SettingRef(o, path, "password_setting", c.password) || !Str(o, path, "extra", false, extra) ||
+      !Int(o, path, "id", false, 0, 65535, c.id) || !Int(o, path, "value_a", false, INT32_MIN, INT32_MAX, c.valueA) ||
+      !Int(o, path, "value_b", false, INT32_MIN, INT32_MAX, valueB))
+    return false;
+  const char* const noPassword = "a universe file holds no password (use password_env or password_setting)";
+  if (HoldsPassword(connect)) return Fail(At(path, "connect"), noPassword);
+  if (HoldsPassword(extra)) return Fail(At(path, "extra"), noPassword);
   if (!connectEnv.empty()) {
     const char* v = std::getenv(connectEnv.c_str());
-    if (v && *v) c.connect = v;
+    if (v && *v) connect = v;
+  }
+  c.definition = QNConnectionDefinition(name, networkLayer, connect, rdbms, extra, valueB);
+  return true;
+}
+
+// "connection" is the connection of a file without profiles and of every
+// profile that "connections" does not name; "connections" gives profiles
+// their own. Every entry is checked, whichever profile is in use.
+bool Reader::ReadConnections(const json& root) {
+  auto single = root.find("connection");
+  if (single != root.end() && !ReadConnectionObject(*single, "connection", m_.connection)) return false;
+  auto named = root.find("connections");
+  if (named == root.end()) return true;
+  auto profiles = root.find("profiles");
+  if (profiles == root.end()) return Fail("connections", "given without profiles");
+  if (!named->is_object()) return Fail("connections", "expected an object of connections by profile");
+  for (auto it = named->begin(); it != named->end(); ++it) {
+    if (!it.key().empty() && it.key()[0] == '_') continue;
+    const std::string path = At("connections", it.key().c_str());
+    if (!profiles->contains(it.key())) return Fail(path, "unknown profile " + Quote(it.key()));
+    Connection c;
+    if (!ReadConnectionObject(*it, path, c)) return false;
+    if (it.key() == m_.profile) m_.connection = std::move(c);
   }
   return true;
 }
@@ -748,7 +793,7 @@ bool Reader::ReadIncompatible(const json& root) {
 
 bool Reader::Read(const json& root, const QNUniverseLoadOptions& options) {
   if (!CheckObject(root, "", {"format", "version", "name", "display_name", "description", "options", "limits",
-                               "connection", "parameters", "profiles", "default_profile", "tables", "joins",
+                               "connection", "connections", "parameters", "profiles", "default_profile", "tables", "joins",
                                "contexts", "classes", "objects", "conditions", "hierarchies", "hierarchy_mode",
                                "incompatible"}))
     return false;
@@ -763,7 +808,7 @@ bool Reader::Read(const json& root, const QNUniverseLoadOptions& options) {
     return false;
   if (m_.name.empty()) return Fail("name", "empty universe name");
   if (m_.displayName.empty()) m_.displayName = m_.name;
-  return ReadOptions(root) && ReadLimits(root) && ReadConnection(root) && ReadParameters(root, options) &&
+  return ReadOptions(root) && ReadLimits(root) && ReadParameters(root, options) && ReadConnections(root) &&
          ReadTables(root) && ReadJoins(root) && ReadContexts(root) && ReadClasses(root) && ReadObjects(root) &&
          ReadConditions(root) && LinkItems(root) && ReadHierarchies(root) && ReadIncompatible(root);
 }

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pagekit/connection.h"
 #include "sql_text.h"
 #include "universe/universe.h"
 
@@ -204,9 +205,22 @@ struct ParameterValue {
   int64_t number = 0;
 };
 
+// Where a credential is found: an environment variable, else a setting
+// (section and key of the settings file), else a value written in the file
+// (never for a password).
+struct CredentialSource {
+  std::string env;
+  std::string settingSection, settingKey;  // no setting when the key is empty
+  std::string literal;
+};
+
+// The universe's connection: a pagekit connection definition (its value is
+// connection value B) with the connection id, value A and the credentials'
+// sources. The credentials themselves are looked up when asked for.
 struct Connection {
-  std::string name, rdbms, networkLayer, connect, extra, user, passwordEnv;
-  int32_t id = 0, valueA = 0, valueB = 0;
+  QNConnectionDefinition definition;
+  int32_t id = 0, valueA = 0;
+  CredentialSource user, password;
 };
 
 struct UniverseModel {

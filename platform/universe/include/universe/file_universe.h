@@ -12,6 +12,7 @@
 
 #include "groundlib/qnstring.h"
 #include "groundlib/success.h"
+#include "pagekit/connection.h"
 #include "universe/universe.h"
 
 // Result codes (upper half of a QNSuccess) of the universe layer.
@@ -56,6 +57,12 @@ class QNFileUniverse final : public QNUniverse {
   void SetCheckConnection(QNUniverseCheckConnection* connection);
   // The parameter profile in use (empty for a file with a single one).
   [[nodiscard]] QNString GetProfile() const;
+  // The connection of the profile in use, as pagekit keeps connections (its
+  // value is connection value B); empty when the file gives none. The
+  // credentials are not part of it: QNParameters::GetUserName and
+  // GetPassword look them up. The connect string may come from the
+  // environment and hold a password: show it only through DisplayText().
+  [[nodiscard]] QNConnectionDefinition GetConnectionDefinition() const;
 
   // QNUniverse
   [[nodiscard]] QNUniverseOptions* GetOptions() const override;

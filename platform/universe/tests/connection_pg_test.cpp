@@ -1,0 +1,114 @@
+// The sample universe's PostgreSQL connection, opened for real through the
+// middleware: the connection definition of the "postgresql" profile, the
+// user and password taken from the settings, and the search path of the
+// schema the samples load. Needs the server of QN_PG_CONNECT (a libpq
+// connection string): skipped without it.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "settings_dir.h"
+#include "settingslib/settings.h"
+#include "sqlqn/sqlqn.h"
+#include "universe/file_universe.h"
+
+namespace {
+
+std::map<std::string, std::string> ServerFromEnvironment() {
+  std::map<std::string, std::string> kv;
+  const char* c = std::getenv("QN_PG_CONNECT");
+  std::istringstream words(c ? c : "");
+  std::string word;
+  while (words >> word)
+    if (auto eq = word.find('='); eq != std::string::npos) kv[word.substr(0, eq)] = word.substr(eq + 1);
+  return kv;
+}
+
+template <typename Op>
+QNSuccess Poll(Op op) {
+  QNSuccess s = op();
+  while (s.IsFailure() && s.Code() == kQNSqnRunning) s = op();
+  return s;
+}
+
+template <typename Obj>
+std::string Errors(Obj* o) {
+  std::string all;
+  QNString message, state;
+  int32_t native = 0;
+  while (o && o->GetError(message, state, native).IsSuccess()) all += state.str() + " " + message.str() + "\n";
+  return all;
+}
+
+TEST(UniverseConnectionPostgres, RetailProfileConnectsWithCredentialsFromTheSettings) {
+  const auto server = ServerFromEnvironment();
+  if (server.empty()) GTEST_SKIP() << "QN_PG_CONNECT is not set";
+  auto value = [&](const char* key, const char* fallback) {
+    auto it = server.find(key);
+    return it == server.end() ? std::string(fallback) : it->second;
+  };
+  // The driver stays loaded after its last connection, so that the leak
+  // checker can still name the driver's own allocations at exit.
+  dlopen("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so", RTLD_NOW | RTLD_NODELETE);
+
+  TemporarySettingsDir settings("retail-pg");
+  QNRegisterySection section("Universes\\retail\\postgresql");
+  ASSERT_TRUE(section.SetString("User", value("user", "qn")).IsSuccess());
+  ASSERT_TRUE(section.SetString("Password", value("password", "")).IsSuccess());
+  unsetenv("QN_RETAIL_PG_USER");
+  unsetenv("QN_RETAIL_PG_PASSWORD");
+  // The server of the tests, in the form of the file's connect string.
+  const std::string connect = "Driver={PostgreSQL Unicode};Server=" + value("host", "localhost") +
+                              ";Port=" + value("port", "5432") + ";Database=" + value("dbname", "qn_test") + ";";
+  setenv("QN_RETAIL_PG_CONNECT", connect.c_str(), 1);
+
+  std::unique_ptr<QNFileUniverse> u;
+  QNString error;
+  QNUniverseLoadOptions options;
+  options.profile = "postgresql";
+  const char* source = std::getenv("QN_TEST_SOURCE_DIR");
+  const std::string path = std::string(source ? source : ".") + "/../../../samples/retail.json";
+  const QNSuccess loaded = QNFileUniverse::FromFile(path, options, u, error);
+  unsetenv("QN_RETAIL_PG_CONNECT");
+  ASSERT_TRUE(loaded.IsSuccess()) << error.str();
+  QNParameters* p = u->GetParameters();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->GetConnectString(), connect);
+
+  QNSqnService service;
+  QNSqnNetwork* network = nullptr;
+  QNSqnConnection* connection = nullptr;
+  QNSqnCursor* cursor = nullptr;
+  ASSERT_TRUE(service.OpenNetwork(p->GetNetworkLayer(), network).IsSuccess());
+  ASSERT_TRUE(service.OpenConnection(connection, p->GetConnectString(), network).IsSuccess());
+  ASSERT_TRUE(connection->SetExtraOptions(p->GetExtraText()).IsSuccess());
+  connection->SetLogin(p->GetUserName().str() + "/" + p->GetPassword().str());
+  ASSERT_TRUE(connection->Connect().IsSuccess()) << Errors(connection);
+  ASSERT_TRUE(service.OpenCursor(cursor, connection).IsSuccess());
+  ASSERT_TRUE(cursor->Start().IsSuccess());
+  ASSERT_TRUE(Poll([&] { return cursor->ExecuteDirect("SELECT current_user, current_setting('search_path')"); })
+                  .IsSuccess())
+      << Errors(cursor);
+  int32_t rows = 0;
+  ASSERT_TRUE(Poll([&] { return cursor->Fetch(rows); }).IsSuccess()) << Errors(cursor);
+  ASSERT_GE(rows, 1);
+  char text[128] = {};
+  int32_t length = 0;
+  ASSERT_FALSE(cursor->GetData(1, kQNBindText, text, sizeof text, length).IsFailure()) << Errors(cursor);
+  EXPECT_EQ(std::string(text), value("user", "qn"));
+  ASSERT_FALSE(cursor->GetData(2, kQNBindText, text, sizeof text, length).IsFailure()) << Errors(cursor);
+  EXPECT_EQ(std::string(text), "retail");
+
+  (void)cursor->Close();
+  EXPECT_TRUE(service.CloseCursor(cursor).IsSuccess());
+  EXPECT_TRUE(connection->Disconnect().IsSuccess());
+  EXPECT_TRUE(service.CloseConnection(connection).IsSuccess());
+  EXPECT_TRUE(service.CloseNetwork(network).IsSuccess());
+}
+
+}  // namespace
