@@ -29,8 +29,10 @@ int _QNSqlGenerator::BuildJoinGraph() {
       const int record = it->second;
       const int ia = TableIndex(a);
       const int ib = TableIndex(b);
-      if (ia >= 0) adjacency_[static_cast<size_t>(ia)].push_back(record);
-      if (ib >= 0 && ib != ia) adjacency_[static_cast<size_t>(ib)].push_back(record);
+      if (ia >= 0 && ib >= 0) {
+        adjacency_[static_cast<size_t>(ia)].push_back({record, ib});
+        if (ib != ia) adjacency_[static_cast<size_t>(ib)].push_back({record, ia});
+      }
     } else if (shortcut == 0) {
       // A shortcut listed first must not hide an ordinary join of the pair.
       records_[static_cast<size_t>(it->second)]->SetShortcut(0);
@@ -91,13 +93,11 @@ std::unique_ptr<QNIntList> _QNSqlGenerator::FindShortestJoinPath(int32_t a, int3
     const int t = workList_.back();
     workList_.pop_back();
     inWork_[static_cast<size_t>(t)] = 0;
-    const int32_t tableId = tableList_->At(t)->GetId();
     const uint32_t next = dist(t) + 1;
-    for (int record : adjacency_[static_cast<size_t>(t)]) {
-      const _QNGenJoin& r = *records_[static_cast<size_t>(record)];
-      if (r.IsExcluded()) continue;
-      const int other = TableIndex(r.Other(tableId));
-      if (other < 0) continue;
+    for (const Edge& edge : adjacency_[static_cast<size_t>(t)]) {
+      const int record = edge.record;
+      if (records_[static_cast<size_t>(record)]->IsExcluded()) continue;
+      const int other = edge.other;
       if (next < dist(other)) {
         stamp_[static_cast<size_t>(other)] = searchStamp_;
         distance_[static_cast<size_t>(other)] = next;
@@ -117,6 +117,29 @@ std::unique_ptr<QNIntList> _QNSqlGenerator::FindShortestJoinPath(int32_t a, int3
   return path;
 }
 
+bool _QNSqlGenerator::IsReachable(int32_t a, int32_t b) {
+  const int ia = TableIndex(a);
+  const int ib = TableIndex(b);
+  if (ia < 0 || ib < 0) return false;
+  if (ia == ib) return true;
+  ResetSearch();
+  inWork_[static_cast<size_t>(ia)] = searchStamp_;
+  workList_.push_back(ia);
+  while (!workList_.empty()) {
+    const int t = workList_.back();
+    workList_.pop_back();
+    for (const Edge& edge : adjacency_[static_cast<size_t>(t)]) {
+      if (records_[static_cast<size_t>(edge.record)]->IsExcluded()) continue;
+      const int other = edge.other;
+      if (inWork_[static_cast<size_t>(other)] == searchStamp_) continue;
+      if (other == ib) return true;
+      inWork_[static_cast<size_t>(other)] = searchStamp_;
+      workList_.push_back(other);
+    }
+  }
+  return false;
+}
+
 int _QNSqlGenerator::HasAlternativePath(int32_t a, int32_t b) {
   std::unique_ptr<QNIntList> path = FindShortestJoinPath(a, b);
   if (!path) {
@@ -127,7 +150,7 @@ int _QNSqlGenerator::HasAlternativePath(int32_t a, int32_t b) {
     _QNGenJoin& r = *records_[static_cast<size_t>(record)];
     const int32_t was = r.IsExcluded();
     r.SetExcluded(1);
-    const bool found = FindShortestJoinPath(a, b) != nullptr;
+    const bool found = IsReachable(a, b);
     r.SetExcluded(was);
     if (found) return 1;
   }

@@ -121,13 +121,12 @@ int _QNSqlGenerator::EnumeratePaths(_QNGenSelect& select, int32_t current, int32
   }
   const int ic = TableIndex(current);
   if (ic < 0) return 1;
-  const std::vector<int>& adjacent = adjacency_[static_cast<size_t>(ic)];
-  for (size_t n = 0; n < adjacent.size(); ++n) {
-    const _QNGenJoin& r = *records_[static_cast<size_t>(adjacent[n])];
+  for (const Edge& edge : adjacency_[static_cast<size_t>(ic)]) {
+    const _QNGenJoin& r = *records_[static_cast<size_t>(edge.record)];
     if (r.IsExcluded()) continue;
     const int32_t other = r.Other(current);
-    const int io = TableIndex(other);
-    if (io < 0 || onPath_[static_cast<size_t>(io)]) continue;
+    const int io = edge.other;
+    if (onPath_[static_cast<size_t>(io)]) continue;
     pathStack_.push_back(other);
     onPath_[static_cast<size_t>(io)] = 1;
     if (other == target) {

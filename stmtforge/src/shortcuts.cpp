@@ -136,6 +136,6 @@ int _QNSqlGenerator::IsDisconnected(_QNGenSelect& select) {
   const QNIntList& set = select.TableSet();
   for (int i = 0; i < set.Count(); ++i)
     for (int j = i + 1; j < set.Count(); ++j)
-      if (set[i] != set[j] && !FindShortestJoinPath(set[i], set[j])) return 1;
+      if (set[i] != set[j] && !IsReachable(set[i], set[j])) return 1;
   return 0;
 }

@@ -95,6 +95,10 @@ class _QNSqlGenerator : public QNObject {
   // Record indexes from b back to a (the first reaches b); null: no path.
   std::unique_ptr<QNIntList> FindShortestJoinPath(int32_t a, int32_t b);
   int HasAlternativePath(int32_t a, int32_t b);
+  // Whether any path joins a and b under the current exclusions; stops at b.
+  // Answers what FindShortestJoinPath would (a path or none) without the
+  // path itself, for the tests that need only that.
+  bool IsReachable(int32_t a, int32_t b);
   int DetectLoops(_QNGenSelect& select);
   int FindCandidateContexts(_QNGenSelect& select);
   // The context resolution of one leaf whose needed tables are known.
@@ -165,7 +169,11 @@ class _QNSqlGenerator : public QNObject {
   std::vector<std::unique_ptr<_QNGenJoin>> records_;
   // Per dense table index, the records touching it in record order; a search
   // visits exactly the records a scan of the whole list in order would.
-  std::vector<std::vector<int>> adjacency_;
+  struct Edge {
+    int record;  // index into records_
+    int other;   // dense index of the table at the other end
+  };
+  std::vector<std::vector<Edge>> adjacency_;
   QNIntList chosenJoins_;
   QNIntList outerJoinList_;
   std::vector<int> joinIndexMap_;  // universe join index -> record index
