@@ -1,0 +1,60 @@
+// The interrupt dialog and the fetch progress dialog.
+#include "fetchcore/dialogs.h"
+
+#include "fetchcore/texts.h"
+#include "utilkit/restext.h"
+
+QNString QNDAInterruptDlg::Title() const { return QNResourceString(kQNTextInterruptCaption); }
+
+void QNDAInterruptDlg::Select(QNDialogState& state, int choice) {
+  choice_ = choice;
+  for (int i = 0; i < 4; ++i) state.SetCheck(kControlFirstChoice + i, i == choice ? 1 : 0);
+}
+
+void QNDAInterruptDlg::OnInit(QNDialogState& state) {
+  state.SetText(kQNControlOK, QNResourceString(kQNTextOK));
+  state.SetText(kControlHelp, QNResourceString(kQNTextHelp));
+  state.SetText(kControlExplanation, QNResourceString(kQNTextInterruptExplanation));
+  const int32_t choiceTexts[] = {kQNTextChoiceGoOn, kQNTextChoiceKeep, kQNTextChoiceDiscard, kQNTextChoiceRestore};
+  for (int i = 0; i < 4; ++i) state.SetText(kControlFirstChoice + i, QNResourceString(choiceTexts[i]));
+  state.Control(kControlPicture);
+  // The close command (Escape, the window's close box) arrives as id 2.
+  state.Control(kQNControlCancel);
+  Select(state, 1);
+  state.Enable(kControlFirstChoice + 3, !restoreDisabled_);
+}
+
+bool QNDAInterruptDlg::OnEvent(QNDialogState& state, const QNDialogEvent& event) {
+  const bool pressed = event.kind == QNDialogEvent::Kind::Click;
+  if (pressed && event.control == kQNControlOK) {
+    state.End(choice_);
+    return true;
+  }
+  if (pressed && event.control == kQNControlCancel) {
+    // Closing the dialog is no decision to stop: fetching goes on.
+    choice_ = 0;
+    state.End(0);
+    return true;
+  }
+  const int choice = event.control - kControlFirstChoice;
+  if ((pressed || event.kind == QNDialogEvent::Kind::Select) && choice >= 0 && choice < 4) {
+    if (choice == 3 && restoreDisabled_) return true;  // nothing to restore
+    Select(state, choice);
+    return true;
+  }
+  return false;
+}
+
+void QNDAFetchProgressDlg::OnInit(QNDialogState& state) {
+  state.Control(kControlStop);
+  state.Control(kControlProgress);
+  stopRequested_ = false;
+}
+
+bool QNDAFetchProgressDlg::OnEvent(QNDialogState& state, const QNDialogEvent& event) {
+  if (event.kind == QNDialogEvent::Kind::Click && event.control == kControlStop) {
+    stopRequested_ = true;
+    state.End(kControlStop);
+  }
+  return true;
+}

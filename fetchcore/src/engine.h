@@ -1,0 +1,37 @@
+// Private records of the fetch engine: one per column of the result set
+// being fetched (its buffers and the owner's column), and the state of one
+// run (passes, the pass's start, interruption, result sets it replaced).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "fetchcore/dataaccessbase.h"
+
+struct QNDataAccessBase::ColumnRecord {
+  int32_t type = 0;               // the code of the packet buffer
+  QNLDBColumn* column = nullptr;  // the owner's column, for marking cells
+  uint32_t size = 0;              // bytes per row
+  std::unique_ptr<std::byte[]> values;
+  std::unique_ptr<int32_t[]> indicators;
+};
+
+struct QNDataAccessBase::RunState {
+  // A result set of the run that replaced one of the same name: the old one
+  // stays alive through the backup handle until the run ends, so that the
+  // user can still choose to put it back.
+  struct Replaced {
+    QNLDBResult* previous = nullptr;
+    QNLDBResult* backup = nullptr;
+    QNLDBResult* current = nullptr;
+  };
+
+  int32_t passes = 1;
+  int64_t passStart = 0;
+  bool interrupted = false;  // the user chose to stop: no further result set or pass
+  std::vector<Replaced> replaced;
+};
+
+// Clock seconds (utilkit's clock, which tests set).
+int64_t QNDANowSeconds();

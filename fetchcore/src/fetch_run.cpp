@@ -1,0 +1,158 @@
+// The fetch engine's runs: Execute and Refresh, the passes, the result sets
+// of a pass, and what becomes of the result sets a run replaced.
+#include <algorithm>
+#include <limits>
+
+#include "engine.h"
+#include "fetchcore/texts.h"
+#include "utilkit/batchmode.h"
+
+namespace {
+
+// The smaller of two limits, 0 counting as none on either side.
+uint32_t SmallerLimit(uint32_t a, uint32_t b) {
+  if (a == 0) return b;
+  if (b == 0) return a;
+  return std::min(a, b);
+}
+
+}  // namespace
+
+QNSuccess QNDataAccessBase::Execute(uint32_t maxRows, int32_t keepOpen) {
+  ignoreStoredNames_ = false;
+  int32_t passes = 0;
+  PreparePasses(passes);
+  // The limit is spread over the passes, so each pass gets the rows asked for.
+  uint64_t limit = maxRows;
+  if (passes > 1 && maxRows != 0) limit *= static_cast<uint64_t>(passes);
+  maxRows_ = static_cast<uint32_t>(std::min<uint64_t>(limit, std::numeric_limits<uint32_t>::max()));
+  Reset();
+  QNSuccess s = EnsureOpen();
+  if (s.IsFailure()) return s;
+  RunState run;
+  s = RunPasses(maxRows_, run);
+  if (keepOpen == 0 || drain_) (void)Close();
+  return s;
+}
+
+QNSuccess QNDataAccessBase::Refresh() {
+  int32_t passes = 0;
+  PreparePasses(passes);
+  Reset();
+  // A run an earlier Execute left open stays open and is used.
+  QNSuccess s = EnsureOpen();
+  if (s.IsFailure()) return s;
+  RunState run;
+  s = RunPasses(maxRows_, run);
+  if (s.IsSuccess() && resultCount_ > 1 && owner_) {
+    QNLDBResult* combined = nullptr;
+    if (owner_->GetResult(name_ + "#0", combined, 0).IsSuccess() && combined) {
+      (void)combined->BeginRefresh();
+      s = combined->EndRefresh();
+    }
+  }
+  (void)Close();
+  return s;
+}
+
+QNSuccess QNDataAccessBase::RunPasses(uint32_t maxRows, RunState& run) {
+  int32_t n = GetPassCount();
+  run.passes = n < 2 ? 1 : n;
+  drain_ = true;
+  (void)SetPacketSize(maxRows / static_cast<uint32_t>(run.passes));  // a driver may refuse; nothing depends on it
+
+  QNSuccess s = QNSuccess::Ok();
+  for (;;) {
+    // Each pass has its share of the time limit, counted from its own start.
+    run.passStart = QNDANowSeconds();
+    s = FetchAll(maxRows, run);
+    // A failed pass ends the run: a later pass must not turn it into a success.
+    if (s.IsFailure() || run.interrupted || n <= 1) break;
+    --n;
+    s = NextPass();
+    if (s.IsFailure()) break;
+  }
+  s = FinishReplaced(s, run);
+
+  if (!QNBatchMode::IsOn() && rowCount_ == 0 && maxRows == 0 && !noRowsMessageOff_ && retrieveData_) {
+    QNString connection;
+    GetConnectionName(connection);
+    Message(kQNTextNoRowsFrom, connection);
+    return s;
+  }
+  if (retrieveData_) return s;
+  // A describe-only run leaves no result sets behind.
+  if (s.IsSuccess() && owner_) {
+    for (int i = 0; i < resultNames_.Count() && s.IsSuccess(); ++i) s = owner_->DropResult(resultNames_.At(i));
+  }
+  return s;
+}
+
+QNSuccess QNDataAccessBase::FetchAll(uint32_t maxRows, RunState& run) {
+  if (!open_) return QNSuccess::Ok();
+  QNSuccess s = NextStatement(run);
+  if (s.IsFailure()) return s;
+  const uint32_t effectiveMax = SmallerLimit(maxRows, maxRows_);
+  uint32_t rowsPerPacket = 0;
+  s = GetPacketSize(rowsPerPacket);
+  if (s.IsFailure()) return s;
+  while (s.IsSuccess()) {
+    s = FetchResultSet(maxRows, effectiveMax, rowsPerPacket, run);
+    if (s.IsFailure() || run.interrupted) break;
+    // A describe-only run describes the first result set only.
+    if (!retrieveData_) break;
+    s = NextStatement(run);
+    if (s.IsFailure()) {
+      // Only the driver's own "no further result set" ends the pass well; any
+      // other failure of a further result set is the run's failure.
+      if (s.Code() == kQNDANoMoreResults) s = QNSuccess::Ok();
+      break;
+    }
+  }
+  return s;
+}
+
+QNSuccess QNDataAccessBase::FinishReplaced(QNSuccess status, RunState& run) {
+  if (!owner_) {
+    run.replaced.clear();
+    return status;
+  }
+  for (RunState::Replaced& r : run.replaced) {
+    if (status.IsSuccess() && restoreChosen_) {
+      // Put the old result back under its name and forget the new one.
+      QNSuccess s = QNSuccess::Ok();
+      if (r.current) s = owner_->Release(r.current);
+      if (s.IsSuccess()) s = owner_->TakeBack(r.previous, QNString());
+      if (s.IsSuccess()) s = owner_->Release(r.backup);
+      else (void)owner_->Release(r.backup);  // the handle goes in every case
+      if (s.IsFailure()) status = s;
+      continue;
+    }
+    // Columns the document added to the old result live on in the new one.
+    if (r.current && r.previous) CopyDocumentColumns(*r.previous, *r.current);
+    QNSuccess s = owner_->Release(r.backup);
+    if (status.IsSuccess() && s.IsFailure()) status = s;
+  }
+  run.replaced.clear();
+  previous_ = nullptr;
+  backup_ = nullptr;
+  return status;
+}
+
+void QNDataAccessBase::CopyDocumentColumns(QNLDBResult& previous, QNLDBResult& current) {
+  (void)previous.VisitColumns([&](QNLDBColumn& old) {
+    if (old.IsDocumentDefined() != 1 || !old.IsActive()) return QNSuccess::Ok();
+    QNDAColumn copy;
+    (void)old.GetName(copy.name);
+    copy.type = old.GetValueType();
+    copy.number = old.GetNumber();
+    copy.kind = old.GetKind();
+    copy.documentDefined = 1;
+    if (current.AddColumn(copy).IsSuccess() && copy.kind == 0) {
+      QNString formula;
+      QNLDBColumn* added = current.GetColumnByName(copy.name);
+      if (added && old.GetFormula(formula).IsSuccess()) (void)added->SetFormula(formula);
+    }
+    return QNSuccess::Ok();
+  });
+}
