@@ -32,6 +32,17 @@
 #include "universe/universe.h"
 #include "utilkit/datetime.h"
 
+// One condition of a WHERE or HAVING list as the list writer lays it out:
+// its bracket level, its link to the condition before it (2 AND, 3 OR), its
+// SQL text and, for an object restricted with each condition, the object's
+// restriction (empty otherwise).
+struct QNGenConditionLine {
+  int16_t level = 0;
+  int32_t link = 2;
+  QNString text;
+  QNString restriction;
+};
+
 // Callbacks of Generate. The context callback gets (0, 1, candidate
 // contexts, request name) and answers a new list of chosen contexts (the
 // generator deletes it) or null; the cartesian callback gets 0 and answers
@@ -143,6 +154,15 @@ class _QNSqlGenerator : public QNObject {
   void SetError(int16_t error) { error_ = error; }
   [[nodiscard]] QNUniverse* GetUniverse() const { return universe_; }
   [[nodiscard]] const QNString& LineBreak() const { return lineBreak_; }
+
+  // Operators and operands of conditions.
+  int GetOperatorSQL(int32_t op, QNString& out);
+  int GenerateOperand(int32_t dataType, int32_t operandType, const QNString& value, QNString& out);
+  // Appends a condition list to `clause` under `keyword` ("WHERE" or
+  // "HAVING"). Brackets follow the levels and always balance, whatever the
+  // stored levels; a restriction stays inside the group of its condition.
+  void WriteConditionLines(const std::vector<QNGenConditionLine>& lines, std::string_view keyword,
+                           QNString& clause) const;
 
   // Combination of written members into one statement.
   int CombineSelects(_QNGenSelect& root);

@@ -1,0 +1,149 @@
+// Operator texts from the RDBMS parameters and operand values as SQL.
+// Values are user input: a constant reaches the SQL only as a quoted
+// literal (quotes doubled) or as a number that parses as one; anything else
+// is refused with an error code, never written.
+#include <cctype>
+
+#include "stmtforge/sql_generator.h"
+
+namespace {
+
+constexpr std::string_view kOperatorNames[] = {"",        "EQUAL",   "DIFF",     "STRICT_SUP", "SUP",
+                                                "STRICT_INF", "INF", "BETWEEN",  "BETWEEN",    "IN_LIST",
+                                                "NOT_IN_LIST", "NULL", "NOT_NULL", "MATCH",    "NOT_MATCH"};
+
+QNString Quoted(const QNString& value) {
+  QNString text = value;
+  text.Replace("'", "''");
+  return "'" + text + "'";
+}
+
+// A plain decimal number: sign, digits, one decimal point, an exponent.
+bool IsNumber(std::string_view v) {
+  size_t i = 0;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+  bool digits = false;
+  while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i]))) ++i, digits = true;
+  if (i < v.size() && v[i] == '.') {
+    ++i;
+    while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i]))) ++i, digits = true;
+  }
+  if (!digits) return false;
+  if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+    ++i;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+    bool exponent = false;
+    while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i]))) ++i, exponent = true;
+    if (!exponent) return false;
+  }
+  return i == v.size();
+}
+
+}  // namespace
+
+int _QNSqlGenerator::GetOperatorSQL(int32_t op, QNString& out) {
+  const std::string_view name =
+      op >= 1 && op <= 14 ? kOperatorNames[static_cast<size_t>(op)] : std::string_view();
+  const QNOperatorEntry* entry = parameters_ != nullptr && !name.empty() ? parameters_->GetOperator(name) : nullptr;
+  if (entry == nullptr) {
+    error_ = kQNGenMissingOperator;
+    return 0;
+  }
+  out = entry->sql;
+  return 1;
+}
+
+int _QNSqlGenerator::GenerateOperand(int32_t dataType, int32_t operandType, const QNString& value, QNString& out) {
+  switch (operandType) {
+    case 1: {  // constant
+      if (dataType == kQNDataNumber) {
+        QNString number = value;
+        number.Trim();
+        if (!IsNumber(number.view())) {
+          error_ = kQNGenMissingPart;
+          return 0;
+        }
+        out += number;
+        return 1;
+      }
+      if (dataType == kQNDataCharacter || dataType == kQNDataLongText || dataType == kQNDataDate) {
+        out += Quoted(value);
+        return 1;
+      }
+      error_ = kQNGenMissingPart;
+      return 0;
+    }
+    case 2:
+    case 15:
+    case 16: {  // prompts
+      QNString prompt = value;
+      prompt.Replace("'", "''");
+      out += "@variable('" + prompt + "')";
+      return 1;
+    }
+    case 3: {  // another object's expression; the value is its id
+      int32_t id = 0;
+      QNUniverseDictionary* dictionary = universe_ != nullptr ? universe_->GetDictionary() : nullptr;
+      const QNUniverseItem* item = value.ToInt(id) && dictionary != nullptr ? dictionary->GetObject(id) : nullptr;
+      QNString sql;
+      if (item == nullptr || !item->GetSelectSql(sql, tableTexts_, kQNSqlRender) || sql.IsEmpty()) {
+        error_ = kQNGenMissingObject;
+        return 0;
+      }
+      out += sql;
+      return 1;
+    }
+    case 5:
+      out += "ALL ";
+      return 1;
+    case 6:
+      out += "ANY ";
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+void _QNSqlGenerator::WriteConditionLines(const std::vector<QNGenConditionLine>& lines, std::string_view keyword,
+                                          QNString& clause) const {
+  if (lines.empty()) return;
+  const QNString& lb = lineBreak_;
+  clause += clause.IsEmpty() ? QNString(keyword) + lb + "  " + "( " : QNString("  AND  (");
+  clause += lb + "  ";
+  auto restrictionLine = [&](const QNGenConditionLine& line) {
+    return "  AND  (" + line.restriction + ")";
+  };
+  if (lines.size() == 1) {
+    clause += lines[0].text + lb;
+    if (!lines[0].restriction.IsEmpty()) clause += restrictionLine(lines[0]) + lb;
+  } else {
+    // Depth of the brackets opened so far; a level drop closes at most
+    // what is open, and the last condition closes the rest.
+    int depth = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const QNGenConditionLine& line = lines[i];
+      const bool last = i + 1 == lines.size();
+      int closers = 0;
+      if (!last) {
+        const int step = lines[i + 1].level - line.level;
+        if (step > 0) {
+          clause += QNString(static_cast<size_t>(step), '(');
+          depth += step;
+        } else if (step < 0) {
+          closers = std::min(-step, depth);
+        }
+      } else {
+        closers = depth;
+      }
+      depth -= closers;
+      const QNString close(static_cast<size_t>(closers), ')');
+      if (line.restriction.IsEmpty()) {
+        clause += line.text + close + lb;
+      } else {
+        clause += line.text + lb + restrictionLine(line) + close + lb;
+      }
+      if (!last) clause += lines[i + 1].link == 3 ? "  OR   " : "  AND  ";
+    }
+  }
+  clause += "  )" + lb;
+}
