@@ -1,0 +1,40 @@
+// Forward declarations of the query-model interfaces and of the concrete
+// classes whose containers the interfaces hand out (node maps and lists).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class QNQuery;
+class QNRequest;
+class QNReqResultPart;
+class QNReqObject;
+class QNReqSortPart;
+class QNReqSort;
+class QNReqSubReqPart;
+class QNSubReqObject;
+class QNReqTreeItem;
+class QNReqConditionPart;
+class QNReqCondition;
+class QNReqConditionOperand;
+class QNReqConditionItem;
+class QNReqConditionElement;
+
+class _QNReqTreeItem;
+class _QNReqCondition;
+class _QNReqConditionItem;
+class _QNReqConditionElement;
+class _QNReqConditionOperand;
+
+// Node ids of the combination tree and of both condition trees.
+using QNNodeId = uint16_t;
+// An ordered collection of node ids (a caller's collection of deleted ids,
+// the item order, the tree's node ids).
+using QNNodeIdList = std::vector<QNNodeId>;
+
+using QNReqTreeItemMap = std::map<QNNodeId, _QNReqTreeItem*>;
+using QNReqItemMap = std::map<QNNodeId, _QNReqConditionItem*>;
+using QNReqElementMap = std::map<QNNodeId, _QNReqConditionElement*>;
+using QNReqConditionList = std::vector<_QNReqCondition*>;
+using QNReqOperandList = std::vector<_QNReqConditionOperand*>;

@@ -1,0 +1,536 @@
+// The condition part: construction and copy, ownership of conditions, the
+// flat list and the WHERE and HAVING lists, the check against the universe
+// after reading, and the part's stream form.
+#include "query/condition_part.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "class_reader.h"
+#include "querymodel/query.h"
+#include "querymodel/request.h"
+#include "universe/universe_dictionary.h"
+#include "universe/universe_item.h"
+
+QN_IMPLEMENT_CLASS(_QNReqConditionPart, QNObject::classQNObject)
+
+QNArchive& operator>>(QNArchive& ar, _QNReqConditionPart*& out) { return QNReadByClassRecord(ar, out); }
+
+namespace {
+// The smallest stored forms: a condition without operands, an element
+// without children.
+constexpr size_t kMinConditionBytes = 24;
+constexpr size_t kMinElementBytes = 10;
+
+void DeleteList(QNReqConditionList& list) {
+  for (_QNReqCondition* condition : list) delete condition;
+  list.clear();
+}
+}  // namespace
+
+_QNReqConditionPart::_QNReqConditionPart(QNRequest* request)
+    : dictionary_(request ? request->GetDictionary() : nullptr),
+      request_(request),
+      resultPart_(request ? request->GetResultPart() : nullptr),
+      sortPart_(request ? request->GetSortPart() : nullptr) {
+  StoreElement(new _QNReqConditionElement(this, kQNLinkAnd));
+}
+
+_QNReqConditionPart::~_QNReqConditionPart() { RemoveAll(); }
+
+_QNReqConditionPart& _QNReqConditionPart::operator=(const _QNReqConditionPart& source) {
+  if (this == &source) return *this;
+  dictionary_ = source.dictionary_;
+  resultPart_ = source.resultPart_;
+  sortPart_ = source.sortPart_;
+  nextItemId_ = source.nextItemId_;
+  nextElementId_ = source.nextElementId_;
+  movingElement_ = source.movingElement_;
+  // The target's own elements go first: a fresh part's root (id 1) must not
+  // stand beside a source root of another id.
+  for (auto& [id, element] : elements_) delete element;
+  elements_.clear();
+  for (const auto& [id, element] : source.elements_) elements_[id] = new _QNReqConditionElement(this, *element);
+  BuildWorkingTree();
+  BuildConditionsFromItems();
+  return *this;
+}
+
+void _QNReqConditionPart::DeleteClauseLists() {
+  DeleteList(where_);
+  DeleteList(having_);
+}
+
+void _QNReqConditionPart::DeleteSplitResults() {
+  for (_QNReqConditionPart* part : splitParts_) delete part;
+  splitParts_.clear();
+  DeleteList(splitWhere_);
+  DeleteList(splitHaving_);
+}
+
+void _QNReqConditionPart::ClearItems() {
+  for (auto& [id, item] : items_) delete item;
+  items_.clear();
+  itemOrder_.clear();
+}
+
+void _QNReqConditionPart::RemoveAll() {
+  movingElement_ = 0;
+  DeleteSplitResults();
+  DeleteClauseLists();
+  ClearItems();
+  linkItemIds_.reset();
+  for (auto& [id, element] : elements_) {
+    element->DropCondition();
+    delete element;
+  }
+  elements_.clear();
+  conditions_.clear();
+  for (_QNReqCondition* condition : owned_) delete condition;
+  owned_.clear();
+}
+
+// ---- ownership of conditions
+
+_QNReqCondition* _QNReqConditionPart::NewCondition() {
+  auto* condition = new _QNReqCondition(request_);
+  owned_.insert(condition);
+  return condition;
+}
+
+void _QNReqConditionPart::AdoptCondition(_QNReqCondition* condition) {
+  if (!condition) return;
+  owned_.insert(condition);
+  condition->SetRequest(request_);
+}
+
+bool _QNReqConditionPart::OwnsCondition(const _QNReqCondition* condition) const {
+  return owned_.count(const_cast<_QNReqCondition*>(condition)) != 0;
+}
+
+void _QNReqConditionPart::DestroyCondition(_QNReqCondition* condition) {
+  if (!condition || !owned_.erase(condition)) return;
+  auto it = std::find(conditions_.begin(), conditions_.end(), condition);
+  if (it != conditions_.end()) {
+    bool wasFirst = it == conditions_.begin();
+    conditions_.erase(it);
+    if (wasFirst && !conditions_.empty()) conditions_.front()->SetLink(kQNLinkNone);
+  }
+  // No node may keep a condition that is gone.
+  for (auto& [id, item] : items_)
+    if (item->Condition() == condition) item->SetCondition(nullptr);
+  for (auto& [id, element] : elements_)
+    if (element->Condition() == condition) element->DropCondition();
+  delete condition;
+}
+
+// ---- maps
+
+_QNReqConditionItem* _QNReqConditionPart::ItemAt(QNNodeId id) const {
+  auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+_QNReqConditionElement* _QNReqConditionPart::ElementAt(QNNodeId id) const {
+  auto it = elements_.find(id);
+  return it == elements_.end() ? nullptr : it->second;
+}
+
+_QNReqConditionItem* _QNReqConditionPart::RootItem() const {
+  _QNReqConditionItem* top = ItemAt(1);
+  return top ? top->Child(0) : nullptr;
+}
+
+_QNReqConditionElement* _QNReqConditionPart::RootElement() const {
+  for (const auto& [id, element] : elements_)
+    if (element->GetParentId() == 0) return element;
+  return nullptr;
+}
+
+void _QNReqConditionPart::StoreItem(_QNReqConditionItem* item) {
+  auto [it, inserted] = items_.try_emplace(item->GetId(), item);
+  if (!inserted && it->second != item) {
+    delete it->second;
+    it->second = item;
+    return;  // the id keeps its place in the item order
+  }
+  itemOrder_.push_back(item->GetId());
+}
+
+void _QNReqConditionPart::EraseItem(QNNodeId id) {
+  items_.erase(id);
+  auto it = std::find(itemOrder_.begin(), itemOrder_.end(), id);
+  if (it != itemOrder_.end()) itemOrder_.erase(it);
+}
+
+void _QNReqConditionPart::StoreElement(_QNReqConditionElement* element) {
+  auto [it, inserted] = elements_.try_emplace(element->GetId(), element);
+  if (!inserted && it->second != element) {
+    delete it->second;
+    it->second = element;
+  }
+}
+
+void _QNReqConditionPart::EraseElement(QNNodeId id) { elements_.erase(id); }
+
+// ---- the flat list and the clause lists
+
+QNReqConditionList* _QNReqConditionPart::ListOf(int32_t listType) {
+  return listType == kQNConditionsSaved ? &conditions_ : listType == kQNConditionsWhere ? &where_ : &having_;
+}
+
+const QNReqConditionList* _QNReqConditionPart::ListOf(int32_t listType) const {
+  return const_cast<_QNReqConditionPart*>(this)->ListOf(listType);
+}
+
+_QNReqCondition* _QNReqConditionPart::ConditionAt(int index) const {
+  return index >= 0 && index < static_cast<int>(conditions_.size()) ? conditions_[static_cast<size_t>(index)]
+                                                                    : nullptr;
+}
+
+int _QNReqConditionPart::GetConditionCount(int32_t listType) const {
+  return static_cast<int>(ListOf(listType)->size());
+}
+
+QNReqCondition* _QNReqConditionPart::GetCondition(int index, int32_t listType) const {
+  const QNReqConditionList& list = *ListOf(listType);
+  return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t _QNReqConditionPart::GetConditionObjectId(int index) const {
+  _QNReqCondition* condition = ConditionAt(index);
+  return condition ? condition->GetObjectId() : 0;
+}
+
+QNNodeId _QNReqConditionPart::GetConditionItemId(int index) const {
+  _QNReqCondition* condition = ConditionAt(index);
+  return condition ? condition->GetItemId() : kQNNoPosition;
+}
+
+QNNodeId _QNReqConditionPart::GetConditionSecondaryId(int index) const {
+  _QNReqCondition* condition = ConditionAt(index);
+  return condition ? condition->GetSecondaryId() : kQNNoPosition;
+}
+
+QNReqCondition* _QNReqConditionPart::AddCondition() {
+  _QNReqCondition* condition = NewCondition();
+  if (conditions_.empty()) condition->SetLink(kQNLinkNone);
+  conditions_.push_back(condition);
+  return condition;
+}
+
+QNReqCondition* _QNReqConditionPart::AddCondition(QNReqCondition* condition) {
+  if (!condition) return nullptr;
+  auto* own = static_cast<_QNReqCondition*>(condition);
+  AdoptCondition(own);
+  if (conditions_.empty()) own->SetLink(kQNLinkNone);
+  conditions_.push_back(own);
+  return own;
+}
+
+bool _QNReqConditionPart::AddCondition(const QNReqCondition& condition) {
+  auto* copy = new _QNReqCondition(static_cast<const _QNReqCondition&>(condition));
+  AddCondition(static_cast<QNReqCondition*>(copy));
+  return true;
+}
+
+QNReqCondition* _QNReqConditionPart::InsertCondition(int index, const QNReqCondition& condition) {
+  auto* copy = new _QNReqCondition(static_cast<const _QNReqCondition&>(condition));
+  AdoptCondition(copy);
+  bool wasEmpty = conditions_.empty();
+  index = std::clamp(index, 0, static_cast<int>(conditions_.size()));
+  if (index == 0) {
+    copy->SetLink(kQNLinkNone);
+    copy->SetLevel(0);
+  }
+  conditions_.insert(conditions_.begin() + index, copy);
+  if (!wasEmpty && index == 0) {
+    conditions_[1]->SetLink(kQNLinkAnd);
+    if (_QNReqConditionItem* item = ItemAt(copy->GetSecondaryId())) item->SetOperatorState(kQNLinkAnd);
+  }
+  return copy;
+}
+
+bool _QNReqConditionPart::DeleteCondition(int index, int32_t listType) {
+  QNReqConditionList& list = *ListOf(listType);
+  if (index < 0 || index >= static_cast<int>(list.size())) return false;
+  _QNReqCondition* condition = list[static_cast<size_t>(index)];
+  if (listType == kQNConditionsSaved && OwnsCondition(condition)) {
+    DestroyCondition(condition);  // also gives the new first entry link 1
+    return true;
+  }
+  list.erase(list.begin() + index);
+  // Entries of the clause lists are copies the list owns; a saved entry the
+  // part does not own only leaves the list.
+  if (listType != kQNConditionsSaved) delete condition;
+  if (index == 0 && !list.empty()) list.front()->SetLink(kQNLinkNone);
+  return true;
+}
+
+bool _QNReqConditionPart::MoveCondition(int from, int to) {
+  int n = static_cast<int>(conditions_.size());
+  if (from < 0 || from >= n) return false;
+  _QNReqCondition* condition = conditions_[static_cast<size_t>(from)];
+  conditions_.erase(conditions_.begin() + from);
+  if (to >= 0 && to < n)
+    conditions_.insert(conditions_.begin() + (to > from ? to - 1 : to), condition);
+  else
+    conditions_.push_back(condition);
+  return true;
+}
+
+void _QNReqConditionPart::MergeConditionLink(int destination, int source, int32_t listType) {
+  if (destination == source) {
+    DeleteCondition(source, listType);
+    return;
+  }
+  QNReqCondition* from = GetCondition(source, listType);
+  if (!from) return;
+  if (QNReqCondition* to = GetCondition(destination, listType)) {
+    to->SetLink(from->GetLink());
+    to->SetLevel(from->GetLevel());
+  }
+  DeleteCondition(source, listType);
+}
+
+QNReqCondition* _QNReqConditionPart::FindConditionByElementId(QNNodeId id) const {
+  for (_QNReqCondition* condition : conditions_)
+    if (condition->GetElementId() == id) return condition;
+  return nullptr;
+}
+
+int _QNReqConditionPart::FindConditionPosition(QNNodeId itemId, int32_t itemKind) const {
+  if (itemKind != kQNNodeLeaf && itemKind != kQNNodeOperator) return -1;
+  for (size_t i = 0; i < conditions_.size(); ++i) {
+    QNNodeId id = itemKind == kQNNodeLeaf ? conditions_[i]->GetItemId() : conditions_[i]->GetSecondaryId();
+    if (id == itemId) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int _QNReqConditionPart::FindItemPosition(QNNodeId id) const {
+  auto it = std::find(itemOrder_.begin(), itemOrder_.end(), id);
+  return it == itemOrder_.end() ? -1 : static_cast<int>(it - itemOrder_.begin());
+}
+
+int32_t _QNReqConditionPart::GetOppositeOperator(int32_t op) const {
+  return op == kQNLinkAnd ? kQNLinkOr : op == kQNLinkOr ? kQNLinkAnd : op;
+}
+
+QNReqCondition* _QNReqConditionPart::GetSplitWhereCondition(int index) const {
+  return index >= 0 && index < GetSplitWhereCount() ? splitWhere_[static_cast<size_t>(index)] : nullptr;
+}
+
+QNReqCondition* _QNReqConditionPart::GetSplitHavingCondition(int index) const {
+  return index >= 0 && index < GetSplitHavingCount() ? splitHaving_[static_cast<size_t>(index)] : nullptr;
+}
+
+_QNReqConditionPart* _QNReqConditionPart::GetSplitPart(int index) const {
+  return index >= 0 && index < GetSplitPartCount() ? splitParts_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool _QNReqConditionPart::RemoveCondition(int index) {
+  _QNReqCondition* condition = ConditionAt(index);
+  if (!condition) return false;
+  QNNodeId itemId = condition->GetItemId();
+  _QNReqConditionElement* element = ElementAt(condition->GetElementId());
+  _QNReqConditionElement* parent = element && element->Condition() == condition ? element->Parent() : nullptr;
+  if (parent)
+    parent->RemoveChild(element->GetId(), nullptr);
+  else
+    DestroyCondition(condition);  // a condition no element holds still leaves the list
+  RemoveItem(itemId);
+  return true;
+}
+
+bool _QNReqConditionPart::ResetClauseLists() {
+  // Rebuilt from scratch, so that a second call does not duplicate entries.
+  DeleteClauseLists();
+  if (conditions_.empty()) return false;
+  for (const _QNReqCondition* condition : conditions_) {
+    where_.push_back(new _QNReqCondition(*condition));
+    having_.push_back(new _QNReqCondition(*condition));
+  }
+  int n = static_cast<int>(conditions_.size());
+  int removedWhere = 0, removedHaving = 0;
+  for (int i = 0; i < n; ++i) {
+    const _QNReqCondition* condition = conditions_[static_cast<size_t>(i)];
+    int nextPrecedence = i + 1 < n ? conditions_[static_cast<size_t>(i + 1)]->GetPrecedence() : 0;
+    bool predefined = condition->IsPredefinedCondition();
+    QNUniverseItem* object = request_ ? request_->GetObject(condition->GetObjectId()) : nullptr;
+    if (!object && !predefined) continue;  // stays in both lists
+    bool aggregate = !predefined && object->IsAggregate();
+    if (!aggregate) {
+      int p = i - removedHaving;
+      if (condition->GetPrecedence() < nextPrecedence)
+        MergeConditionLink(p + 1, p, kQNConditionsHaving);
+      else
+        DeleteCondition(p, kQNConditionsHaving);
+      ++removedHaving;
+    } else {
+      int p = i - removedWhere;
+      if (condition->GetLevel() < nextPrecedence)
+        MergeConditionLink(p + 1, p, kQNConditionsWhere);
+      else
+        DeleteCondition(p, kQNConditionsWhere);
+      ++removedWhere;
+    }
+  }
+  if (!having_.empty()) having_.front()->SetLink(kQNLinkNone);
+  if (!where_.empty()) where_.front()->SetLink(kQNLinkNone);
+  return true;
+}
+
+void _QNReqConditionPart::CheckConditions() {
+  std::vector<QNNodeId> recorded;
+  QNQuery* query = request_ ? request_->GetQuery() : nullptr;
+  for (const _QNReqCondition* condition : conditions_) {
+    int32_t kind = condition->GetKind();
+    int32_t id = condition->GetObjectId();
+    if ((kind == 1 && (!dictionary_ || !dictionary_->GetCondition(id))) ||
+        (kind == 0 && (!dictionary_ || !dictionary_->GetObject(id)))) {
+      recorded.push_back(condition->GetElementId());
+      continue;
+    }
+    for (int k = 0; k < condition->GetOperandCount(); ++k) {
+      const _QNReqConditionOperand* operand = condition->OperandAt(k);
+      int32_t type = operand->GetType();
+      if (type == kQNOperandObject || operand->IsAggregateSubQuery()) {
+        if (!dictionary_ || !dictionary_->GetObject(operand->GetValueObjectId(0)))
+          recorded.push_back(condition->GetElementId());
+      } else if (type >= kQNOperandSubQueryAll && type <= kQNOperandSubQuery) {
+        int noted = query ? query->GetCheckFlag() : 0;
+        if (query) query->SetCheckFlag(0);
+        QNRequest* sub = condition->GetSubRequest();
+        if (sub && !(query && query->GetCheckFlag())) {
+          if (query) query->SetCheckFlag(noted);
+        } else {
+          recorded.push_back(condition->GetElementId());
+        }
+      }
+    }
+  }
+  if (recorded.empty()) return;
+  if (request_) request_->SetExtraOption(1);
+  bool removed = false;
+  for (QNNodeId id : recorded) {
+    _QNReqConditionElement* element = ElementAt(id);
+    _QNReqConditionElement* parent = element ? element->Parent() : nullptr;
+    if (!parent) continue;
+    parent->RemoveChild(id, nullptr);
+    if (request_) request_->DeleteSubRequestByKey(id);
+    removed = true;
+  }
+  // The working tree and the flat list follow the pruned saved tree.
+  if (removed) {
+    BuildWorkingTree();
+    BuildConditionsFromItems();
+  }
+}
+
+// ---- stream form
+
+QNSuccess _QNReqConditionPart::Write(QNArchive& ar) const {
+  // Writing brings the derived forms up to date with the saved tree first;
+  // they are caches of it, so the part stays the same query.
+  auto* self = const_cast<_QNReqConditionPart*>(this);
+  self->BuildWorkingTree();
+  self->BuildConditionsFromItems();
+  ar.WriteLong(static_cast<int32_t>(conditions_.size()));
+  if (conditions_.empty()) return ar.Status();
+  for (const _QNReqCondition* condition : conditions_) (void)condition->Write(ar);
+  ar.WriteShort(nextElementId_);
+  ar.WriteLong(static_cast<int32_t>(elements_.size()));
+  for (const auto& [id, element] : elements_) (void)element->Write(ar);
+  return ar.Status();
+}
+
+QNSuccess _QNReqConditionPart::CheckReadTree(QNArchive& ar) const {
+  // Depth-first over child ids with three colours: a node met again while
+  // it is on the path closes a cycle.
+  enum Colour : uint8_t { kNew, kOnPath, kDone };
+  std::unordered_map<QNNodeId, Colour> colour;
+  for (const auto& [id, element] : elements_) colour[id] = kNew;
+  struct Frame {
+    const _QNReqConditionElement* element;
+    int next;
+  };
+  std::vector<Frame> path;
+  for (const auto& [startId, start] : elements_) {
+    if (colour[startId] != kNew) continue;
+    colour[startId] = kOnPath;
+    path.push_back({start, 0});
+    while (!path.empty()) {
+      Frame& top = path.back();
+      if (top.next >= top.element->GetChildCount()) {
+        colour[top.element->GetId()] = kDone;
+        path.pop_back();
+        continue;
+      }
+      QNNodeId childId = top.element->GetChildId(top.next++);
+      const _QNReqConditionElement* child = ElementAt(childId);
+      if (!child) continue;
+      if (colour[childId] == kOnPath) {
+        ar.SetError(kQNArchiveBadValue);
+        return ar.Status();
+      }
+      if (colour[childId] == kDone) continue;
+      if (static_cast<int>(path.size()) >= kQNMaxConditionDepth) {
+        ar.SetError(kQNArchiveBadValue);
+        return ar.Status();
+      }
+      colour[childId] = kOnPath;
+      path.push_back({child, 0});
+    }
+  }
+  return ar.Status();
+}
+
+QNSuccess _QNReqConditionPart::Read(QNArchive& ar) {
+  uint32_t n = 0;
+  if (!ar.ReadCount(n, kMinConditionBytes) || n == 0) return ar.Status();
+  if (n > kQNMaxStoredElements) {
+    ar.SetError(kQNArchiveBadCount);
+    return ar.Status();
+  }
+  for (uint32_t k = 0; k < n; ++k) {
+    auto* condition = new _QNReqCondition(request_);
+    owned_.insert(condition);
+    if (condition->Read(ar).IsFailure()) return ar.Status();
+    conditions_.push_back(condition);
+  }
+  int16_t nextElementId = 0;
+  ar.ReadShort(nextElementId);
+  uint32_t m = 0;
+  if (!ar.ReadCount(m, kMinElementBytes)) return ar.Status();
+  if (m > kQNMaxStoredElements) {
+    ar.SetError(kQNArchiveBadCount);
+    return ar.Status();
+  }
+  nextElementId_ = nextElementId;
+  // The stored tree replaces the fresh part's own root.
+  for (auto& [id, element] : elements_) delete element;
+  elements_.clear();
+  for (uint32_t k = 0; k < m; ++k) {
+    auto* element = new _QNReqConditionElement(this);
+    if (element->Read(ar).IsFailure() || elements_.count(element->GetId())) {
+      delete element;
+      ar.SetError(kQNArchiveBadValue);  // a duplicate id; a short read keeps its own code
+      return ar.Status();
+    }
+    if (element->IsLeaf()) {
+      auto* condition = static_cast<_QNReqCondition*>(FindConditionByElementId(element->GetId()));
+      if (!condition) {
+        delete element;
+        ar.SetError(kQNArchiveBadValue);
+        return ar.Status();
+      }
+      element->SetCondition(condition);
+    }
+    elements_[element->GetId()] = element;
+  }
+  if (CheckReadTree(ar).IsFailure()) return ar.Status();
+  BuildWorkingTree();
+  return ar.Status();
+}

@@ -1,0 +1,218 @@
+// Requests: construction and copy, parts on demand, nested sub-requests and
+// the result flags the split copies take from the analysed request.
+#include "query/request.h"
+
+#include "class_reader.h"
+#include "query/condition_part.h"
+#include "query/query.h"
+#include "query/result_part.h"
+#include "query/sort_part.h"
+#include "query/subreq_part.h"
+#include "universe/universe.h"
+
+QN_IMPLEMENT_CLASS(_QNRequest, QNObject::classQNObject)
+
+QNArchive& operator>>(QNArchive& ar, _QNRequest*& out) { return QNReadByClassRecord(ar, out); }
+
+_QNRequest::_QNRequest() = default;
+
+_QNRequest::_QNRequest(const QNString& name, QNUniverse* universe) : name_(name), universe_(universe) {
+  if (universe) {
+    dictionary_ = universe->GetDictionary();
+    if (QNUniverseOptions* options = universe->GetOptions()) universeName_ = options->GetUniverseName();
+  }
+  SortPart();
+  ResultPart();
+  ConditionPart();
+}
+
+_QNRequest::_QNRequest(_QNQuery* query)
+    : _QNRequest(query ? *query->GetName() : QNString(), query ? query->GetUniverse() : nullptr) {
+  query_ = query;
+}
+
+_QNRequest::_QNRequest(const _QNRequest& other) : QNRequest() {
+  *this = other;
+  collected_.reset();
+  sequence_ = 0;
+  subRequestCounter_ = 0;
+}
+
+_QNRequest::~_QNRequest() {
+  delete subReqPart_;
+  delete resultPart_;
+  delete conditionPart_;
+  delete sortPart_;
+  ClearObjects();
+  subRequests_.DeleteAll();
+}
+
+_QNRequest& _QNRequest::operator=(const _QNRequest& source) {
+  if (this == &source) return *this;
+  universe_ = source.universe_;
+  version_ = source.version_;
+  duplicatesAllowed_ = source.duplicatesAllowed_;
+  reservedFlag_ = source.reservedFlag_;
+  reservedNumber1_ = source.reservedNumber1_;
+  query_ = source.query_;
+  universeName_ = source.universeName_;
+  dictionary_ = source.dictionary_;
+  name_ = source.name_;
+  sequence_ = source.sequence_;
+  subRequestCounter_ = source.subRequestCounter_;
+  reservedNumber2_ = 0;
+  reservedCode_ = 0;
+  // Parts are rebuilt for this request: result and sort first, so that the
+  // new condition part takes them.
+  if (source.resultPart_) {
+    delete resultPart_;
+    resultPart_ = new _QNReqResultPart(this);
+    *resultPart_ = *source.resultPart_;
+  }
+  if (source.sortPart_) {
+    delete sortPart_;
+    sortPart_ = new _QNReqSortPart(this);
+    *sortPart_ = *source.sortPart_;
+  }
+  if (source.conditionPart_) {
+    source.conditionPart_->BuildConditionsFromItems();
+    delete conditionPart_;
+    conditionPart_ = new _QNReqConditionPart(this);
+    *conditionPart_ = *source.conditionPart_;
+  }
+  level_ = source.level_;
+  subRequestId_ = source.subRequestId_;
+  combineOperator_ = source.combineOperator_;
+  delete subReqPart_;
+  subReqPart_ = nullptr;
+  for (const _QNRequest* sub : source.subRequests_) {
+    auto* copy = static_cast<_QNRequest*>(AddSubRequest(0));
+    *copy = *sub;
+    copy->parent_ = this;
+  }
+  return *this;
+}
+
+void _QNRequest::SetExtraOption(int value) {
+  if (query_) query_->SetCheckFlag(value);
+}
+
+QNQuery* _QNRequest::GetQuery() const { return query_; }
+
+QNUniverseItem* _QNRequest::GetObject(int32_t objectId) const {
+  return dictionary_ ? dictionary_->GetObject(objectId) : nullptr;
+}
+
+int _QNRequest::GetObjectName(int32_t objectId, QNString& out, int32_t form) const {
+  QNUniverseItem* object = GetObject(objectId);
+  if (!object) return 0;
+  out = object->GetName(form);
+  return 1;
+}
+
+int _QNRequest::GetObjectName(int32_t objectId, QNString& out) const { return GetObjectName(objectId, out, 1); }
+
+_QNReqConditionPart* _QNRequest::ConditionPart() {
+  if (!conditionPart_) conditionPart_ = new _QNReqConditionPart(this);
+  return conditionPart_;
+}
+
+_QNReqResultPart* _QNRequest::ResultPart() {
+  if (!resultPart_) resultPart_ = new _QNReqResultPart(this);
+  return resultPart_;
+}
+
+_QNReqSortPart* _QNRequest::SortPart() {
+  if (!sortPart_) sortPart_ = new _QNReqSortPart(this);
+  return sortPart_;
+}
+
+QNReqConditionPart* _QNRequest::GetConditionPart() { return ConditionPart(); }
+QNReqSortPart* _QNRequest::GetSortPart() { return SortPart(); }
+QNReqResultPart* _QNRequest::GetResultPart() { return ResultPart(); }
+
+QNReqSubReqPart* _QNRequest::GetSubReqPart() {
+  if (subReqPart_) return subReqPart_;
+  auto* part = new _QNReqSubReqPart(this);
+  if (!part->Build()) {
+    delete part;
+    return nullptr;
+  }
+  subReqPart_ = part;
+  return part;
+}
+
+QNRequest* _QNRequest::AddSubRequest(QNNodeId key) {
+  auto* sub = query_ ? new _QNRequest(query_) : new _QNRequest(name_, universe_);
+  sub->parent_ = this;
+  sub->combineOperator_ = kQNCombineSubRequest;
+  sub->subRequestId_ = key;
+  sub->sequence_ = ++subRequestCounter_;
+  subRequests_.Append(sub);
+  return sub;
+}
+
+int _QNRequest::DeleteSubRequest(int index) {
+  _QNRequest* sub = subRequests_.RemoveAt(index);
+  if (!sub) return 0;
+  delete sub;
+  return 1;
+}
+
+int _QNRequest::DeleteSubRequestByKey(QNNodeId key) {
+  for (int i = 0; i < subRequests_.Count(); ++i)
+    if (subRequests_.At(i)->subRequestId_ == key) return DeleteSubRequest(i);
+  return 0;
+}
+
+QNRequest* _QNRequest::FindSubRequest(QNNodeId key) const {
+  for (_QNRequest* sub : subRequests_)
+    if (sub->subRequestId_ == key) return sub;
+  return nullptr;
+}
+
+void _QNRequest::CopyResultFlags(QNReqResultPart* source) {
+  _QNReqResultPart* own = ResultPart();
+  for (int i = 0; i < own->GetObjectCount(); ++i) {
+    _QNReqObject* object = own->ObjectAt(i);
+    uint16_t at = source ? source->GetPosition(object->GetObjectId()) : kQNNoPosition;
+    QNReqObject* match = at == kQNNoPosition ? nullptr : source->GetObject(at);
+    object->SetVisible(match ? match->IsVisible() : 0);
+  }
+}
+
+void _QNRequest::SetUniverse(QNUniverse* universe) {
+  universe_ = universe;
+  dictionary_ = universe ? universe->GetDictionary() : nullptr;
+}
+
+QNReqSortPart* _QNRequest::SetSortPart(const QNReqSortPart& sorts) {
+  _QNReqSortPart* own = SortPart();
+  own->RemoveAll();
+  *own = static_cast<const _QNReqSortPart&>(sorts);
+  return own;
+}
+
+void _QNRequest::SetResultObjects(const QNIntList& objectIds) {
+  _QNReqResultPart* own = ResultPart();
+  own->RemoveAll();
+  for (int32_t id : objectIds) own->AddObject(id, 0);
+}
+
+int _QNRequest::SyncConditions() {
+  if (!conditionPart_) return 0;
+  conditionPart_->BuildConditionsFromItems();
+  return 1;
+}
+
+QNByteStream& operator>>(QNByteStream& stream, _QNRequest& request) {
+  QNArchive ar(stream, QNArchive::Direction::Load, 6);
+  (void)request.Read(ar);
+  return stream;
+}
+
+QNByteStream& operator<<(QNByteStream& stream, const _QNRequest& request) {
+  QNArchive ar(stream, QNArchive::Direction::Store, 6);
+  (void)request.Write(ar);
+  return stream;
+}
