@@ -204,8 +204,10 @@ void QNDataAccessBase::HandleInterrupt(int answer, RunState& run) {
       partial_ = true;
       bool dropped = false;
       if (owner_) {
-        for (int i = 0; i < resultNames_.Count(); ++i)
-          dropped = owner_->DropResult(resultNames_.At(i)).IsSuccess() || dropped;
+        // Only the sets this run defined: a set the owner refused (stored
+        // nowhere) still names the result it was meant to replace.
+        for (int i = 0; i < resultNames_.Count() && i < storeFlags_.Count(); ++i)
+          if (storeFlags_[i] == 1) dropped = owner_->DropResult(resultNames_.At(i)).IsSuccess() || dropped;
         (void)owner_->DropResult(name_ + "#0");
       }
       if (dropped) rowCount_ = 0;

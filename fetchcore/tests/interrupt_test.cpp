@@ -149,3 +149,18 @@ TEST_F(Interrupt, TheProgressWindowOfTheUserInterfaceThreadCancels) {
   EXPECT_EQ(window->SummaryIndicator()->Line(0), "Rows: 20");
   EXPECT_TRUE(window->SummaryIndicator()->IsVisible());
 }
+
+TEST_F(Interrupt, DiscardLeavesAResultTheRunCouldNotReplace) {
+  PreviousRun();
+  // The owner refuses the new column name: the set is fetched, not stored.
+  QNUIScript script;
+  QNUIScriptScope scope(script);
+  script.RunDialog({CheckStep(1002), ClickStep(1)});
+  auto da = Access();
+  da->SetPasses({{"SELECT id AS \"it's\" FROM t ORDER BY id"}});
+  ASSERT_TRUE(da->Execute(1000, 0).IsSuccess()) << da->lastError;
+  EXPECT_EQ(da->StoreFlags()[0], 0);
+  EXPECT_TRUE(owner.dropped.empty());
+  EXPECT_EQ(RowCountOf(owner, "DAC1#1"), 250);  // the earlier result is untouched
+  EXPECT_EQ(owner.doc.HandleCount(), 0u);
+}
