@@ -1,0 +1,293 @@
+// The column tables of the RDBMS data access and the packet conversions.
+#include "columns.h"
+
+#include <cstring>
+#include <vector>
+
+#include "localstore/packet.h"
+#include "sqlqn/sqlqn.h"
+#include "utilkit/datetime.h"
+#include "utilkit/restext.h"
+
+namespace rdblink {
+namespace {
+
+// The largest cell a text or byte column gets.
+constexpr int32_t kMaxCellBytes = 32767;
+constexpr int32_t kLongTextLimit = 32767;
+// Room the placeholder of a long byte-string cell leaves for the row's number.
+constexpr int32_t kPlaceholderRowDigits = 11;
+
+bool IsNull(const int32_t* indicators, uint32_t row) {
+  return indicators && (indicators[row] == kQNSqnNull || indicators[row] == kQNSqnUnavailable);
+}
+
+bool WideNumeric(const ColumnDesc& c) { return c.type == kQNSqlNumeric && c.size > kDoubleDigits; }
+
+template <typename T>
+T Load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename T>
+void Store(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Reads every source cell, then writes each row's converted value at the
+// start of its cell; `convert` turns one source cell into its stored bytes.
+template <typename Convert>
+void ConvertCells(uint8_t* buffer, uint32_t bytes, uint32_t sourceStride, const int32_t* indicators, uint32_t rows,
+                  size_t outBytes, Convert convert) {
+  std::vector<uint8_t> out(static_cast<size_t>(rows) * outBytes, 0);
+  std::vector<bool> skip(rows, false);
+  for (uint32_t r = 0; r < rows; ++r) {
+    skip[r] = IsNull(indicators, r);
+    if (!skip[r]) convert(buffer + static_cast<size_t>(r) * sourceStride, out.data() + r * outBytes);
+  }
+  for (uint32_t r = 0; r < rows; ++r)
+    if (!skip[r]) std::memcpy(buffer + static_cast<size_t>(r) * bytes, out.data() + r * outBytes, outBytes);
+}
+
+// Texts of variable width are rewritten cell by cell (same stride).
+template <typename Rewrite>
+void RewriteTexts(uint8_t* buffer, uint32_t bytes, const int32_t* indicators, uint32_t rows, Rewrite rewrite) {
+  for (uint32_t r = 0; r < rows; ++r) {
+    if (IsNull(indicators, r)) continue;
+    uint8_t* cell = buffer + static_cast<size_t>(r) * bytes;
+    const int32_t length = indicators ? indicators[r] : static_cast<int32_t>(bytes);
+    const QNString text = rewrite(cell, length);
+    std::memset(cell, 0, bytes);
+    std::memcpy(cell, text.data(), std::min<size_t>(text.size(), bytes - 1));
+  }
+}
+
+QNString CellText(const uint8_t* cell, uint32_t bytes) {
+  const char* c = reinterpret_cast<const char*>(cell);
+  return QNString(c, strnlen(c, bytes));
+}
+
+}  // namespace
+
+bool IsLongType(int16_t type) {
+  return type == kQNSqlLongVarBinary || type == kQNSqlLongVarChar || type == kQNSqlBinary;
+}
+
+int16_t BindingCode(int16_t type) {
+  switch (type) {
+    case kQNSqlNumeric: return kQNBindNumeric;
+    case kQNSqlInteger: return kQNBindLong;
+    case kQNSqlSmallInt: return kQNBindShort;
+    case kQNSqlReal: return kQNBindFloat;
+    case kQNSqlDouble: return kQNBindDouble;
+    case kQNSqlDate: return kQNBindDate;
+    case kQNSqlTime: return kQNBindTime;
+    case kQNSqlTimestamp: return kQNBindTimestamp;
+    case kQNSqlBit: return kQNBindBit;
+    case kQNSqlTinyInt: return kQNBindTiny;
+    case kQNSqlBigInt:
+    case kQNSqlBinary:
+    case kQNSqlVarBinary:
+    case kQNSqlLongVarBinary: return kQNBindBytes;
+    case kQNSqlChar:
+    case kQNSqlVarChar:
+    case kQNSqlLongVarChar: return kQNBindText;
+    default: return kQNBindNumeric;
+  }
+}
+
+QNSuccess ColumnBufferSize(const ColumnDesc& c, bool singleRow, int32_t& longBufferLimit, uint32_t& bytes,
+                           bool& converted) {
+  converted = false;
+  bytes = 0;
+  const int32_t size = std::max(c.size, 0);
+  switch (c.type) {
+    case 0: return QNSuccess::Fail();
+    case kQNSqlChar:
+    case kQNSqlVarChar:
+      bytes = static_cast<uint32_t>(std::min(size * 4, kMaxCellBytes - 1) + 1);
+      converted = true;
+      break;
+    case kQNSqlNumeric:
+      bytes = static_cast<uint32_t>(std::max(size + std::max<int32_t>(c.scale, 0) + 3, 8));
+      converted = true;
+      break;
+    case kQNSqlInteger: bytes = 4; break;
+    case kQNSqlSmallInt: bytes = 4; converted = true; break;
+    case kQNSqlReal: bytes = 8; converted = true; break;
+    case kQNSqlDouble: bytes = 8; break;
+    case kQNSqlDate:
+    case kQNSqlTime: bytes = 6; converted = true; break;
+    case kQNSqlTimestamp: bytes = 16; converted = true; break;
+    case kQNSqlBit:
+    case kQNSqlTinyInt: bytes = 4; converted = true; break;
+    case kQNSqlBigInt: bytes = 64; converted = true; break;
+    case kQNSqlLongVarChar:
+      longBufferLimit = kLongTextLimit;
+      bytes = static_cast<uint32_t>(longBufferLimit) + 1;
+      break;
+    case kQNSqlVarBinary:
+      // Fetched into its cell, where it becomes hex text: two digits a byte.
+      bytes = static_cast<uint32_t>(std::min(std::max(size, 1) * 2, kMaxCellBytes - 1) + 1);
+      converted = true;
+      break;
+    case kQNSqlBinary:
+    case kQNSqlLongVarBinary:
+      if (!singleRow) {
+        bytes = static_cast<uint32_t>(std::min(std::max(size, 1) * 2, kMaxCellBytes - 1) + 1);
+        converted = true;
+        break;
+      }
+      longBufferLimit =
+          static_cast<int32_t>(QNResourceString(kQNRdbTextBinaryPlaceholder).size()) + kPlaceholderRowDigits;
+      bytes = static_cast<uint32_t>(longBufferLimit) + 1;
+      break;
+    default: break;  // DECIMAL, FLOAT, ...: the middleware maps them; no buffer
+  }
+  return QNSuccess::Ok();
+}
+
+void ConvertType(const ColumnDesc& c, int32_t flag, int32_t& out) {
+  const bool stored = flag == 0;
+  switch (c.type) {
+    case kQNSqlChar:
+    case kQNSqlVarChar:
+    case kQNSqlBigInt:
+    case kQNSqlBinary:
+    case kQNSqlVarBinary:
+    case kQNSqlLongVarBinary:
+    case kQNSqlLongVarChar: out = stored ? kQNLSStoredText : 6; break;
+    case kQNSqlNumeric:
+      if (WideNumeric(c)) out = stored ? kQNLSStoredText : 6;
+      else out = stored ? kQNLSStoredDouble : 2;
+      break;
+    case kQNSqlInteger:
+    case kQNSqlSmallInt:
+    case kQNSqlBit:
+    case kQNSqlTinyInt: out = stored ? kQNLSStoredInt32 : 0; break;
+    case kQNSqlReal:
+    case kQNSqlDouble: out = stored ? kQNLSStoredDouble : 2; break;
+    case kQNSqlDate: out = stored ? kQNLSStoredDate : 4; break;
+    case kQNSqlTime: out = stored ? kQNLSStoredTime : 3; break;
+    case kQNSqlTimestamp: out = stored ? kQNLSStoredDateTime : 5; break;
+    default: break;
+  }
+}
+
+QNSuccess ConvertColumn(const ColumnDesc& c, uint32_t bytes, void* data, const int32_t* indicators, uint32_t rows) {
+  if (c.type == 0) return QNSuccess::Fail();
+  if (!data || rows == 0 || bytes == 0) return QNSuccess::Ok();
+  auto* buffer = static_cast<uint8_t*>(data);
+  switch (c.type) {
+    case kQNSqlChar:
+    case kQNSqlVarChar:
+      RewriteTexts(buffer, bytes, indicators, rows,
+                   [&](const uint8_t* cell, int32_t) { return CellText(cell, bytes).CutUtf8(bytes - 1); });
+      break;
+    case kQNSqlBigInt:
+      // The middleware delivers the value's decimal text; make sure it ends.
+      RewriteTexts(buffer, bytes, indicators, rows, [&](const uint8_t* cell, int32_t length) {
+        const uint32_t n = length >= 0 ? std::min<uint32_t>(static_cast<uint32_t>(length), bytes - 1) : 0;
+        return CellText(cell, n);
+      });
+      break;
+    case kQNSqlBinary:
+    case kQNSqlVarBinary:
+    case kQNSqlLongVarBinary:
+      RewriteTexts(buffer, bytes, indicators, rows, [&](const uint8_t* cell, int32_t length) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        // The raw bytes that fit, two hex digits each, within the cell.
+        const uint32_t raw = length >= 0 ? std::min<uint32_t>(static_cast<uint32_t>(length), (bytes - 1) / 2) : 0;
+        QNString hex;
+        for (uint32_t i = 0; i < raw; ++i) {
+          hex += kHex[cell[i] >> 4];
+          hex += kHex[cell[i] & 0xF];
+        }
+        return hex;
+      });
+      break;
+    case kQNSqlNumeric:
+      if (WideNumeric(c)) {
+        RewriteTexts(buffer, bytes, indicators, rows,
+                     [&](const uint8_t* cell, int32_t) { return CellText(cell, bytes); });
+        break;
+      }
+      ConvertCells(buffer, bytes, bytes, indicators, rows, sizeof(double), [&](const uint8_t* in, uint8_t* out) {
+        double v = 0;
+        if (!CellText(in, bytes).ToDouble(v)) v = 0;
+        Store(out, v);
+      });
+      break;
+    case kQNSqlSmallInt:
+      ConvertCells(buffer, bytes, 2, indicators, rows, 4,
+                   [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<int16_t>(in)); });
+      break;
+    case kQNSqlReal:
+      ConvertCells(buffer, bytes, 4, indicators, rows, 8,
+                   [](const uint8_t* in, uint8_t* out) { Store<double>(out, Load<float>(in)); });
+      break;
+    case kQNSqlBit:
+      ConvertCells(buffer, bytes, 1, indicators, rows, 4,
+                   [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<uint8_t>(in) ? 1 : 0); });
+      break;
+    case kQNSqlTinyInt:
+      ConvertCells(buffer, bytes, 1, indicators, rows, 4,
+                   [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<int8_t>(in)); });
+      break;
+    case kQNSqlDate:
+      ConvertCells(buffer, bytes, 6, indicators, rows, 4, [](const uint8_t* in, uint8_t* out) {
+        const QNDate d = QNDate::FromYMD(Load<int16_t>(in), Load<uint16_t>(in + 2), Load<uint16_t>(in + 4));
+        Store<int32_t>(out, d.Days());
+      });
+      break;
+    case kQNSqlTime:
+      ConvertCells(buffer, bytes, 6, indicators, rows, 4, [](const uint8_t* in, uint8_t* out) {
+        const QNTime t = QNTime::FromHMS(Load<uint16_t>(in), Load<uint16_t>(in + 2), Load<uint16_t>(in + 4));
+        Store<int32_t>(out, t.Seconds());
+      });
+      break;
+    case kQNSqlTimestamp:
+      ConvertCells(buffer, bytes, 16, indicators, rows, 8, [](const uint8_t* in, uint8_t* out) {
+        const QNDate d = QNDate::FromYMD(Load<int16_t>(in), Load<uint16_t>(in + 2), Load<uint16_t>(in + 4));
+        const QNTime t = QNTime::FromHMS(Load<uint16_t>(in + 6), Load<uint16_t>(in + 8), Load<uint16_t>(in + 10));
+        Store<int32_t>(out, d.Days());
+        Store<int32_t>(out + 4, t.Seconds());
+      });
+      break;
+    default: break;
+  }
+  return QNSuccess::Ok();
+}
+
+QNString OwnerColumnName(std::string_view described) {
+  std::string out(described);
+  for (char& ch : out) {
+    switch (ch) {
+      case '(': case '[': ch = '{'; break;
+      case ')': case ']': ch = '}'; break;
+      case '/': ch = ':'; break;
+      case ',': ch = ';'; break;
+      default: break;
+    }
+  }
+  return QNString(std::move(out));
+}
+
+bool FindStoredNames(const QNStringList& stored, int k, int& begin, int& end) {
+  int separators = 0;
+  begin = 0;
+  for (int i = 0; i < stored.Count(); ++i) {
+    if (!stored.At(i).IsEmpty()) continue;
+    if (separators == k) {
+      end = i;
+      return true;
+    }
+    ++separators;
+    begin = i + 1;
+  }
+  return false;
+}
+
+}  // namespace rdblink

@@ -1,0 +1,75 @@
+// Formatting, reporting and tracing of RDBMS messages.
+#include "errors.h"
+
+#include "codes.h"
+#include "groundlib/trace.h"
+#include "utilkit/batchmode.h"
+#include "utilkit/restext.h"
+#include "viewkit/ui.h"
+
+namespace rdblink {
+namespace {
+
+template <typename Source>
+bool TakeMessage(Source* source, QNString& message, int32_t& native) {
+  if (!source) return false;
+  QNString state;
+  if (source->GetError(message, state, native).IsFailure()) return false;
+  // Older messages of the same failure would otherwise pass for the next one's.
+  QNString more, moreState;
+  int32_t moreNative = 0;
+  for (int guard = 0; guard < 64 && source->GetError(more, moreState, moreNative).IsSuccess(); ++guard) {
+  }
+  return true;
+}
+
+}  // namespace
+
+QNSuccess FormatError(QNSuccess status, const ErrorSources& sources, std::string_view networkLayer,
+                      QNString& errorText) {
+  errorText.Empty();
+  const uint16_t code = status.Code();
+  int32_t native = 0;
+  if (code == kQNSqnError || code == kQNSqnInfo) {
+    QNString message;
+    const bool found = TakeMessage(sources.cursor, message, native) ||
+                       TakeMessage(sources.connection, message, native) ||
+                       TakeMessage(sources.service, message, native);
+    if (found) {
+      message.Replace("\r\n", "\n");
+      message.Replace("\n", " :");
+      errorText = message + " " + QNString::FromLong(native);
+    }
+  }
+  if (code == kQNSqnInfo) status = QNSuccess::Ok();
+  if (native == kQNSqnLostConnection && QNString(networkLayer).EqualsNoCase("ODBC"))
+    status = QNSuccess(status.IsSuccess(), kCodeLostConnection);
+  return status;
+}
+
+QNSuccess ReportError(QNSuccess status, bool confirm, QNString& errorText, const QNString& connectionName) {
+  if (QNBatchMode::IsOn() || status.Code() == kCodePromptsRefused || status.Code() == kCodeStatementFailed)
+    return QNSuccess::Ok();
+  if (confirm && status.IsSuccess()) {
+    (void)QNUI::Message(QNResourceFormat(kQNRdbTextChecked).view());
+    return QNSuccess::Ok();
+  }
+  if (status.IsFailure()) {
+    if (!errorText.IsEmpty())
+      (void)QNUI::Message(QNResourceFormat(kQNRdbTextRdbmsError, errorText).view());
+    else if (status.Code() != kCodeAlreadyReported)
+      (void)QNUI::Message(QNResourceFormat(kQNRdbTextNoAnswer, connectionName).view());
+    errorText.Empty();
+  }
+  return QNSuccess::Ok();
+}
+
+QNSuccess TraceInfo(QNSuccess status, const ErrorSources& sources, std::string_view networkLayer,
+                    QNString& errorText) {
+  if (status.Code() != kQNSqnInfo) return status;
+  (void)FormatError(status, sources, networkLayer, errorText);
+  if (QNTrace::IsOn()) QNTrace::Write(("From RDBMS:\n" + errorText + "\n").view());
+  return QNSuccess::Ok();
+}
+
+}  // namespace rdblink
