@@ -7,11 +7,17 @@
 #include "utilkit/restext.h"
 
 QNString QNDACleanColumnName(std::string_view name, int position) {
+  // Everything the local database's formula language reads as syntax goes:
+  // brackets, slashes and commas, and also quotes and control characters,
+  // which the local database refuses in a name; a refused name would leave
+  // the whole result set unstored.
   QNString out;
   for (char c : name) {
     if (c == '(' || c == ')' || c == '[' || c == ']' || c == '/' || c == ',') continue;
+    if (c == '\'' || c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) continue;
     out += c;
   }
+  out.Trim();  // blanks at either end would not survive a reload
   if (out.IsEmpty()) out = QNResourceString(kQNTextUnnamedColumn) + " " + QNString::FromLong(position + 1);
   return out;
 }

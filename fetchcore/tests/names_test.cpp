@@ -54,6 +54,20 @@ TEST(FetchNames, ResultSetsAndColumnsAreNamedUniquelyAndCleaned) {
   EXPECT_EQ(first->GetColumn(1)->GetValueType(), 6);
 }
 
+TEST(FetchNames, QuotesAndControlCharactersAreCleanedSoTheResultIsStored) {
+  QNBatchModeScope batch(true);
+  QNTestSqlAccess da = Scripted("statement\ncolumns it's 4 10 0, \"q\" 4 10 0, '' 4 10 0\nrow 1 | 2 | 3\n",
+                                {{"select"}});
+  QNSpyOwner owner;
+  da.SetName("q");
+  ASSERT_TRUE(da.SetOwner(&owner).IsSuccess());
+  ASSERT_TRUE(da.Execute(10, 0).IsSuccess()) << da.lastError;
+  QNLDBTable* t = nullptr;
+  ASSERT_TRUE(owner.doc.GetTable("q#1", t).IsSuccess());
+  EXPECT_EQ(ColumnNames(*t), (std::vector<std::string>{"q#1.its", "q#1.q", "q#1.Column 3"}));
+  EXPECT_EQ(RowsOf(*t), (std::vector<std::string>{"1|2|3"}));
+}
+
 TEST(FetchNames, NullAndUnavailableCellsReachTheOwner) {
   QNBatchModeScope batch(true);
   QNTestSqlAccess da = Scripted("statement\ncolumns N 12 10 0, V 4 10 0\nrow a | 1\nrow NULL | UNAVAILABLE\nrow c | NULL\n",
