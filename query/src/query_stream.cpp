@@ -1,6 +1,9 @@
 // The "Query" stream: the query's fields, its requests, scope lists and
 // filter pairs, with the version tests of versions 1 to 5.
 #include "query/query.h"
+
+#include <algorithm>
+
 #include "query/request.h"
 
 namespace {
@@ -63,11 +66,18 @@ QNSuccess _QNQuery::Read(QNArchive& ar) {
   ar.ReadLong(reservedNumber_);
   uint16_t n = 0;
   if (!ar.ReadShortCount(n, kMinRequestBytes)) return ar.Status();
+  // The requests read take ids 1..n; the stored id counter and the request
+  // counter (or its default, for streams without one) come back as they were.
+  int16_t storedIdCounter = idCounter_;
+  int32_t requestCounter = requestCounter_;
+  idCounter_ = 0;
   for (uint16_t k = 0; k < n; ++k) {
     auto* request = static_cast<_QNRequest*>(AddRequest());
     request->SetVersion(version_);
     if (request->Read(ar).IsFailure()) return ar.Status();
   }
+  idCounter_ = std::max(storedIdCounter, idCounter_);
+  requestCounter_ = requestCounter;
   if (!ReadIds(ar, scope_) || !ReadIds(ar, secondaryScope_)) return ar.Status();
   int16_t drillOption = 0, drillDepth = 0, custom = 0;
   ar.ReadShort(drillOption);
