@@ -2,7 +2,31 @@
 // sorts and the placement marks of the FROM writers.
 #include "stmtforge/gen_select.h"
 
+#include "query/request.h"
+#include "query/result_part.h"
+#include "query/sort_part.h"
 #include "universe/universe.h"
+
+_QNGenSelect::_QNGenSelect(_QNRequest* request, QNUniverse* universe) : request_(request), universe_(universe) {
+  TakeColumnsAndSortsFromRequest();
+}
+
+void _QNGenSelect::SetRequest(_QNRequest* request) { request_.reset(request); }
+
+void _QNGenSelect::TakeColumnsAndSortsFromRequest() {
+  ClearColumnsAndSorts();
+  if (!request_) return;
+  QNReqResultPart* results = request_->GetResultPart();
+  for (int i = 0; results != nullptr && i < results->GetObjectCount(); ++i) {
+    const QNReqObject* object = results->GetObject(i);
+    if (object != nullptr) AddColumn(object->GetObjectId(), object->IsVisible() ? 1 : 0);
+  }
+  QNReqSortPart* sorts = request_->GetSortPart();
+  for (int i = 0; sorts != nullptr && i < sorts->GetSortCount(); ++i) {
+    const QNReqSort* sort = sorts->GetSort(i);
+    if (sort != nullptr) AddSort(sort->GetObjectId(), static_cast<uint8_t>(sort->GetOrder()));
+  }
+}
 
 _QNGenSelect::_QNGenSelect(int32_t kind, QNUniverse* universe, int32_t userCombined)
     : kind_(kind), userCombined_(userCombined), universe_(universe) {}

@@ -4,6 +4,8 @@
 // "Table__n" alias per derived table.
 #include "stmtforge/sql_generator.h"
 
+#include "query/query.h"
+
 namespace {
 
 struct StyleEntry {
@@ -21,7 +23,15 @@ constexpr StyleEntry kStyles[] = {
 
 }  // namespace
 
-_QNSqlGenerator::_QNSqlGenerator(QNUniverse* universe) : universe_(universe) {
+_QNSqlGenerator::_QNSqlGenerator(QNUniverse* universe) : universe_(universe) { Init(); }
+
+_QNSqlGenerator::_QNSqlGenerator(_QNQuery* query)
+    : query_(query), universe_(query != nullptr ? query->GetUniverse() : nullptr) {
+  if (query_ != nullptr) queryName_ = *query_->GetName();
+  Init();
+}
+
+void _QNSqlGenerator::Init() {
   if (universe_ == nullptr) return;
   parameters_ = universe_->GetParameters();
   if (parameters_ != nullptr) {

@@ -36,9 +36,14 @@
 
 class QNUniverse;
 class QNUniverseContext;
+class _QNRequest;
 
 class _QNGenSelect : public QNObject {
  public:
+  // A leaf over a request; the node takes the request over. Its columns and
+  // sorts are the request's result objects (with their visible flags) and
+  // sorts (with their orders).
+  _QNGenSelect(_QNRequest* request, QNUniverse* universe);
   // A combination node of `kind` (0: a node that becomes a leaf or a
   // combination later).
   _QNGenSelect(int32_t kind, QNUniverse* universe, int32_t userCombined);
@@ -106,6 +111,13 @@ class _QNGenSelect : public QNObject {
   }
   void AddSort(int32_t objectId, uint8_t order);
   void ClearColumnsAndSorts();
+
+  // The leaf's request; null for combination nodes and finished SQL.
+  [[nodiscard]] _QNRequest* GetRequest() const { return request_.get(); }
+  // Takes `request` over (null: drops the current one).
+  void SetRequest(_QNRequest* request);
+  // Columns and sorts := the request's result objects and sorts.
+  void TakeColumnsAndSortsFromRequest();
 
   [[nodiscard]] QNString GetUniverseName() const;
   [[nodiscard]] QNUniverse* GetUniverse() const { return universe_; }
@@ -177,6 +189,7 @@ class _QNGenSelect : public QNObject {
   QNUniverseContext* context_ = nullptr;
   int32_t deduced_ = 0;
   int32_t joinsResolved_ = 0;
+  std::unique_ptr<_QNRequest> request_;
   QNUniverse* universe_;
   QNString select_, from_, where_, having_, groupBy_, orderBy_;
   // The two assembled forms are kept apart: asking for one first must not

@@ -54,14 +54,31 @@ typedef QNPtrList<QNUniverseContext>* (*QNContextCallback)(int32_t, int32_t,
 typedef int32_t (*QNCartesianCallback)(int32_t);
 }
 
+class _QNQuery;
+class _QNRequest;
+class QNReqCondition;
+class QNReqTreeItem;
+
 class _QNSqlGenerator : public QNObject {
  public:
+  // A generator for one query (not owned) over the query's universe.
+  explicit _QNSqlGenerator(_QNQuery* query);
   // A generator over a universe: the join graph, the FROM writers, the
   // stored select tree and the trace work on it alone.
   explicit _QNSqlGenerator(QNUniverse* universe);
   ~_QNSqlGenerator() override;
   _QNSqlGenerator(const _QNSqlGenerator&) = delete;
   _QNSqlGenerator& operator=(const _QNSqlGenerator&) = delete;
+
+  // The generation loop: passes until done or failed, asking the callbacks
+  // when several contexts fit or tables cannot all be joined. 1 when the
+  // error code is 0.
+  int Generate(QNContextCallback contextCallback, QNCartesianCallback cartesianCallback);
+  int32_t GeneratePass();
+  // Replaces the tree by one leaf holding `sql` (prompts converted) with the
+  // columns of the query's first request; failure for a query without
+  // requests.
+  QNSuccess SetUserSQL(const QNString& sql);
 
   // Results.
   [[nodiscard]] _QNGenSelect* GetSelectTree() const;
@@ -99,6 +116,33 @@ class _QNSqlGenerator : public QNObject {
   void SetQueryName(const QNString& name) { queryName_ = name; }
   // The file WriteTraceFile writes for `queryName`; empty when it is refused.
   static QNString TraceFilePath(std::string_view queryName);
+
+  // Select tree.
+  int BuildSelectTree();
+  int ResolveObjectVersions(_QNGenSelect& node);
+  int SplitIncompatibleObjects(_QNGenSelect& node);
+  int SplitConditionsIntoUnion(_QNGenSelect& node);
+  int SplitSetConditions(_QNGenSelect& node);
+  int InheritColumns(_QNGenSelect& node);
+  int InheritSorts(_QNGenSelect& node);
+  int CheckCombinedWithSynchro(_QNGenSelect& root);
+  int32_t GenerateTree(_QNGenSelect& node);
+  int32_t GenerateSelectStatement(_QNGenSelect& leaf);
+  int CollectNeededTables(_QNGenSelect& select);
+  int ResolveContexts(_QNGenSelect& node);
+  int AskContexts(_QNGenSelect& node);
+
+  // Clauses of a leaf.
+  void DetectAggregates(_QNGenSelect& select);
+  int GenerateSelectList(_QNGenSelect& select);
+  int GenerateWhere(_QNGenSelect& select);
+  int GenerateCondition(_QNGenSelect& select, QNString& out, QNReqCondition& condition);
+  int WriteConditionList(_QNGenSelect& select, int32_t listType, QNString& clause);
+  int GenerateGroupBy(_QNGenSelect& select);
+  int GenerateHaving(_QNGenSelect& select);
+  int GenerateOrderBy(_QNGenSelect& select);
+  int GenerateSubRequest(QNReqCondition& condition, QNString& out);
+  int GenerateAggregateSubQuery(_QNGenSelect& select, QNString& out, QNReqCondition& condition);
 
   // Join graph, paths, loops and contexts.
   int BuildJoinGraph();
@@ -182,6 +226,18 @@ class _QNSqlGenerator : public QNObject {
   int CollectJoinCondition(int32_t t, int32_t u, QNString& condition, int& direction);
   _QNGenSelect* FindCombinableNode(_QNGenSelect& node, int32_t kind);
 
+  void Init();
+  int BuildFromTreeItem(QNReqTreeItem& item, _QNGenSelect& node);
+  int AddItemTables(_QNGenSelect& select, int32_t itemId, bool isCondition);
+  int ObjectSelectSql(int32_t objectId, QNString& out, const QNTableTextMap& map);
+  int ResolveSubQueryJoins(_QNGenSelect& sub, QNUniverseContext* outerContext);
+  int AskForLeaf(_QNGenSelect& leaf, QNPtrList<QNUniverseContext>& candidates, const QNString& name,
+                 bool& asked, std::vector<QNUniverseContext*>& chosen);
+  int ApplyChosenContexts(_QNGenSelect& leaf, const std::vector<QNUniverseContext*>& chosen);
+
+  _QNQuery* query_ = nullptr;
+  QNContextCallback contextCallback_ = nullptr;
+  QNCartesianCallback cartesianCallback_ = nullptr;
   QNUniverse* universe_;
   QNParameters* parameters_ = nullptr;
   int32_t outerStyle_ = kQNOuterNone;
