@@ -1,0 +1,108 @@
+// Benchmarks of the query model's hot paths: copying, saving and loading a
+// request with 1,000 conditions, and the incompatible-object split of a
+// request with 60 objects.
+#include <benchmark/benchmark.h>
+
+#include "fake_universe.h"
+#include "groundlib/archive.h"
+#include "groundlib/bytestream.h"
+#include "query/condition_part.h"
+#include "query/query.h"
+#include "query/request.h"
+#include "query/result_part.h"
+#include "query/subreq_part.h"
+
+namespace {
+
+constexpr int kConditions = 1000;
+
+std::unique_ptr<FakeUniverse> MakeUniverse() {
+  auto u = std::make_unique<FakeUniverse>();
+  for (int32_t id = 1; id <= 60; ++id) u->Object(id, "O" + std::to_string(id), id % 3 == 0 ? kQNMeasure : kQNDimension);
+  return u;
+}
+
+// A request whose saved tree holds 1,000 conditions in nested AND/OR groups.
+void FillConditions(_QNRequest& request) {
+  _QNReqConditionPart& part = *request.ConditionPart();
+  QNNodeId root = part.RootElement()->GetId();
+  for (int i = 0; i < kConditions; ++i) {
+    auto* leaf = static_cast<_QNReqConditionElement*>(part.AddNewChild(root));
+    leaf->Condition()->SetObjectId(1 + i % 60, 0);
+    leaf->Condition()->SetOperator(kQNOpBetween);
+  }
+  for (int i = 0; i + 1 < part.RootElement()->GetChildCount() && i < 200; ++i) part.AddSubLevel(root, i, 1);
+  part.BuildWorkingTree();
+  part.BuildConditionsFromItems();
+}
+
+void BM_CopyRequest(benchmark::State& state) {
+  auto universe = MakeUniverse();
+  _QNQuery query("Q", universe.get());
+  auto* request = static_cast<_QNRequest*>(query.AddRequest());
+  FillConditions(*request);
+  for (auto _ : state) {
+    _QNRequest copy(*request);
+    benchmark::DoNotOptimize(copy.ConditionPart()->GetConditionCount(kQNConditionsSaved));
+  }
+}
+BENCHMARK(BM_CopyRequest)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveRequest(benchmark::State& state) {
+  auto universe = MakeUniverse();
+  _QNQuery query("Q", universe.get());
+  auto* request = static_cast<_QNRequest*>(query.AddRequest());
+  FillConditions(*request);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    QNMemoryStream stream;
+    QNArchive ar(stream, QNArchive::Direction::Store);
+    benchmark::DoNotOptimize(request->Write(ar));
+    bytes = stream.Bytes().size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveRequest)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadRequest(benchmark::State& state) {
+  auto universe = MakeUniverse();
+  _QNQuery query("Q", universe.get());
+  auto* request = static_cast<_QNRequest*>(query.AddRequest());
+  FillConditions(*request);
+  QNMemoryStream saved;
+  {
+    QNArchive ar(saved, QNArchive::Direction::Store);
+    (void)request->Write(ar);
+  }
+  for (auto _ : state) {
+    _QNQuery target("Q", universe.get());
+    auto* read = static_cast<_QNRequest*>(target.AddRequest());
+    QNMemoryStream stream(saved.Bytes());
+    QNArchive ar(stream, QNArchive::Direction::Load);
+    benchmark::DoNotOptimize(read->Read(ar));
+  }
+}
+BENCHMARK(BM_LoadRequest)->Unit(benchmark::kMicrosecond);
+
+void BM_SplitSixtyObjects(benchmark::State& state) {
+  auto universe = MakeUniverse();
+  // The 20 measures are pairwise incompatible: 20 groups, each with the 40
+  // dimensions as common result objects.
+  for (int32_t a = 3; a <= 60; a += 3)
+    for (int32_t b = a + 3; b <= 60; b += 3) universe->Incompatible(a, b);
+  _QNQuery query("Q", universe.get());
+  auto* request = static_cast<_QNRequest*>(query.AddRequest());
+  for (int32_t id = 1; id <= 60; ++id) request->ResultPart()->AddObject(id, 0);
+  int copies = 0;
+  for (auto _ : state) {
+    _QNRequest analysed(*request);
+    auto* part = static_cast<_QNReqSubReqPart*>(analysed.GetSubReqPart());
+    copies = part ? part->GetSubRequestCount() : 0;
+  }
+  state.counters["copies"] = copies;
+}
+BENCHMARK(BM_SplitSixtyObjects)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
