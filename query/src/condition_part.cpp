@@ -509,6 +509,9 @@ QNSuccess _QNReqConditionPart::Read(QNArchive& ar) {
     return ar.Status();
   }
   nextElementId_ = nextElementId;
+  // Leaves find their conditions by element id (the first condition of an id wins).
+  std::unordered_map<QNNodeId, _QNReqCondition*> byElement;
+  for (_QNReqCondition* condition : conditions_) byElement.try_emplace(condition->GetElementId(), condition);
   // The stored tree replaces the fresh part's own root.
   for (auto& [id, element] : elements_) delete element;
   elements_.clear();
@@ -520,7 +523,8 @@ QNSuccess _QNReqConditionPart::Read(QNArchive& ar) {
       return ar.Status();
     }
     if (element->IsLeaf()) {
-      auto* condition = static_cast<_QNReqCondition*>(FindConditionByElementId(element->GetId()));
+      auto found = byElement.find(element->GetId());
+      _QNReqCondition* condition = found == byElement.end() ? nullptr : found->second;
       if (!condition) {
         delete element;
         ar.SetError(kQNArchiveBadValue);

@@ -93,6 +93,11 @@ _QNRequest& _QNRequest::operator=(const _QNRequest& source) {
   return *this;
 }
 
+void _QNRequest::SetQuery(_QNQuery* query) {
+  query_ = query;
+  for (_QNRequest* sub : subRequests_) sub->SetQuery(query);
+}
+
 void _QNRequest::SetExtraOption(int value) {
   if (query_) query_->SetCheckFlag(value);
 }

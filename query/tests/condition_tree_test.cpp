@@ -6,6 +6,7 @@
 #include "fake_universe.h"
 #include "query/condition_part.h"
 #include "query/request.h"
+#include "stream_helpers.h"
 #include "tree_text.h"
 
 namespace {
@@ -286,6 +287,43 @@ TEST_F(ConditionTreeTest, CopyHasItsOwnConditions) {
   EXPECT_EQ(FlatText(copy), "A B&0");
   EXPECT_NE(copy.GetCondition(0, kQNConditionsSaved), part_.GetCondition(0, kQNConditionsSaved));
   EXPECT_EQ(copy.GetCondition(0, kQNConditionsSaved)->GetRequest(), &other);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConditionTreeTest, StreamFormsOfPartsAndElements) {
+  // A part without conditions writes its count and nothing else.
+  EXPECT_EQ(SaveBytes(part_), (std::vector<uint8_t>{0, 0, 0, 0}));
+  // An AND node: leaf flag 0, operator 1; a leaf: flag 1, operator 0.
+  auto* leaf = AddLeaf(part_, root_, 1);
+  std::vector<uint8_t> node = SaveBytes(*part_.RootElement());
+  EXPECT_EQ(node[0], 0);
+  EXPECT_EQ(node[1], 1);
+  std::vector<uint8_t> leafBytes = SaveBytes(*leaf);
+  EXPECT_EQ(leafBytes[0], 1);
+  EXPECT_EQ(leafBytes[1], 0);
+  part_.RootElement()->SetOperator(kQNLinkOr);
+  EXPECT_EQ(SaveBytes(*part_.RootElement())[1], 2);
+}
+
+TEST_F(ConditionTreeTest, DepthFollowsTheParent) {
+  auto* deep = new _QNReqConditionElement(&part_, kQNLinkOr);
+  part_.StoreElement(deep);
+  deep->SetDepth(2);
+  auto* node = new _QNReqConditionElement(&part_, kQNLinkAnd);
+  part_.StoreElement(node);
+  auto* child = new _QNReqConditionElement(&part_, kQNLinkOr);
+  part_.StoreElement(child);
+  child->SetParentId(node->GetId());
+  node->AddChildId(child->GetId());
+  auto* leaf = AddLeaf(part_, node->GetId(), 1);
+  node->SetParentId(deep->GetId());
+  EXPECT_EQ(node->GetDepth(), 3);
+  EXPECT_EQ(child->GetDepth(), 4);
+  EXPECT_EQ(leaf->GetDepth(), 0);
+  // Nodes outside the root's tree are freed with the part.
 }
 
 }  // namespace

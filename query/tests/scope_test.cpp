@@ -102,3 +102,19 @@ TEST_F(ScopeTest, HiddenObjectsAtTheFrontAreAllRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScopeTest, ScopeObjectsForOneRequest) {
+  // Without drill depth or custom scope nothing is added.
+  EXPECT_EQ(request_.AddScopeObjects(0), 1);
+  EXPECT_EQ(Results(), (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+  query_.SetDrillDepth(1);
+  EXPECT_EQ(request_.AddScopeObjects(0), 1);
+  EXPECT_EQ(Results(), (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 0}}));
+  // Called again, the hidden object is replaced, not doubled.
+  EXPECT_EQ(request_.AddScopeObjects(0), 1);
+  EXPECT_EQ(Results(), (std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 0}}));
+}
+
+}  // namespace

@@ -108,7 +108,8 @@ class _QNRequest : public QNRequest {
   [[nodiscard]] QNNodeId GetLeafNodeId() const { return leafNodeId_; }
   void CollectObjects(int flag);
   void ClearObjects();
-  void SetQuery(_QNQuery* query) { query_ = query; }
+  // Makes the query the owner of this request and of its nested sub-requests.
+  void SetQuery(_QNQuery* query);
   [[nodiscard]] _QNQuery* GetOwningQuery() const { return query_; }
   [[nodiscard]] _QNRequest* SubRequestAt(int index) const { return subRequests_.At(index); }
   _QNReqConditionPart* ConditionPart();
