@@ -15,7 +15,12 @@
 #include "samples/retail_postgres.h"
 #include "samples/retail_sqlite.h"
 #include "sqlqn/sqlqn.h"
+#include "query/condition.h"
+#include "query/condition_part.h"
+#include "query/query.h"
+#include "query/request.h"
 #include "stmtforge/sql_generator.h"
+#include "utilkit/batchmode.h"
 #include "universe/file_universe.h"
 
 namespace {
@@ -220,6 +225,161 @@ const RunCase kCases[] = {
      "JOIN EMPLOYEES e ON o.EMPLOYEE_ID = e.EMPLOYEE_ID LEFT JOIN EMPLOYEES m ON e.MANAGER_ID = m.EMPLOYEE_ID"},
 };
 
+// Whole generations: a query built in the query model, its generated
+// statement run as it stands.
+enum : int32_t {
+  kYear = 101, kCustomerId = 202, kCountry = 301, kCity = 303, kLine = 601, kProduct = 603, kUnitPrice = 604,
+  kOrderCount = 803
+};
+
+void Seal(QNRequest& r) {
+  auto* part = dynamic_cast<_QNReqConditionPart*>(r.GetConditionPart());
+  part->BuildItemsFromLinks();
+  part->BuildElementsFromItems();
+}
+
+QNReqCondition* Condition(QNRequest& r, int32_t object, int32_t op, std::initializer_list<const char*> values) {
+  QNReqCondition* c = r.GetConditionPart()->AddCondition();
+  c->SetObjectId(object, 0);
+  c->SetOperator(op);
+  QNStringList list;
+  for (const char* v : values) list.Append(v);
+  if (c->GetOperandCount() > 0) c->SetOperandValues(list, 0);
+  return c;
+}
+
+QNRequest* Request(_QNQuery& q, std::initializer_list<int32_t> results, int32_t combine = 0) {
+  QNRequest* r = q.AddRequest();
+  if (combine != 0) r->SetCombineOperator(combine);
+  r->SetDuplicatesAllowed(0);
+  for (int32_t id : results) r->GetResultPart()->AddObject(id, 0);
+  return r;
+}
+
+struct QueryCase {
+  const char* name;
+  bool postgresOnly;  // SQLite has no ANY and ALL
+  void (*build)(_QNQuery&);
+  const char* expected;
+};
+
+const char* const kCitiesOf =
+    "SELECT DISTINCT ci.CITY_NAME FROM CITIES ci JOIN REGIONS r ON ci.REGION_ID = r.REGION_ID "
+    "JOIN COUNTRIES co ON r.COUNTRY_ID = co.COUNTRY_ID WHERE co.COUNTRY_NAME = ";
+const std::string kCustomersInYear =
+    "SELECT DISTINCT c.CUSTOMER_ID FROM CUSTOMERS c JOIN ORDERS o ON c.CUSTOMER_ID = o.CUSTOMER_ID "
+    "JOIN CALENDAR ca ON o.ORDER_DATE = ca.DAY_DATE WHERE ca.CAL_YEAR = ";
+
+const QueryCase kQueryCases[] = {
+    {"aggregate with HAVING", false,
+     [](_QNQuery& q) {
+       QNRequest* r = Request(q, {kCity, kOrderCount});
+       Condition(*r, kOrderCount, kQNOpStrictSup, {"12"});
+       Seal(*r);
+     },
+     "SELECT ci.CITY_NAME, COUNT(DISTINCT o.ORDER_ID) FROM CITIES ci JOIN CUSTOMERS c ON c.CITY_ID = ci.CITY_ID "
+     "LEFT JOIN ORDERS o ON c.CUSTOMER_ID = o.CUSTOMER_ID GROUP BY ci.CITY_NAME HAVING COUNT(DISTINCT o.ORDER_ID) > 12"},
+    {"correlated aggregate sub-query", false,
+     [](_QNQuery& q) {
+       QNRequest* r = Request(q, {kLine, kProduct, kUnitPrice});
+       QNReqCondition* c = Condition(*r, kUnitPrice, kQNOpStrictSup, {});
+       c->SetOperandType(11, 0);
+       auto* operand = dynamic_cast<_QNReqConditionOperand*>(c->GetOperand(0));
+       operand->RemoveAllValues();
+       operand->AddValue(QNString::FromLong(kUnitPrice));
+       operand->AddCorrelationObject(kLine);
+       Seal(*r);
+     },
+     "SELECT DISTINCT pl.LINE_NAME, p.PRODUCT_NAME, p.UNIT_PRICE FROM PRODUCTS p JOIN PRODUCT_LINES pl "
+     "ON p.LINE_ID = pl.LINE_ID WHERE p.UNIT_PRICE > (SELECT avg(p2.UNIT_PRICE) FROM PRODUCTS p2 "
+     "JOIN PRODUCT_LINES pl2 ON p2.LINE_ID = pl2.LINE_ID WHERE pl2.LINE_NAME = pl.LINE_NAME)"},
+    {"IN a plain sub-request", false,
+     [](_QNQuery& q) {
+       QNRequest* r = Request(q, {kCity});
+       QNReqCondition* c = Condition(*r, kCity, kQNOpInList, {});
+       c->SetOperandType(kQNOperandSubQuery, 0);
+       Seal(*r);
+       c = r->GetConditionPart()->GetCondition(0, kQNConditionsSaved);
+       c->CreateSubRequest();
+       QNRequest* sub = c->GetSubRequest();
+       sub->GetResultPart()->AddObject(kCity, 0);
+       Condition(*sub, kCountry, kQNOpEqual, {"France"});
+       Seal(*sub);
+     },
+     "SELECT DISTINCT ci.CITY_NAME FROM CITIES ci JOIN REGIONS r ON ci.REGION_ID = r.REGION_ID "
+     "JOIN COUNTRIES co ON r.COUNTRY_ID = co.COUNTRY_ID WHERE co.COUNTRY_NAME = 'France'"},
+    {"ALL sub-request", true,
+     [](_QNQuery& q) {
+       QNRequest* r = Request(q, {kProduct, kUnitPrice});
+       QNReqCondition* c = Condition(*r, kUnitPrice, kQNOpSup, {});
+       c->SetOperandType(kQNOperandSubQueryAll, 0);
+       Seal(*r);
+       c = r->GetConditionPart()->GetCondition(0, kQNConditionsSaved);
+       c->CreateSubRequest();
+       QNRequest* sub = c->GetSubRequest();
+       sub->GetResultPart()->AddObject(kUnitPrice, 0);
+     },
+     "SELECT DISTINCT p.PRODUCT_NAME, p.UNIT_PRICE FROM PRODUCTS p WHERE p.UNIT_PRICE >= ALL "
+     "(SELECT UNIT_PRICE FROM PRODUCTS)"},
+    {"UNION of two requests", false,
+     [](_QNQuery& q) {
+       Condition(*Request(q, {kCity}), kCountry, kQNOpEqual, {"France"});
+       Seal(*q.GetRequest(0));
+       Condition(*Request(q, {kCity}, kQNCombineUnion), kCountry, kQNOpEqual, {"Germany"});
+       Seal(*q.GetRequest(1));
+     },
+     nullptr},
+    {"MINUS of two requests", false,
+     [](_QNQuery& q) {
+       Request(q, {kCity});
+       Condition(*Request(q, {kCity}, kQNCombineMinus), kCountry, kQNOpEqual, {"France"});
+       Seal(*q.GetRequest(1));
+     },
+     "SELECT DISTINCT CITY_NAME FROM CITIES EXCEPT SELECT DISTINCT ci.CITY_NAME FROM CITIES ci JOIN REGIONS r "
+     "ON ci.REGION_ID = r.REGION_ID JOIN COUNTRIES co ON r.COUNTRY_ID = co.COUNTRY_ID WHERE co.COUNTRY_NAME = 'France'"},
+    {"each value: an INTERSECT of one select per year", false,
+     [](_QNQuery& q) {
+       QNRequest* r = Request(q, {kCustomerId});
+       Condition(*r, kYear, kQNOpEachValue, {"2023", "2024"});
+       Seal(*r);
+     },
+     nullptr},
+    {"except: a MINUS of the request without and with the condition", false,
+     [](_QNQuery& q) {
+       QNRequest* r = Request(q, {kCity});
+       Condition(*r, kCountry, kQNOpExcept, {"France"});
+       Seal(*r);
+     },
+     nullptr},
+};
+
+std::string Expected(const QueryCase& c) {
+  if (c.expected != nullptr) return c.expected;
+  const std::string name = c.name;
+  if (name.rfind("UNION", 0) == 0)
+    return std::string(kCitiesOf) + "'France' UNION " + kCitiesOf + "'Germany'";
+  if (name.rfind("each value", 0) == 0) return kCustomersInYear + "2023 INTERSECT " + kCustomersInYear + "2024";
+  return "SELECT DISTINCT CITY_NAME FROM CITIES EXCEPT " + std::string(kCitiesOf) + "'France'";
+}
+
+void RunQueryCases(QNFileUniverse& universe, bool postgres, Runner& runner) {
+  QNBatchModeScope batch(true);
+  for (const QueryCase& c : kQueryCases) {
+    if (c.postgresOnly && !postgres) continue;
+    SCOPED_TRACE(c.name);
+    _QNQuery query("Q", &universe);
+    c.build(query);
+    _QNSqlGenerator generator(&query);
+    ASSERT_EQ(generator.Generate(nullptr, nullptr), 1) << generator.GetLastError();
+    ASSERT_NE(generator.GetSelectTree(), nullptr);
+    const std::string sql = generator.GetSelectTree()->GetSQL().str();
+    const std::vector<std::string> got = runner.Rows(sql);
+    const std::vector<std::string> want = runner.Rows(Expected(c));
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(got, want) << sql;
+  }
+}
+
 void RunCases(std::string_view profile, Runner& runner) {
   std::unique_ptr<QNFileUniverse> universe;
   QNString error;
@@ -252,6 +412,7 @@ void RunCases(std::string_view profile, Runner& runner) {
     EXPECT_FALSE(want.empty());
     EXPECT_EQ(got, want) << sql;
   }
+  RunQueryCases(*universe, profile == "postgresql", runner);
 }
 
 TEST(RunSql, SqliteRowsEqualHandWrittenSql) {
