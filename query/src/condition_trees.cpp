@@ -3,6 +3,7 @@
 // working tree from the ids the conditions record.
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "query/condition_part.h"
 
@@ -218,27 +219,48 @@ QNReqCondition* _QNReqConditionPart::AddItemConditions(int position, QNReqCondit
   if (!x) return nullptr;
   if (!linkItemIds_) linkItemIds_ = std::make_unique<QNNodeIdList>();
   QNNodeIdList& ids = *linkItemIds_;
-  int before = static_cast<int>(ids.size());
-  position = std::clamp(position, 0, before);
-  ids.insert(ids.begin() + position, x->GetId());
-  _QNReqConditionItem* first = x->Child(0);
-  bool firstIsOperator = first && !first->IsLeaf();
+  // The in-order walk keeps its frames on the heap: a long chain of
+  // operator items (one per condition) must not deepen the stack.
+  struct Frame {
+    _QNReqConditionItem* item;
+    int position;        // where the next link id of this item's subtree goes
+    int before;          // link ids held when the item was entered
+    bool firstIsOperator;
+    int next;            // the next child to visit
+  };
+  std::vector<Frame> frames;
+  auto enter = [&](_QNReqConditionItem* op, int at) {
+    int before = static_cast<int>(ids.size());
+    at = std::clamp(at, 0, before);
+    ids.insert(ids.begin() + at, op->GetId());
+    _QNReqConditionItem* first = op->Child(0);
+    frames.push_back({op, at, before, first && !first->IsLeaf(), 0});
+  };
+  enter(x, position);
   QNReqCondition* last = nullptr;
-  for (int i = 0; i < x->GetChildCount(); ++i) {
-    _QNReqConditionItem* child = x->Child(i);
-    if (!child) continue;
-    if (child->IsLeaf()) {
-      _QNReqCondition* condition = child->Condition();
-      if (!condition) continue;
-      AddCondition(static_cast<QNReqCondition*>(condition));
-      condition->SetItemId(child->GetId());
-      condition->SetItemParentId(child->GetParentId());
-      last = condition;
-      if (!firstIsOperator) ++position;
-    } else {
-      if (QNReqCondition* found = AddItemConditions(position, child)) last = found;
-      position = position - before + static_cast<int>(ids.size());
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next >= frame.item->GetChildCount()) {
+      frames.pop_back();
+      if (!frames.empty()) {
+        Frame& parent = frames.back();
+        parent.position = parent.position - parent.before + static_cast<int>(ids.size());
+      }
+      continue;
     }
+    _QNReqConditionItem* child = frame.item->Child(frame.next++);
+    if (!child) continue;
+    if (!child->IsLeaf()) {
+      enter(child, frame.position);  // invalidates `frame`
+      continue;
+    }
+    _QNReqCondition* condition = child->Condition();
+    if (!condition) continue;
+    AddCondition(static_cast<QNReqCondition*>(condition));
+    condition->SetItemId(child->GetId());
+    condition->SetItemParentId(child->GetParentId());
+    last = condition;
+    if (!frame.firstIsOperator) ++frame.position;
   }
   return last;
 }
