@@ -1,7 +1,7 @@
 // Formatting, reporting and tracing of RDBMS messages.
 #include "errors.h"
 
-#include "codes.h"
+#include "dataaccess/dataaccess.h"
 #include "groundlib/trace.h"
 #include "utilkit/batchmode.h"
 #include "utilkit/restext.h"
@@ -43,12 +43,12 @@ QNSuccess FormatError(QNSuccess status, const ErrorSources& sources, std::string
   }
   if (code == kQNSqnInfo) status = QNSuccess::Ok();
   if (native == kQNSqnLostConnection && QNString(networkLayer).EqualsNoCase("ODBC"))
-    status = QNSuccess(status.IsSuccess(), kCodeLostConnection);
+    status = QNSuccess(status.IsSuccess(), kQNDALostConnection);
   return status;
 }
 
 QNSuccess ReportError(QNSuccess status, bool confirm, QNString& errorText, const QNString& connectionName) {
-  if (QNBatchMode::IsOn() || status.Code() == kCodePromptsRefused || status.Code() == kCodeStatementFailed)
+  if (QNBatchMode::IsOn() || status.Code() == kQNDAPromptsRefused || status.Code() == kQNDAStatementFailed)
     return QNSuccess::Ok();
   if (confirm && status.IsSuccess()) {
     (void)QNUI::Message(QNResourceFormat(kQNRdbTextChecked).view());
@@ -57,7 +57,7 @@ QNSuccess ReportError(QNSuccess status, bool confirm, QNString& errorText, const
   if (status.IsFailure()) {
     if (!errorText.IsEmpty())
       (void)QNUI::Message(QNResourceFormat(kQNRdbTextRdbmsError, errorText).view());
-    else if (status.Code() != kCodeAlreadyReported)
+    else if (status.Code() != kQNDAAlreadyReported)
       (void)QNUI::Message(QNResourceFormat(kQNRdbTextNoAnswer, connectionName).view());
     errorText.Empty();
   }

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <deque>
 
-#include "codes.h"
+#include "dataaccess/dataaccess.h"
 #include "groundlib/trace.h"
 #include "utilkit/batchmode.h"
 #include "viewkit/ui.h"
@@ -65,12 +65,12 @@ TEST(FormatError, OneLineWithTheNativeCodeAndTheLostConnectionCode) {
        QNSuccess::Fail(kQNSqnError)},
       {QNSuccess::Ok(kQNSqnInfo), {"truncated", "01004", 0}, "ODBC", "truncated 0", QNSuccess::Ok()},
       {QNSuccess::Fail(kQNSqnError), {"server closed the connection", "08S01", 17}, "odbc",
-       "server closed the connection 17", QNSuccess::Fail(rdblink::kCodeLostConnection)},
+       "server closed the connection 17", QNSuccess::Fail(kQNDALostConnection)},
       // Native 17 means a lost connection only on the ODBC layer.
       {QNSuccess::Fail(kQNSqnError), {"other", "", 17}, "Sybase", "other 17", QNSuccess::Fail(kQNSqnError)},
       // Codes other than 1 and 2 ask for no message.
-      {QNSuccess::Fail(rdblink::kCodeAlreadyReported), {"stale", "", 1}, "ODBC", "",
-       QNSuccess::Fail(rdblink::kCodeAlreadyReported)},
+      {QNSuccess::Fail(kQNDAAlreadyReported), {"stale", "", 1}, "ODBC", "",
+       QNSuccess::Fail(kQNDAAlreadyReported)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -110,10 +110,10 @@ TEST(ReportError, BoxesByStatusAndNothingInBatchMode) {
   const Case cases[] = {
       {QNSuccess::Fail(kQNSqnError), false, "ORA-1 bad 1", "ORA-1 bad 1"},
       {QNSuccess::Fail(kQNSqnError), false, "", "sales db"},
-      {QNSuccess::Fail(rdblink::kCodeAlreadyReported), false, "", nullptr},
-      {QNSuccess::Fail(rdblink::kCodeAlreadyReported), false, "shown once more", "shown once more"},
-      {QNSuccess::Fail(rdblink::kCodePromptsRefused), false, "text", nullptr},
-      {QNSuccess::Fail(rdblink::kCodeStatementFailed), false, "text", nullptr},
+      {QNSuccess::Fail(kQNDAAlreadyReported), false, "", nullptr},
+      {QNSuccess::Fail(kQNDAAlreadyReported), false, "shown once more", "shown once more"},
+      {QNSuccess::Fail(kQNDAPromptsRefused), false, "text", nullptr},
+      {QNSuccess::Fail(kQNDAStatementFailed), false, "text", nullptr},
       {QNSuccess::Ok(), true, "", "checked"},
       {QNSuccess::Ok(), false, "", nullptr},
   };

@@ -50,6 +50,7 @@
 #include "groundlib/qnstring.h"
 #include "groundlib/success.h"
 #include "pagekit/universeref.h"
+#include "sqlaccess/entry.h"
 
 class QNStorage;
 
@@ -59,12 +60,7 @@ inline constexpr const char kQNRdbLinkVersionText[] = "V1.3";
 inline constexpr double kQNRdbLinkVersion = 1.3;
 
 // One record of the entry list that the configuring data provider sets up.
-struct QNRdbLinkEntry {
-  QNString first;
-  QNString second;
-  QNString third;
-  friend bool operator==(const QNRdbLinkEntry&, const QNRdbLinkEntry&) = default;
-};
+using QNRdbLinkEntry = QNSQLEntry;
 
 struct QNRdbLinkRecord {
   QNStringList resultNames;
