@@ -327,3 +327,38 @@ TEST_F(ConditionTreeTest, DepthFollowsTheParent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConditionTreeTest, InsertingAtTheFrontRelinks) {
+  AddLeaf(part_, root_, 1);
+  AddLeaf(part_, root_, 2);
+  Sync();
+  _QNReqCondition model(&request_);
+  model.SetObjectId(3, 0);
+  model.SetLink(kQNLinkOr);
+  model.SetLevel(2);
+  QNReqCondition* inserted = part_.InsertCondition(0, model);
+  ASSERT_NE(inserted, nullptr);
+  EXPECT_EQ(FlatText(part_), "C A&0 B&0");
+  EXPECT_EQ(inserted->GetLevel(), 0);
+  QNReqCondition* appended = part_.InsertCondition(99, model);  // clamped to the end
+  EXPECT_EQ(appended, part_.GetCondition(3, kQNConditionsSaved));
+  EXPECT_EQ(appended->GetLink(), kQNLinkOr);
+}
+
+TEST_F(ConditionTreeTest, LongConditionListsSaveReadAndCopy) {
+  // One condition per working-tree level: the walks must not run out of stack.
+  constexpr int kCount = 8000;
+  for (int i = 0; i < kCount; ++i) AddLeaf(part_, root_, 1 + i % 6);
+  std::vector<uint8_t> bytes = SaveBytes(part_);
+  _QNRequest other("R", universe_.get());
+  ASSERT_TRUE(LoadBytes(bytes, *other.ConditionPart()).IsSuccess());
+  EXPECT_EQ(other.ConditionPart()->GetConditionCount(kQNConditionsSaved), kCount);
+  _QNRequest copy(other);
+  EXPECT_EQ(copy.ConditionPart()->GetConditionCount(kQNConditionsSaved), kCount);
+  EXPECT_FALSE(copy.ConditionPart()->IsSplitNeeded());
+  EXPECT_TRUE(copy.ConditionPart()->BuildElementsFromItems());
+}
+
+}  // namespace
