@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "query/query.h"
+#include "query/request.h"
 #include "stmtforge/sql_generator.h"
 #include "universe/builder.h"
 
@@ -77,5 +79,26 @@ void BM_TwentyFiveTablesOfThousand(benchmark::State& state) {
 BENCHMARK(BM_TwentyFiveTablesOfThousand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A whole generation of a request over four tables of the sample universe
+// (customers, cities, orders, order lines): select tree, context, joins and
+// every clause.
+void BM_GenerateFourTableRequest(benchmark::State& state) {
+  auto universe = SampleUniverse();
+  if (!universe) {
+    state.SkipWithError("samples/retail.json did not load");
+    return;
+  }
+  _QNQuery query("bench", universe.get());
+  QNRequest* request = query.AddRequest();
+  for (int32_t id : {303, 201, 801}) request->GetResultPart()->AddObject(id, 0);  // city, customer, revenue
+  request->GetSortPart()->AddSort(303, 0);
+  for (auto _ : state) {
+    _QNSqlGenerator generator(&query);
+    generator.Generate(nullptr, nullptr);
+    benchmark::DoNotOptimize(generator.GetSelectTree());
+  }
+}
+BENCHMARK(BM_GenerateFourTableRequest)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

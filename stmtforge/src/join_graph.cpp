@@ -1,6 +1,8 @@
 // The join graph: one record per pair of joined tables, in the universe's
 // join order, with per-table adjacency lists; the shortest-path search, the
 // loop test, candidate contexts and the context resolution of a leaf.
+#include <algorithm>
+
 #include "stmtforge/sql_generator.h"
 
 int _QNSqlGenerator::BuildJoinGraph() {
@@ -157,12 +159,69 @@ int _QNSqlGenerator::HasAlternativePath(int32_t a, int32_t b) {
   return 0;
 }
 
+void _QNSqlGenerator::FindBridges(std::vector<uint8_t>& bridge) {
+  // Tarjan's bridge search, iterative so that long chains of tables cannot
+  // exhaust the stack.
+  const size_t n = adjacency_.size();
+  bridge.assign(records_.size(), 0);
+  std::vector<int> order(n, -1), low(n, 0);
+  struct Frame {
+    int table;
+    int viaRecord;
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  int counter = 0;
+  for (size_t root = 0; root < n; ++root) {
+    if (order[root] >= 0) continue;
+    order[root] = low[root] = counter++;
+    stack.push_back({static_cast<int>(root), -1, 0});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      const auto& edges = adjacency_[static_cast<size_t>(f.table)];
+      if (f.next < edges.size()) {
+        const Edge edge = edges[f.next++];
+        if (edge.record == f.viaRecord || records_[static_cast<size_t>(edge.record)]->IsExcluded()) continue;
+        const size_t other = static_cast<size_t>(edge.other);
+        if (order[other] < 0) {
+          order[other] = low[other] = counter++;
+          stack.push_back({edge.other, edge.record, 0});
+        } else {
+          low[static_cast<size_t>(f.table)] = std::min(low[static_cast<size_t>(f.table)], order[other]);
+        }
+        continue;
+      }
+      const Frame done = f;
+      stack.pop_back();
+      if (stack.empty()) break;
+      const size_t parent = static_cast<size_t>(stack.back().table);
+      low[parent] = std::min(low[parent], low[static_cast<size_t>(done.table)]);
+      if (low[static_cast<size_t>(done.table)] > order[parent]) bridge[static_cast<size_t>(done.viaRecord)] = 1;
+    }
+  }
+}
+
 int _QNSqlGenerator::DetectLoops(_QNGenSelect& select) {
   disconnected_ = 0;
   const QNIntList& needed = select.NeededTables();
-  for (int i = 0; i < needed.Count(); ++i)
-    for (int j = i + 1; j < needed.Count(); ++j)
-      if (HasAlternativePath(needed[i], needed[j])) return 1;
+  if (needed.Count() < 2) return 0;
+  // Removing a record of the shortest path leaves the two tables joined
+  // exactly when that record is not a bridge of the usable graph: one
+  // bridge search answers every pair (the same answers as a search per
+  // record, only faster).
+  std::vector<uint8_t> bridge;
+  FindBridges(bridge);
+  for (int i = 0; i < needed.Count(); ++i) {
+    for (int j = i + 1; j < needed.Count(); ++j) {
+      std::unique_ptr<QNIntList> path = FindShortestJoinPath(needed[i], needed[j]);
+      if (!path) {
+        disconnected_ = 1;
+        continue;
+      }
+      for (int record : *path)
+        if (!bridge[static_cast<size_t>(record)]) return 1;
+    }
+  }
   return 0;
 }
 

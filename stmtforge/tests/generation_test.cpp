@@ -333,3 +333,171 @@ TEST(Generation, SubRequestAndAggregateSubQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t g_cartesianAnswer = 0;
+int g_cartesianAsked = 0;
+int32_t Cartesian(int32_t) {
+  ++g_cartesianAsked;
+  return g_cartesianAnswer;
+}
+
+// Two tables without a join: every select over both is a cartesian product.
+std::unique_ptr<QNFileUniverse> Apart(bool forbidden) {
+  QNUniverseBuilder b("apart");
+  b.Table(1, "A").Table(2, "B").Class(100, "T").StandardOperators();
+  b.Object({.id = 200, .name = "a", .classId = 100, .select = "@T(A).x"});
+  b.Object({.id = 201, .name = "b", .classId = 100, .select = "@T(B).y"});
+  b.Option("cartesian_forbidden", forbidden);
+  return BuildOrFail(b);
+}
+
+TEST(Generation, CartesianProductsFollowThePolicyTheCallbackAndBatchMode) {
+  struct {
+    const char* name;
+    bool forbidden, batch;
+    int32_t policy, answer;
+    int expected;
+    int16_t error;
+    int asked;
+  } cases[] = {
+      {"callback refuses", false, false, 0, 0, 0, kQNGenCartesianDeclined, 1},
+      {"callback accepts", false, false, 0, 1, 1, 0, 1},
+      {"policy accepts", false, false, 1, 0, 1, 0, 0},
+      {"policy refuses", false, false, 2, 1, 0, kQNGenCartesianRefused, 0},
+      {"universe forbids", true, false, 0, 1, 0, kQNGenCartesianRefused, 0},
+      {"batch mode accepts", false, true, 0, 0, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto u = Apart(c.forbidden);
+    _QNQuery query("Q", u.get());
+    QNRequest* r = query.AddRequest();
+    r->GetResultPart()->AddObject(200, 0);
+    r->GetResultPart()->AddObject(201, 0);
+    QNBatchModeScope batch(c.batch);
+    _QNSqlGenerator g(&query);
+    g.SetCartesianPolicy(c.policy);
+    g_cartesianAnswer = c.answer;
+    g_cartesianAsked = 0;
+    EXPECT_EQ(g.Generate(nullptr, Cartesian), c.expected);
+    EXPECT_EQ(g.GetLastError(), c.error);
+    EXPECT_EQ(g_cartesianAsked, c.asked);
+    if (c.expected == 1) {
+      EXPECT_EQ(Sql(g), "SELECT\r\n  A.x,\r\n  B.y\r\nFROM\r\n  A,\r\n  B\r\n");
+      if (c.answer == 1 && c.policy == 0 && !c.batch) {
+        EXPECT_EQ(g.GetCartesianPolicy(), 1);
+      }
+    } else {
+      EXPECT_EQ(g.GetSelectTree(), nullptr);
+    }
+  }
+}
+
+TEST(Generation, ColumnAliasesGroupByAndDistinctWithAnUnselectedSort) {
+  QNUniverseBuilder b("shop");
+  Shop(b).Parameter("COLUMN_ALIASING", 1).Parameter("EXTERN_SORT_EXCLUDE_DISTINCT", 1);
+  auto u = BuildOrFail(b);
+  {
+    _QNQuery query("Q", u.get());
+    QNRequest* r = query.AddRequest();
+    for (int32_t id : {kCustomer, kRevenue, kCity}) r->GetResultPart()->AddObject(id, 0);
+    _QNSqlGenerator g(&query);
+    ASSERT_EQ(g.Generate(nullptr, nullptr), 1) << g.GetLastError();
+    const QNString sql = Sql(g);
+    EXPECT_EQ(sql.Left(sql.Find("FROM")),
+              "SELECT\r\n  CUSTOMERS.NAME AS Column__1,\r\n  sum(ORDERS.AMOUNT),\r\n  CITIES.CITY_NAME AS Column__3\r\n");
+    EXPECT_NE(sql.Find("GROUP BY\r\n  Column__1, \r\n  Column__3\r\n"), QNString::npos) << sql.str();
+  }
+  {
+    _QNQuery query("Q", u.get());
+    QNRequest* r = query.AddRequest();
+    r->SetDuplicatesAllowed(0);
+    r->GetResultPart()->AddObject(kCustomer, 0);
+    r->GetSortPart()->AddSort(kCity, 0);
+    _QNSqlGenerator g(&query);
+    ASSERT_EQ(g.Generate(nullptr, nullptr), 1) << g.GetLastError();
+    EXPECT_TRUE(Sql(g).StartsWith("SELECT\r\n")) << Sql(g).str();
+    EXPECT_NE(Sql(g).Find("ORDER BY\r\n  CITIES.CITY_NAME\r\n"), QNString::npos);
+  }
+}
+
+TEST(Generation, GroupByPositionListsAndPromptsAndThreeOperands) {
+  QNUniverseBuilder b("shop");
+  Shop(b).Parameter("GROUPBY_POSITION", 1);
+  auto u = BuildOrFail(b);
+  _QNQuery query("Q", u.get());
+  QNRequest* r = query.AddRequest();
+  for (int32_t id : {kCustomer, kRevenue, kCity}) r->GetResultPart()->AddObject(id, 0);
+  AddCondition(*r, kAmount, kQNOpInList, {"1", "2", "3"});
+  QNReqCondition* prompt = AddCondition(*r, kCity, kQNOpInList, {"Which cities?"});
+  prompt->SetOperandType(kQNOperandPrompt, 0);
+  prompt->SetOperandValues(QNStringList{"Which cities?"}, 0);
+  Seal(*r);
+  _QNSqlGenerator g(&query);
+  ASSERT_EQ(g.Generate(nullptr, nullptr), 1) << g.GetLastError();
+  const QNString sql = Sql(g);
+  EXPECT_NE(sql.Find("  ORDERS.AMOUNT  IN  (1, 2, 3)\r\n  AND  CITIES.CITY_NAME  IN  @variable('Which cities?')\r\n"),
+            QNString::npos)
+      << sql.str();
+  EXPECT_NE(sql.Find("GROUP BY\r\n  1, \r\n  3\r\n"), QNString::npos) << sql.str();
+}
+
+TEST(Generation, IncompatibleObjectsSplitIntoAJoinUnlessRead31) {
+  QNUniverseBuilder b("shop");
+  Shop(b).Incompatible(kCustomer, kRevenue);
+  auto u = BuildOrFail(b);
+  auto build = [&](_QNQuery& query) {
+    QNRequest* r = query.AddRequest();
+    for (int32_t id : {kCity, kCustomer, kRevenue}) r->GetResultPart()->AddObject(id, 0);
+  };
+  {
+    _QNQuery query("Q", u.get());
+    build(query);
+    _QNSqlGenerator g(&query);
+    ASSERT_EQ(g.Generate(nullptr, nullptr), 1) << g.GetLastError();
+    _QNGenSelect* tree = g.GetSelectTree();
+    ASSERT_NE(tree, nullptr);
+    // JOIN or SYNCHRO as the request's split decides; never merged into one
+    // statement, one SELECT per group of compatible objects.
+    EXPECT_TRUE(tree->GetCombineKind() == kQNSelectJoin || tree->GetCombineKind() == kQNSelectSynchro);
+    ASSERT_EQ(tree->GetChildCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      const QNString member = tree->GetChild(i)->GetSQL();
+      EXPECT_FALSE(member.Find("CUSTOMERS.NAME") != QNString::npos && member.Find("sum(") != QNString::npos)
+          << member.str();
+    }
+  }
+  {
+    _QNQuery query("Q", u.get());
+    build(query);
+    _QNSqlGenerator g(&query);
+    g.SetRead31Mode(1);
+    ASSERT_EQ(g.Generate(nullptr, nullptr), 1) << g.GetLastError();
+    EXPECT_EQ(g.GetSelectTree()->GetChildCount(), 0);
+  }
+  {
+    // A split request inside a UNION: refused unless "COMBINED_WITH_SYNCHRO"
+    // is 1 when the split is a SYNCHRO.
+    _QNQuery query("Q", u.get());
+    build(query);
+    QNRequest* second = query.AddRequest();
+    second->SetCombineOperator(kQNCombineUnion);
+    for (int32_t id : {kCity, kCustomer, kRevenue}) second->GetResultPart()->AddObject(id, 0);
+    _QNSqlGenerator g(&query);
+    const int ok = g.Generate(nullptr, nullptr);
+    _QNQuery probe("P", u.get());
+    build(probe);
+    _QNSqlGenerator single(&probe);
+    ASSERT_EQ(single.Generate(nullptr, nullptr), 1);
+    if (single.GetSelectTree()->GetCombineKind() == kQNSelectSynchro) {
+      EXPECT_EQ(ok, 0);
+      EXPECT_EQ(g.GetLastError(), kQNGenSynchroInCombination);
+    } else {
+      EXPECT_EQ(ok, 1);
+    }
+  }
+}
+
+}  // namespace

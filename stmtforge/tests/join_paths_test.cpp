@@ -235,3 +235,56 @@ TEST(Contexts, WithoutContextsParameterProducesNoJoinCondition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The loop test answers what one search per record of each shortest path
+// answers, on graphs with chains, loops, parallel joins and self-joins.
+TEST(JoinGraph, LoopTestAgreesWithASearchPerRecord) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    QNUniverseBuilder b("random");
+    const int tables = 6 + static_cast<int>(next(20));
+    for (int t = 1; t <= tables; ++t) b.Table(t, "T" + std::to_string(t));
+    b.Class(100, "C");
+    const int joins = static_cast<int>(next(static_cast<uint32_t>(tables + 6)));
+    for (int j = 0; j < joins; ++j) {
+      const int a = 1 + static_cast<int>(next(static_cast<uint32_t>(tables)));
+      const int c = 1 + static_cast<int>(next(static_cast<uint32_t>(tables)));
+      b.Join(10 + j, a, c, "@T(T" + std::to_string(a) + ").x = @T(T" + std::to_string(c) + ").y");
+    }
+    auto u = BuildOrFail(b);
+    ASSERT_TRUE(u);
+    _QNSqlGenerator g(u.get());
+    g.BuildJoinGraph();
+    _QNGenSelect select(0, u.get(), 0);
+    for (int k = 0; k < 4; ++k) {
+      const int32_t t = 1 + static_cast<int32_t>(next(static_cast<uint32_t>(tables)));
+      if (select.NeededTables().IndexOf(t) < 0) select.NeededTables().Append(t);
+    }
+    g.SetJoinExclusions(select);
+    int expected = 0;
+    int32_t expectedDisconnected = 0;
+    const QNIntList& needed = select.NeededTables();
+    for (int i = 0; i < needed.Count() && !expected; ++i) {
+      for (int j = i + 1; j < needed.Count(); ++j) {
+        g.SetDisconnectedFlag(0);
+        const int loop = g.HasAlternativePath(needed[i], needed[j]);
+        expectedDisconnected |= g.IsDisconnectedFlag();
+        if (loop) {
+          expected = 1;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(g.DetectLoops(select), expected);
+    EXPECT_EQ(g.IsDisconnectedFlag(), expectedDisconnected);
+  }
+}
+
+}  // namespace

@@ -216,6 +216,8 @@ class _QNSqlGenerator : public QNObject {
   // Dense index of a table id in the search arrays; -1 when unknown.
   [[nodiscard]] int TableIndex(int32_t table) const;
   void ResetSearch();
+  // Marks the usable records whose removal disconnects their two tables.
+  void FindBridges(std::vector<uint8_t>& bridge);
   int IntParameter(std::string_view key, int32_t fallback) const;
   void RestrictJoinsToChosen();
   void TraceSelect(_QNGenSelect& node, int number, QNString& out);
