@@ -501,3 +501,29 @@ TEST(Generation, IncompatibleObjectsSplitIntoAJoinUnlessRead31) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Generation, ObjectAndTableRestrictionsAndQueryFilters) {
+  QNUniverseBuilder b("shop");
+  Shop(b).Restriction(3, "@T(CITIES).ACTIVE = 1");
+  b.Object({.id = 210, .name = "Live customer", .classId = 100, .select = "@T(CUSTOMERS).NAME",
+            .where = "@T(CUSTOMERS).DELETED = 0"});
+  auto u = BuildOrFail(b);
+  _QNQuery query("Q", u.get());
+  QNRequest* r = query.AddRequest();
+  r->GetResultPart()->AddObject(210, 0);
+  r->GetResultPart()->AddObject(kCity, 0);
+  query.AddFilterObject(kCity);
+  query.AddFilterValue("Lyon");
+  _QNSqlGenerator g(&query);
+  ASSERT_EQ(g.Generate(nullptr, nullptr), 1) << g.GetLastError();
+  EXPECT_EQ(Sql(g),
+            "SELECT\r\n  CUSTOMERS.NAME,\r\n  CITIES.CITY_NAME\r\nFROM\r\n  CUSTOMERS,\r\n  CITIES\r\n"
+            "WHERE\r\n  ( CUSTOMERS.CITY_ID = CITIES.CITY_ID  )\r\n"
+            "  AND  ( CUSTOMERS.DELETED = 0  )\r\n"
+            "  AND  CITIES.CITY_NAME  =  'Lyon'\r\n"
+            "  AND  CITIES.ACTIVE = 1\r\n");
+}
+
+}  // namespace
