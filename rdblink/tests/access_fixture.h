@@ -20,6 +20,7 @@ class RdbAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(QNVaultDocument::CreateNew(document).IsSuccess());
+    owner.SetStorage(document->Root().get());
     (void)QNRegisterSqnService();
     QNBatchMode::Set(true);
   }

@@ -1,0 +1,229 @@
+// Runs of the RDBMS data access against real databases: the sample retail
+// database in SQLite through the "SQLite" layer and PostgreSQL through
+// ODBC, with several statements, a prompt, a long text, a BIGINT, a
+// NUMERIC(30,10), dates and timestamps; a connection lost under a running
+// data access; and the long values kept in "BLOB" streams.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "access_fixture.h"
+#include "samples/retail_sqlite.h"
+#include "sqlqn/sqlqn.h"
+#include "valuekit/variables.h"
+#include "viewkit/ui.h"
+
+namespace {
+
+std::filesystem::path TempDir(const std::string& name) {
+  const char* bin = std::getenv("QN_BINARY_DIR");
+  std::filesystem::path dir = (bin ? std::filesystem::path(bin) / "test-tmp" : std::filesystem::temp_directory_path()) /
+                              ("rdblink-" + name + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+const std::string kLongText = [] {
+  std::string s;
+  for (int i = 0; i < 5000; ++i) s += static_cast<char>('a' + i % 26);
+  return s;
+}();
+
+// The table beside the sample's, with the types the sample does not use.
+std::vector<std::string> ExtraTableCommands(bool postgres) {
+  return {
+      "DROP TABLE IF EXISTS QN_EXTRA",
+      std::string("CREATE TABLE QN_EXTRA (ID INTEGER, NOTE ") + (postgres ? "TEXT" : "TEXT") +
+          ", BIG BIGINT, AMOUNT NUMERIC(30,10), DAY DATE, STAMP TIMESTAMP)",
+      "INSERT INTO QN_EXTRA VALUES (1, '" + kLongText + "', 9007199254740993, " +
+          (postgres ? "12345678901234567890.0123456789" : "12345.5") + ", '2024-02-29', '2024-02-29 13:45:07')",
+      "INSERT INTO QN_EXTRA VALUES (2, 'short', -5, 0.25, '1999-12-31', '2000-01-01 00:00:00')",
+      "INSERT INTO QN_EXTRA VALUES (3, NULL, NULL, NULL, NULL, NULL)",
+  };
+}
+
+const char* kQuerySql =
+    "SELECT STORE_ID, STORE_NAME FROM STORES WHERE STORE_ID = @variable('Store')\n"
+    "SELECT ID, NOTE, BIG, AMOUNT, DAY, STAMP FROM QN_EXTRA ORDER BY ID";
+
+class RdbDatabaseTest : public RdbAccessTest {
+ protected:
+  void RunQueryTechniqueSql(const std::string& layer, const std::string& connect, const char* amount,
+                            const char* quarter) {
+    Make(layer, connect, "select 1");
+    for (const std::string& command : ExtraTableCommands(layer == "ODBC"))
+      ASSERT_TRUE(access->ExecuteCommand(QNString(command)).IsSuccess()) << command;
+    (void)access->SetSQL(kQuerySql);
+    access->SetSplitMode(1);
+    QNVKVariables variables;
+    ASSERT_TRUE(variables.ListPrompts(QNString("@variable('Store')")).IsSuccess());
+    ASSERT_TRUE(variables.SetAnswer("Store", {QNString("2")}).IsSuccess());
+    access->SetVariables(&variables);
+    QNBatchMode::Set(false);
+    ASSERT_TRUE(access->Execute(100, 0).IsSuccess());
+    ASSERT_EQ(access->GetResultCount(), 2u);
+    const auto stores = Rows("DA#1");
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_EQ(stores[0][0], "2");
+    const auto extra = Rows("DA#2");
+    ASSERT_EQ(extra.size(), 3u);
+    EXPECT_EQ(extra[0][0], "1");
+    EXPECT_EQ(extra[0][1], kLongText);
+    EXPECT_EQ(extra[0][2], "9007199254740993");  // beyond a double's exact integers
+    EXPECT_EQ(extra[0][3], amount);
+    EXPECT_EQ(extra[1][1], "short");
+    EXPECT_EQ(extra[1][2], "-5");
+    EXPECT_EQ(extra[1][3], quarter);
+    EXPECT_EQ(extra[0][4], CellOf("2024-02-29"));
+    EXPECT_NE(extra[0][5].find("2024-02-29"), std::string::npos) << extra[0][5];
+    EXPECT_NE(extra[0][5].find("13:45:07"), std::string::npos) << extra[0][5];
+    EXPECT_EQ(extra[1][4], "1999-12-31");
+    for (size_t c = 1; c < extra[2].size(); ++c) EXPECT_EQ(extra[2][c], "<null>") << c;
+    // The long text is kept whole in the stream of its own row.
+    CheckBlob("DA#2.NOTE#1", kLongText, kQNSqlLongVarChar);
+    CheckBlob("DA#2.NOTE#2", "short", kQNSqlLongVarChar);
+    std::shared_ptr<QNStorage> none;
+    EXPECT_TRUE(document->Root()->OpenStorage("DA#2.NOTE#3", none).IsFailure());
+  }
+
+  // How the local database shows a date cell (its own text form).
+  std::string CellOf(const char*) { return dateText; }
+
+  void CheckBlob(const std::string& name, const std::string& value, int32_t type) {
+    SCOPED_TRACE(name);
+    std::shared_ptr<QNStorage> holder;
+    ASSERT_TRUE(document->Root()->OpenStorage(name, holder).IsSuccess());
+    std::shared_ptr<QNStream> blob;
+    ASSERT_TRUE(holder->OpenStream("BLOB", blob).IsSuccess());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(blob->ReadAll(bytes).IsSuccess());
+    QNMemoryStream in(std::move(bytes));
+    QNArchive ar(in, QNArchive::Direction::Load);
+    int32_t length = 0, storedType = 0;
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(ar.ReadLong(length) && ar.ReadLong(storedType) && ar.ReadBlock(block));
+    EXPECT_EQ(length, static_cast<int32_t>(value.size()));
+    EXPECT_EQ(storedType, type);
+    EXPECT_EQ(std::string(block.begin(), block.end()), value);
+  }
+
+  std::string dateText;
+};
+
+std::string SampleDatabase() {
+  const std::filesystem::path file = TempDir("sample") / "retail.db";
+  RetailOptions options;
+  options.size = {.citiesPerRegion = 1, .customers = 40, .stores = 3, .associatesPerStore = 1, .products = 10,
+                  .orderLines = 60};
+  std::string error;
+  EXPECT_TRUE(BuildRetailSqlite(file.string(), options, error).IsSuccess()) << error;
+  return file.string();
+}
+
+TEST_F(RdbDatabaseTest, SampleDatabaseInSqlite) {
+  dateText = "2024-02-29";
+  RunQueryTechniqueSql("SQLite", SampleDatabase(), "12345.5", "0.25");
+}
+
+// PostgreSQL through psqlODBC, configured in the build tree.
+struct PgServer {
+  std::string connect;
+  std::string why;
+};
+
+PgServer ConfigurePg() {
+  PgServer pg;
+  const char* c = std::getenv("QN_PG_CONNECT");
+  if (!c || !*c) {
+    pg.why = "QN_PG_CONNECT is not set";
+    return pg;
+  }
+  std::map<std::string, std::string> kv;
+  std::istringstream words(c);
+  std::string word;
+  while (words >> word)
+    if (auto eq = word.find('='); eq != std::string::npos) kv[word.substr(0, eq)] = word.substr(eq + 1);
+  const std::filesystem::path dir = TempDir("odbc");
+  std::ofstream(dir / "odbcinst.ini") << "[QNPostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
+  // A small Fetch with UseDeclareFetch makes a fetch really go to the server.
+  std::ofstream(dir / "odbc.ini") << "[qn_pg]\nDriver=QNPostgreSQL\nServername=" << kv["host"] << "\nPort=" << kv["port"]
+                                  << "\nDatabase=" << kv["dbname"] << "\nUseDeclareFetch=1\nFetch=16\n";
+  setenv("ODBCSYSINI", dir.c_str(), 1);
+  setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
+  pg.connect = "DSN=qn_pg;UID=" + kv["user"] + ";PWD=" + kv["password"];
+  QNSqnService service;
+  QNSqnNetwork* network = nullptr;
+  QNSqnConnection* connection = nullptr;
+  if (service.OpenNetwork("ODBC", network).IsFailure() ||
+      service.OpenConnection(connection, pg.connect, network).IsFailure() || connection->Connect().IsFailure()) {
+    pg.why = "PostgreSQL is not reachable";
+    pg.connect.clear();
+  } else {
+    (void)connection->Disconnect();
+  }
+  return pg;
+}
+
+#define QN_REQUIRE_PG(pg)                                             \
+  const PgServer pg = ConfigurePg();                                  \
+  if (pg.connect.empty()) {                                           \
+    const char* ci = std::getenv("CI");                               \
+    if (ci && std::string(ci) == "true") FAIL() << pg.why;            \
+    GTEST_SKIP() << pg.why;                                           \
+  }
+
+TEST_F(RdbDatabaseTest, QueryTechniqueSqlOnPostgresql) {
+  QN_REQUIRE_PG(pg);
+  Make("ODBC", pg.connect, "select 1");
+  for (const char* command : {"DROP TABLE IF EXISTS STORES", "CREATE TABLE STORES (STORE_ID INTEGER, STORE_NAME VARCHAR(60))",
+                              "INSERT INTO STORES VALUES (1, 'North'), (2, 'South'), (3, 'East')"})
+    ASSERT_TRUE(access->ExecuteCommand(QNString(command)).IsSuccess()) << command;
+  dateText = "2024-02-29";
+  // NUMERIC(30,10) keeps its digits and its scale as text.
+  RunQueryTechniqueSql("ODBC", pg.connect, "12345678901234567890.0123456789", "0.2500000000");
+}
+
+TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
+  QN_REQUIRE_PG(pg);
+  Make("ODBC", pg.connect, "SELECT ID FROM QN_LOST ORDER BY ID");
+  for (const char* command : {"DROP TABLE IF EXISTS QN_LOST", "CREATE TABLE QN_LOST (ID INTEGER)",
+                              "INSERT INTO QN_LOST VALUES (1), (2)"})
+    ASSERT_TRUE(access->ExecuteCommand(QNString(command)).IsSuccess()) << command;
+  QNSQLConnection c;
+  ASSERT_TRUE(access->GetConnection(c).IsSuccess());
+  c.extraText = "pqopt={application_name=qn_rdblink_lost}";
+  ASSERT_TRUE(access->SetConnection(c).IsSuccess());
+  // Opened and left open, then its server process is ended from outside.
+  ASSERT_TRUE(access->RunStatements(QNString("SELECT 1"), 0, 0).IsSuccess());
+  ASSERT_TRUE(access->HasMiddlewareObjects());
+  {
+    QNSqnService service;
+    QNSqnNetwork* network = nullptr;
+    QNSqnConnection* killer = nullptr;
+    ASSERT_TRUE(service.OpenNetwork("ODBC", network).IsSuccess());
+    ASSERT_TRUE(service.OpenConnection(killer, pg.connect, network).IsSuccess());
+    ASSERT_TRUE(killer->Connect().IsSuccess());
+    ASSERT_TRUE(killer
+                    ->ExecuteDirect("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                    "WHERE application_name = 'qn_rdblink_lost'",
+                                    0)
+                    .IsSuccess());
+    (void)killer->Disconnect();
+  }
+  QNBatchMode::Set(false);
+  QNUIScript script;  // the first failure shows nothing
+  QNUIScriptScope scope(script);
+  const QNSuccess s = access->Execute(100, 0);
+  EXPECT_TRUE(s.IsSuccess()) << s.Code();
+  EXPECT_EQ(access->Reconnects(), 1);
+  EXPECT_EQ(Rows("DA#1"), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+  EXPECT_TRUE(script.Shown().empty());
+}
+
+}  // namespace
