@@ -152,12 +152,13 @@ TEST_F(Interrupt, TheProgressWindowOfTheUserInterfaceThreadCancels) {
 
 TEST_F(Interrupt, DiscardLeavesAResultTheRunCouldNotReplace) {
   PreviousRun();
-  // The owner refuses the new column name: the set is fetched, not stored.
+  // The owner refuses the new result: the set is fetched, not stored.
   QNUIScript script;
   QNUIScriptScope scope(script);
   script.RunDialog({CheckStep(1002), ClickStep(1)});
+  owner.refuseDefinitions = true;
   auto da = Access();
-  da->SetPasses({{"SELECT id AS \"it's\" FROM t ORDER BY id"}});
+  da->SetPasses({{"SELECT id FROM t ORDER BY id"}});
   ASSERT_TRUE(da->Execute(1000, 0).IsSuccess()) << da->lastError;
   EXPECT_EQ(da->StoreFlags()[0], 0);
   EXPECT_TRUE(owner.dropped.empty());

@@ -64,6 +64,9 @@ class QNSpyOwner final : public QNLDBOwner {
   std::vector<QNString> dropped;
   int releases = 0;
   int takeBacks = 0;
+  // Refuses every result definition, as the local database refuses a result
+  // whose names it cannot take: the engine then fetches without storing.
+  bool refuseDefinitions = false;
 
   QNSpyResult* LastDefined(const QNString& name) {
     for (auto it = defined.rbegin(); it != defined.rend(); ++it)
@@ -73,6 +76,7 @@ class QNSpyOwner final : public QNLDBOwner {
 
   QNStorage* GetStorage() const override { return nullptr; }
   QNSuccess DefineResult(QNDAResultInfo& info) override {
+    if (refuseDefinitions) return QNSuccess::Fail(kQNLDBBadName);
     QNSuccess s = doc.DefineResult(info);
     if (s.IsSuccess() && info.result) {
       defined.push_back(std::make_unique<QNSpyResult>(*info.result, info.resultName));
