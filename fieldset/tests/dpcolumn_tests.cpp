@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -185,20 +187,44 @@ TEST(DPColumnTest, AssignmentCopiesEveryMemberAndOwnsItsLinks) {
 }
 
 TEST(DPColumnTest, StoredFormHasItsLayout) {
-  QNDPColumn c = FullColumn();
+  // Expected bytes spelled out field by field, independently of the writer.
+  std::vector<uint8_t> expected;
+  auto i32 = [&](int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8) expected.push_back(static_cast<uint8_t>(u >> shift));
+  };
+  auto str = [&](std::string_view text) {
+    i32(static_cast<int32_t>(text.size()));
+    expected.insert(expected.end(), text.begin(), text.end());
+  };
+  str("Sales");          // data-provider name
+  i32(3);                // position
+  str("C4");             // local column name
+  str("Revenue");        // name
+  str("Revenue (EUR)");  // second name
+  str("DAC1#0");         // table name
+  i32(11);               // spare value
+  i32(2);                // kind code
+  i32(2);                // qualification
+  i32(8);                // type code
+  i32(4711);             // universe object id
+  i32(6);                // number
+  i32(1);                // hidden flag
+  str("efashion");       // universe reference: text and its two numbers
+  i32(1);
+  i32(2);
+  i32(0);                // sort position
+  i32(1);                // descending flag
+  i32(3);                // link count, then the keys
+  i32(-3);
+  i32(5);
+  i32(12);
+  i32(77);               // extra value
+
   QNMemoryStream stream;
   QNArchive ar(stream, QNArchive::Direction::Store);
-  ASSERT_TRUE(c.Save(ar));
-  const size_t strings = (4 + 5) + (4 + 2) + (4 + 7) + (4 + 13) + (4 + 6);
-  const size_t ref = 4 + 8 + 4 + 4;
-  const size_t longs = 4 * 12;  // ten longs, the link count and the extra value
-  EXPECT_EQ(stream.Bytes().size(), strings + ref + longs + 3 * 4);
-  // The link count sits right after the descending flag, in 4 bytes.
-  const auto& b = stream.Bytes();
-  const size_t linkCountAt = b.size() - 4 - 3 * 4 - 4;
-  EXPECT_EQ(b[linkCountAt], 3);
-  EXPECT_EQ(b[linkCountAt + 1] | b[linkCountAt + 2] | b[linkCountAt + 3], 0);
-  EXPECT_EQ(b[b.size() - 4], 77) << "the extra value comes last";
+  ASSERT_TRUE(FullColumn().Save(ar));
+  EXPECT_EQ(stream.Bytes(), expected);
 }
 
 TEST(DPColumnTest, StoredFormRoundTripsByVersion) {

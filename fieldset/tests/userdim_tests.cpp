@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "vaultlib/vault.h"
@@ -170,14 +172,40 @@ TEST_F(UserDimStorageTest, StreamRoundTripsAndHasItsLayout) {
   ASSERT_EQ(a.MoveDimension(2, 0), 1);
   ASSERT_TRUE(a.SaveToStorage(Root()));
 
-  const std::vector<uint8_t> bytes = StoredBytes();
-  const size_t header = (4 + 4) + (4 + 7) + 8;
-  const size_t dims = 8 + (4 + 6 + 4 * 4 + 2 * 4) + (4 + 4 + 4 * 4 + 3 * 4);
-  ASSERT_EQ(bytes.size(), header + dims);
-  EXPECT_EQ(std::string(bytes.begin() + 4, bytes.begin() + 8), "V1.0");
-  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 19), "Halcyon");
-  EXPECT_EQ(bytes[header], 3) << "the next id";
-  EXPECT_EQ(bytes[header + 4], 2) << "the dimension count";
+  // Expected bytes spelled out field by field, independently of the writer.
+  std::vector<uint8_t> expected;
+  auto i32 = [&](int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8) expected.push_back(static_cast<uint8_t>(u >> shift));
+  };
+  auto str = [&](std::string_view text) {
+    i32(static_cast<int32_t>(text.size()));
+    expected.insert(expected.end(), text.begin(), text.end());
+  };
+  str("V1.0");  // header: version text, format name, version as a double
+  str("Halcyon");
+  const double version = 1.0;
+  uint64_t versionBits = 0;
+  std::memcpy(&versionBits, &version, sizeof version);
+  for (int shift = 0; shift < 64; shift += 8) expected.push_back(static_cast<uint8_t>(versionBits >> shift));
+  i32(3);  // next id
+  i32(2);  // dimension count
+  str("Geo \xc3\xa9");  // name, source id, flag, id, column ids
+  i32(11);
+  i32(0);
+  i32(2);
+  i32(2);
+  i32(-1);
+  i32(-2);
+  str("Time");
+  i32(10);
+  i32(1);
+  i32(0);
+  i32(3);
+  i32(1);
+  i32(2);
+  i32(3);
+  EXPECT_EQ(StoredBytes(), expected);
 
   _QNUserDimensionAccessor b;
   ASSERT_TRUE(b.LoadFromStorage(Root()));

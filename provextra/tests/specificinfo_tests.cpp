@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 #include "utilkit/batchmode.h"
 #include "utilkit/locale.h"
 #include "viewkit/ui.h"
@@ -220,15 +223,32 @@ TEST_F(SpecificInfoTest, AssignmentKeepsTheTargetsFileNameAndTitle) {
 TEST_F(SpecificInfoTest, StoredFormRoundTripsAndRefusesCorruptBytes) {
   PDXSpecificInfo source = Make(1, "/data/s.csv", ";");
   source.SetDelimiterKind(2);
-  source.SetSecondTypeValue(0);
+  source.SetSecondTypeValue(5);
   source.SetSetting(3);
   source.SetFirstText("a");
   source.SetSecondText("bc");
   QNMemoryStream stream;
   ASSERT_TRUE(QNWriteSpecificInfo(stream, source));
   const auto bytes = stream.Bytes();
-  EXPECT_EQ(bytes.size(), (4 + 11) + 4 + 4 + 4 + (4 + 1) + 4 + (4 + 1) + (4 + 2));
-  EXPECT_EQ(bytes[15], 1) << "the file type follows the path";
+  // Expected bytes spelled out field by field, independently of the writer.
+  std::vector<uint8_t> expected;
+  auto i32 = [&](int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    for (int shift = 0; shift < 32; shift += 8) expected.push_back(static_cast<uint8_t>(u >> shift));
+  };
+  auto str = [&](std::string_view text) {
+    i32(static_cast<int32_t>(text.size()));
+    expected.insert(expected.end(), text.begin(), text.end());
+  };
+  str("/data/s.csv");  // path
+  i32(1);              // file type
+  i32(5);              // second type value
+  i32(2);              // delimiter kind
+  str(";");            // delimiter
+  i32(3);              // setting
+  str("a");            // first text
+  str("bc");           // second text
+  EXPECT_EQ(bytes, expected);
 
   PDXSpecificInfo read;
   read.SetDialogTitle("mine");
