@@ -75,6 +75,7 @@ void _QNGenSelect::SetFinishedSql(const QNString& sql, const QNString& orderBy) 
   assembled_ = 1;
   assembledWithoutOrderBy_ = 1;
   written_ = 1;
+  merged_ = 1;
 }
 
 void _QNGenSelect::AddChild(_QNGenSelect* member) {

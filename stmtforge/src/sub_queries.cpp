@@ -25,9 +25,11 @@ int _QNSqlGenerator::GenerateSubRequest(QNReqCondition& condition, QNString& out
   int ok = 0;
   {
     _QNSqlGenerator nested(&temporary);
-    if (nested.Generate(contextCallback_, cartesianCallback_) && nested.GetSelectTree() != nullptr &&
-        nested.GetSelectTree()->GetChildCount() == 0) {
-      out += nested.GetSelectTree()->GetSQL();
+    // Only a single select fits in the condition: a combination, even one
+    // merged into one statement with the set operators, is refused.
+    _QNGenSelect* tree = nested.Generate(contextCallback_, cartesianCallback_) ? nested.GetSelectTree() : nullptr;
+    if (tree != nullptr && tree->GetChildCount() == 0 && !tree->IsMerged()) {
+      out += tree->GetSQL();
       ok = 1;
     }
   }

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "query/condition.h"
-#include "query/condition_part.h"
-#include "query/query.h"
-#include "query/request.h"
+#include "query_helpers.h"
 #include "utilkit/batchmode.h"
 
 using namespace stmtforge_test;
@@ -29,32 +26,6 @@ QNUniverseBuilder& Shop(QNUniverseBuilder& b) {
   b.Condition(kParis, "In Paris", 100, "@T(CITIES).CITY_NAME = 'Paris'");
   b.Parameter("OUTERJOINS_GENERATION", "INGRES");
   return b;
-}
-
-QNReqCondition* AddCondition(QNRequest& r, int32_t object, int32_t op, std::initializer_list<const char*> values,
-                             int32_t link = kQNLinkAnd, int16_t level = 0) {
-  QNReqCondition* c = r.GetConditionPart()->AddCondition();
-  c->SetObjectId(object, 0);
-  c->SetOperator(op);
-  QNStringList list;
-  for (const char* v : values) list.Append(v);
-  if (c->GetOperandCount() > 0) c->SetOperandValues(list, 0);
-  c->SetLink(link);
-  c->SetLevel(level);
-  return c;
-}
-
-// The flat list is the editing form; the trees, which copies of the request
-// are made from, follow it.
-void Seal(QNRequest& r) {
-  auto* part = dynamic_cast<_QNReqConditionPart*>(r.GetConditionPart());
-  part->BuildItemsFromLinks();
-  part->BuildElementsFromItems();
-}
-
-QNString Sql(_QNSqlGenerator& g) {
-  _QNGenSelect* tree = g.GetSelectTree();
-  return tree != nullptr ? tree->GetSQL() : QNString("<no tree>");
 }
 
 TEST(Generation, OneRequestWithConditionAndSort) {

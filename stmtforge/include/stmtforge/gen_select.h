@@ -165,6 +165,9 @@ class _QNGenSelect : public QNObject {
   // Makes the node a written leaf holding `sql` as its finished statement
   // (a merged combination).
   void SetFinishedSql(const QNString& sql, const QNString& orderBy);
+  // 1 for a node that holds the merged statement of a combination: a leaf in
+  // shape, but more than one select.
+  [[nodiscard]] int32_t IsMerged() const { return merged_; }
   // Appends to the full statement only (the root's ORDER BY after merging).
   void AppendToSql(const QNString& text) { sql_ += text; }
 
@@ -194,6 +197,7 @@ class _QNGenSelect : public QNObject {
   QNString select_, from_, where_, having_, groupBy_, orderBy_;
   // The two assembled forms are kept apart: asking for one first must not
   // fix the other (a statement without its ORDER BY is not the statement).
+  int32_t merged_ = 0;
   int32_t assembled_ = 0;
   QNString sql_;
   int32_t assembledWithoutOrderBy_ = 0;
