@@ -51,12 +51,18 @@ QNSuccess QNSQLDataAccessImpl::GetRDBMSMessage(QNString& text) {
 }
 
 QNSuccess QNSQLDataAccessImpl::SetSQLAndStatements(const QNString& sql, const QNStringList& statements) {
+  if (!statements.IsEmpty())
+    statements_ = statements;
+  else if (sql != sqlText_)
+    statements_.Clear();  // the kept statements were the pieces of the old text
   sqlText_ = sql;
-  if (!statements.IsEmpty()) statements_ = statements;
   return QNSuccess::Ok();
 }
 
 QNSuccess QNSQLDataAccessImpl::SetSQL(const QNString& sql) {
+  // Split mode keeps the pieces of the text it split; a new text must be
+  // split again, or the next run would still run the old statements.
+  if (sql != sqlText_) statements_.Clear();
   sqlText_ = sql;
   return QNSuccess::Ok();
 }
