@@ -75,12 +75,10 @@ QNSuccess QNLDBObject::AddSortKey(char order, const QNString& columnName) {
 
 QNSuccess QNLDBObject::StorePacket(std::span<const QNLSPacketColumn> packet, uint32_t rows) {
   if (FormulaAttribute() || !combinedStem.IsEmpty()) return QNSuccess::Fail(kQNLDBWrongKind);
-  rowsEnded = false;
   return data->StorePacket(packet, rows);
 }
 
 QNSuccess QNLDBObject::EndRefresh() {
-  refreshing = false;
   if (!FormulaAttribute() && combinedStem.IsEmpty()) return QNSuccess::Ok();
   std::set<QNLDBObject*> visiting;
   return doc.Recompute(*this, visiting);

@@ -63,8 +63,9 @@ class QNLDBObject final : public QNLDBResult {
   QNSuccess AddSortKey(char order, const QNString& columnName) override;
 
   QNSuccess StorePacket(std::span<const QNLSPacketColumn> packet, uint32_t rows) override;
-  QNSuccess EndOfRows() override { rowsEnded = true; return QNSuccess::Ok(); }
-  QNSuccess BeginRefresh() override { refreshing = true; return QNSuccess::Ok(); }
+  // Rows are usable as soon as they are stored, so neither notice changes anything.
+  QNSuccess EndOfRows() override { return QNSuccess::Ok(); }
+  QNSuccess BeginRefresh() override { return QNSuccess::Ok(); }
   QNSuccess EndRefresh() override;
   QNSuccess AddColumn(const QNDAColumn& column) override;
   QNSuccess VisitColumns(const std::function<QNSuccess(QNLDBColumn&)>& visitor) override;
@@ -85,8 +86,6 @@ class QNLDBObject final : public QNLDBResult {
   QNDPVariableSpec spec;
   bool isVariable = false;
   bool bound = false;
-  bool rowsEnded = false;
-  bool refreshing = false;
   int32_t mark = 0;
   int32_t holds = 0;
   uint64_t sequence = 0;

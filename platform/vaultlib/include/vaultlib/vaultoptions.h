@@ -41,6 +41,12 @@ struct QNVaultLimits {
   uint64_t maxTotalBytes = uint64_t{1} << 30;  // sum of all stream lengths in a document
   uint32_t maxDepth = 32;                      // storages nested below the root
   uint32_t maxEntries = 65536;                 // storages and streams in a document
+
+  // The bounds in force: the defaults above, each replaced by its setting
+  // when one is set to a positive number (section "Documents": "MaxFileMB",
+  // "MaxTotalMB", "MaxDepth", "MaxEntries"). Without settingslib in the
+  // build, the defaults.
+  [[nodiscard]] static QNVaultLimits FromSettings();
 };
 
 // The steps of file access that a test can make fail.
@@ -85,6 +91,6 @@ class QNVaultFaults {
 // What Open and CreateNew are given besides the path; the fault injector is
 // not owned and must outlive the document.
 struct QNVaultOptions {
-  QNVaultLimits limits;
+  QNVaultLimits limits = QNVaultLimits::FromSettings();
   QNVaultFaults* faults = nullptr;
 };
