@@ -115,6 +115,21 @@ TEST(Shortcuts, TwoTableShortcutAloneAndNoFalseCartesianProduct) {
   EXPECT_EQ(r.text(), "FROM\r\n  A,\r\n  C\r\nWHERE\r\n  ( A.s = C.s  )\r\n");
 }
 
+TEST(Shortcuts, TwoNeededTablesTakeTheirShortcutWhateverTheOtherPaths) {
+  // A and C, joined through B and by the shortcut A-C: B is not needed.
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 3, "@T(B).y = @T(C).y")
+      .Join(13, 1, 3, "@T(A).s = @T(C).s", 0, true);
+  auto u = BuildOrFail(b);
+  _QNSqlGenerator g(u.get());
+  LeafResult r = RunLeaf(g, {1, 3});
+  EXPECT_EQ(r.chosenJoins, (QNIntList{13}));
+  EXPECT_EQ(r.tableSet, (QNIntList{1, 3}));
+  EXPECT_EQ(r.text(), "FROM\r\n  A,\r\n  C\r\nWHERE\r\n  ( A.s = C.s  )\r\n");
+}
+
 TEST(Shortcuts, ShortcutReplacesABypassedPathOnlyWhenNoNeededTableIsOnIt) {
   QNUniverseBuilder b("u");
   BaseTables(b)

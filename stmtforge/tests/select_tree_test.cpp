@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "groundlib/bytestream.h"
+#include "query_helpers.h"
 
 using namespace stmtforge_test;
 
@@ -240,6 +241,69 @@ TEST(Trace, FileNameStaysInsideTheTraceFolder) {
   g.SetQueryName("../escape");
   EXPECT_FALSE(g.WriteTraceFile());
   unsetenv("QN_TRACE_DIR");
+}
+
+}  // namespace
+
+namespace {
+
+// The node record of one leaf after the 12 bytes of mark, date and time.
+std::vector<uint8_t> LeafRecord(int32_t contextId, int deduced, const char* sql) {
+  QNMemoryStream stream;
+  QNArchive ar(stream, QNArchive::Direction::Store);
+  ar.WriteLong(1);  // one column: object 200, visible
+  ar.WriteLong(200);
+  ar.WriteByte(1);
+  ar.WriteLong(0);  // no sort
+  ar.WriteLong(0);  // no member
+  ar.WriteLong(contextId);
+  if (contextId != 0) ar.WriteByte(static_cast<uint8_t>(deduced));
+  ar.WriteString(sql);
+  return stream.Bytes();
+}
+
+TEST(SqlTree, LeafRecordWritesTheDeducedByteOnlyWithAContext) {
+  struct {
+    int32_t contextId;
+    int deduced;
+  } cases[] = {{0, 0}, {5, 1}, {5, 0}};
+  auto u = CombiningUniverse(false, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contextId * 10 + c.deduced);
+    _QNSqlGenerator g(u.get());
+    _QNGenSelect* leaf = Leaf(u.get(), "SELECT 1\r\n", "");
+    leaf->AddColumn(200, 1);
+    if (c.contextId != 0) leaf->SetContext(u->GetContexts()->GetContext(c.contextId), c.deduced);
+    g.SetTree(std::unique_ptr<_QNGenSelect>(leaf));
+    const std::vector<uint8_t> bytes = SaveTree(g);
+    ASSERT_GT(bytes.size(), 12u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 12, bytes.end()),
+              LeafRecord(c.contextId, c.deduced, "SELECT 1\r\nFROM\r\n  A\r\n"));
+  }
+}
+
+TEST(SqlTree, TreeSavedAfterUserSqlHoldsTheConvertedTextAndTheFirstRequestsColumns) {
+  auto u = CombiningUniverse(false, 0);
+  _QNQuery query("Q", u.get());
+  QNRequest* r = query.AddRequest();
+  r->GetResultPart()->AddObject(200, 0);
+  r->GetResultPart()->AddObject(201, 0);
+  _QNSqlGenerator g(&query);
+  ASSERT_TRUE(g.SetUserSQL("SELECT name, city FROM A WHERE city = [Which city?]"));
+  const std::vector<uint8_t> bytes = SaveTree(g);
+
+  _QNSqlGenerator h(u.get());
+  QNMemoryStream in(bytes);
+  QNArchive ar(in, QNArchive::Direction::Load);
+  ASSERT_TRUE(h.Load(ar));
+  _QNGenSelect* tree = h.GetSelectTree();
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->GetChildCount(), 0);
+  EXPECT_EQ(tree->GetContext(), nullptr);
+  EXPECT_EQ(tree->GetSQL(), "SELECT name, city FROM A WHERE city = @variable('Which city?')");
+  ASSERT_EQ(tree->GetColumnCount(), 2);
+  EXPECT_EQ(tree->GetColumnObject(0), 200);
+  EXPECT_EQ(tree->GetColumnObject(1), 201);
 }
 
 }  // namespace
