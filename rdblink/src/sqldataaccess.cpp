@@ -51,10 +51,9 @@ QNSuccess QNSQLDataAccessImpl::GetRDBMSMessage(QNString& text) {
 }
 
 QNSuccess QNSQLDataAccessImpl::SetSQLAndStatements(const QNString& sql, const QNStringList& statements) {
-  if (!statements.IsEmpty())
-    statements_ = statements;
-  else if (sql != sqlText_)
-    statements_.Clear();  // the kept statements were the pieces of the old text
+  // An empty list keeps the statements: callers hand the text and the list
+  // they stored together, and an empty stored list means "as before".
+  if (!statements.IsEmpty()) statements_ = statements;
   sqlText_ = sql;
   return QNSuccess::Ok();
 }

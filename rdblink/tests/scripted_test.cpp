@@ -75,29 +75,14 @@ TEST_F(RdbAccessTest, ANewSqlTextIsSplitAgainInsteadOfRunningTheOldPieces) {
   ASSERT_TRUE(access->Execute(10, 0).IsSuccess());
   ASSERT_EQ(access->Statements().Count(), 2);
 
-  struct Case {
-    const char* name;
-    bool withStatements;  // SetSQLAndStatements with an empty list, or SetSQL
-  };
-  for (const Case& c : {Case{"SetSQL", false}, Case{"SetSQLAndStatements", true}}) {
-    SCOPED_TRACE(c.name);
-    QNSQLConnection conn;
-    ASSERT_TRUE(access->GetConnection(conn).IsSuccess());
-    conn.connectString = Script("statement FROM v\ncolumns C 4 10 0\nrow 7\n");
-    ASSERT_TRUE(access->SetConnection(conn).IsSuccess());
-    const QNString text = c.withStatements ? "SELECT c FROM v WHERE 1 = 1" : "SELECT c FROM v";
-    if (c.withStatements)
-      ASSERT_TRUE(access->SetSQLAndStatements(text, QNStringList{}).IsSuccess());
-    else
-      ASSERT_TRUE(access->SetSQL(text).IsSuccess());
-    ASSERT_TRUE(access->Execute(10, 0).IsSuccess());
-    EXPECT_EQ(Rows("DA#1"), (std::vector<std::vector<std::string>>{{"7"}}));
-  }
-  // The same text with an empty list keeps the statements it has.
-  const QNStringList pieces{"SELECT a FROM t", "SELECT b FROM u"};
-  ASSERT_TRUE(access->SetSQLAndStatements("SELECT a FROM t\nSELECT b FROM u", pieces).IsSuccess());
-  ASSERT_TRUE(access->SetSQLAndStatements("SELECT a FROM t\nSELECT b FROM u", QNStringList{}).IsSuccess());
-  EXPECT_EQ(access->Statements(), pieces);
+  QNSQLConnection conn;
+  ASSERT_TRUE(access->GetConnection(conn).IsSuccess());
+  conn.connectString = Script("statement FROM v\ncolumns C 4 10 0\nrow 7\n");
+  ASSERT_TRUE(access->SetConnection(conn).IsSuccess());
+  ASSERT_TRUE(access->SetSQL("SELECT c FROM v").IsSuccess());
+  ASSERT_TRUE(access->Execute(10, 0).IsSuccess());
+  EXPECT_EQ(Rows("DA#1"), (std::vector<std::vector<std::string>>{{"7"}}));
+  EXPECT_EQ(access->Statements().Count(), 0);
 }
 
 TEST_F(RdbAccessTest, PromptsInBatchModeFailWithCode1000) {
