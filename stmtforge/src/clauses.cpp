@@ -278,7 +278,8 @@ int _QNSqlGenerator::GenerateWhere(_QNGenSelect& select) {
   auto separator = [&]() { where += where.IsEmpty() ? "WHERE" + lineBreak_ + "  " : QNString("  AND  "); };
   if (query_ != nullptr) {
     for (int i = 0; i < query_->GetFilterCount(); ++i) {
-      QNReqCondition* filter = query_->GetFilterCondition(i);
+      // The query makes a new condition for each filter; it is ours.
+      std::unique_ptr<QNReqCondition> filter(query_->GetFilterCondition(i));
       if (filter == nullptr) continue;
       QNString text;
       if (!GenerateCondition(select, text, *filter)) return 0;
