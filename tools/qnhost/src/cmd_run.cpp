@@ -11,21 +11,12 @@
 #include <vector>
 
 #include "commands.h"
+#include "generation.h"
 #include "query/query.h"
 #include "samples/retail_sqlite.h"
 #include "sqlqn/sqlqn.h"
 #include "stmtforge/sql_generator.h"
 #include "universe/file_universe.h"
-
-struct QNHostGeneration {
-  std::unique_ptr<QNFileUniverse> universe;
-  std::unique_ptr<_QNQuery> query;
-  std::unique_ptr<_QNSqlGenerator> generator;
-};
-// In cmd_sql.cpp.
-bool QNHostLoadAndGenerate(const char* command, const char* universePath, const char* queryPath,
-                           const char* profile, QNHostGeneration& out);
-void QNHostCollectStatements(_QNGenSelect& node, std::vector<QNString>& out);
 
 namespace {
 
@@ -86,24 +77,13 @@ bool RunStatement(QNSqnCursor* cursor, const QNString& sql) {
 }
 
 int Run(std::span<char*> args) {
-  const char* paths[2] = {nullptr, nullptr};
-  const char* profile = nullptr;
-  int n = 0;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (std::strcmp(args[i], "--profile") == 0 && i + 1 < args.size()) {
-      profile = args[++i];
-    } else if (n < 2) {
-      paths[n++] = args[i];
-    } else {
-      n = 3;
-    }
-  }
-  if (n != 2) {
+  QNHostQueryArgs a;
+  if (!QNHostParseQueryArgs(args, false, a)) {
     std::fprintf(stderr, "usage: qnhost run UNIVERSE.json QUERY.json [--profile NAME]\n");
     return 2;
   }
   QNHostGeneration generation;
-  if (!QNHostLoadAndGenerate("run", paths[0], paths[1], profile, generation)) return 1;
+  if (!QNHostLoadAndGenerate("run", a.universe, a.query, a.profile, generation)) return 1;
   const QNParameters* parameters = generation.universe->GetParameters();
   const QNString layer = parameters->GetNetworkLayer();
   const QNString connect = parameters->GetConnectString();

@@ -13,23 +13,14 @@
 #include <string>
 
 #include "commands.h"
+#include "generation.h"
 #include "groundlib/bytestream.h"
 #include "query/condition.h"
 #include "query/condition_part.h"
-#include "query/query.h"
 #include "query/request.h"
-#include "stmtforge/sql_generator.h"
-#include "universe/file_universe.h"
 #include "utilkit/batchmode.h"
 
 using json = nlohmann::json;
-
-// What QNHostLoadAndGenerate hands to its callers.
-struct QNHostGeneration {
-  std::unique_ptr<QNFileUniverse> universe;
-  std::unique_ptr<_QNQuery> query;
-  std::unique_ptr<_QNSqlGenerator> generator;
-};
 
 namespace {
 
@@ -241,31 +232,36 @@ void QNHostCollectStatements(_QNGenSelect& node, std::vector<QNString>& out) {
   for (int i = 0; i < node.GetChildCount(); ++i) QNHostCollectStatements(*node.GetChild(i), out);
 }
 
-namespace {
-
-int RunSql(std::span<char*> args) {
+bool QNHostParseQueryArgs(std::span<char*> args, bool allowTrace, QNHostQueryArgs& out) {
   const char* paths[2] = {nullptr, nullptr};
-  const char* profile = nullptr;
-  bool trace = false;
-  int n = 0;
+  size_t n = 0;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (std::strcmp(args[i], "--trace") == 0) {
-      trace = true;
+    if (allowTrace && std::strcmp(args[i], "--trace") == 0) {
+      out.trace = true;
     } else if (std::strcmp(args[i], "--profile") == 0 && i + 1 < args.size()) {
-      profile = args[++i];
+      out.profile = args[++i];
     } else if (n < 2) {
       paths[n++] = args[i];
     } else {
-      n = 3;
+      return false;
     }
   }
-  if (n != 2) {
+  out.universe = paths[0];
+  out.query = paths[1];
+  return n == 2;
+}
+
+namespace {
+
+int RunSql(std::span<char*> args) {
+  QNHostQueryArgs a;
+  if (!QNHostParseQueryArgs(args, true, a)) {
     std::fprintf(stderr, "usage: qnhost sql UNIVERSE.json QUERY.json [--profile NAME] [--trace]\n");
     return 2;
   }
   QNHostGeneration generation;
-  if (!QNHostLoadAndGenerate("sql", paths[0], paths[1], profile, generation)) return 1;
-  if (trace) {
+  if (!QNHostLoadAndGenerate("sql", a.universe, a.query, a.profile, generation)) return 1;
+  if (a.trace) {
     QNMemoryStream stream;
     (void)generation.generator->DumpTrace(stream);
     std::fwrite(stream.Bytes().data(), 1, stream.Bytes().size(), stdout);
