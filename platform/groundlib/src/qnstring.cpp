@@ -90,19 +90,26 @@ QNString QNString::CutUtf8(size_t maxBytes) const {
   return QNString(s_.substr(0, n));
 }
 
-bool QNString::ToLong(int64_t& out) const {
-  QNString t(*this);
+namespace {
+// A whole-text number: blanks around it allowed, a leading "+" allowed,
+// nothing else.
+template <typename T>
+bool ParseWhole(const std::string& text, T& out) {
+  QNString t(text);
   t.Trim();
   if (t.IsEmpty()) return false;
-  const char* b = t.s_.data();
-  const char* e = b + t.s_.size();
-  if (*b == '+') ++b;
-  int64_t v = 0;
+  const char* b = t.data();
+  const char* e = b + t.Length();
+  if (*b == '+' && ++b != e && *b == '-') return false;  // "+-5" is no number
+  T v{};
   auto [p, ec] = std::from_chars(b, e, v);
   if (ec != std::errc() || p != e) return false;
   out = v;
   return true;
 }
+}  // namespace
+
+bool QNString::ToLong(int64_t& out) const { return ParseWhole(s_, out); }
 
 bool QNString::ToInt(int32_t& out) const {
   int64_t v = 0;
@@ -112,15 +119,8 @@ bool QNString::ToInt(int32_t& out) const {
 }
 
 bool QNString::ToDouble(double& out) const {
-  QNString t(*this);
-  t.Trim();
-  if (t.IsEmpty()) return false;
-  const char* b = t.s_.data();
-  const char* e = b + t.s_.size();
-  if (*b == '+') ++b;
   double v = 0;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (ec != std::errc() || p != e || !std::isfinite(v)) return false;
+  if (!ParseWhole(s_, v) || !std::isfinite(v)) return false;
   out = v;
   return true;
 }

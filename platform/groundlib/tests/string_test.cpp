@@ -32,7 +32,7 @@ TEST(QNString, DecimalConversionRefusesWhatIsNotANumber) {
   struct Case { const char* text; bool ok; int64_t value; };
   const Case cases[] = {
       {"42", true, 42}, {"  -7 ", true, -7}, {"+5", true, 5}, {"", false, 0}, {"12a", false, 0},
-      {"9223372036854775808", false, 0}, {"1.5", false, 0}, {"-", false, 0},
+      {"9223372036854775808", false, 0}, {"1.5", false, 0}, {"-", false, 0}, {"+-5", false, 0}, {"+", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
