@@ -20,11 +20,11 @@ bool JoinsPair(const QNUniverseJoin& join, int32_t a, int32_t b) {
 
 }  // namespace
 
-void _QNSqlGenerator::RestrictJoinsToChosen() {
+void _QNSqlGenerator::RestrictJoinsToChosen(bool keepShortcuts) {
   QNUniverseJoins* joins = universe_->GetJoins();
   for (auto& record : records_) {
     bool chosen = false;
-    if (!record->IsSelfJoin() && !record->IsShortcut() && joins != nullptr) {
+    if (!record->IsSelfJoin() && (keepShortcuts || !record->IsShortcut()) && joins != nullptr) {
       for (int32_t id : chosenJoins_) {
         const QNUniverseJoin* join = joins->GetJoinById(id);
         if (join != nullptr && JoinsPair(*join, record->GetFirstTable(), record->GetSecondTable())) {
@@ -119,20 +119,8 @@ int _QNSqlGenerator::IsShortcutApplicable(_QNGenSelect& select, const QNUniverse
 }
 
 int _QNSqlGenerator::IsDisconnected(_QNGenSelect& select) {
-  QNUniverseJoins* joins = universe_->GetJoins();
-  for (auto& record : records_) {
-    bool chosen = false;
-    if (!record->IsSelfJoin() && joins != nullptr) {
-      for (int32_t id : chosenJoins_) {
-        const QNUniverseJoin* join = joins->GetJoinById(id);
-        if (join != nullptr && JoinsPair(*join, record->GetFirstTable(), record->GetSecondTable())) {
-          chosen = true;
-          break;
-        }
-      }
-    }
-    record->SetExcluded(chosen ? 0 : 1);
-  }
+  // A chosen shortcut joins its tables too.
+  RestrictJoinsToChosen(true);
   const QNIntList& set = select.TableSet();
   for (int i = 0; i < set.Count(); ++i)
     for (int j = i + 1; j < set.Count(); ++j)

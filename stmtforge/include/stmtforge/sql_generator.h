@@ -219,7 +219,9 @@ class _QNSqlGenerator : public QNObject {
   // Marks the usable records whose removal disconnects their two tables.
   void FindBridges(std::vector<uint8_t>& bridge);
   int IntParameter(std::string_view key, int32_t fallback) const;
-  void RestrictJoinsToChosen();
+  // Excludes every join record but those of the chosen joins (self joins
+  // always excluded; shortcut records too unless keepShortcuts).
+  void RestrictJoinsToChosen(bool keepShortcuts = false);
   void TraceSelect(_QNGenSelect& node, int number, QNString& out);
   int WriteInformixGroup(const class _QNOuterGroup& group, QNString& out);
   int AddOuterChildren(_QNGenSelect& select, _QNOuterGroup& group, int32_t table);
