@@ -249,6 +249,15 @@ void QNSwitchboard::UnregisterComponent(std::string_view key) {
   std::erase_if(components_, [&](const auto& c) { return c->key == key; });
 }
 
+void QNSwitchboard::KeepAgentLibrary(std::string_view moduleName, std::unique_ptr<QNModule> module) {
+  auto library = std::make_unique<Library>();
+  library->moduleName = QNString(moduleName);
+  library->module = std::move(module);
+  library->state = Library::State::kAgentsOnly;
+  std::lock_guard lock(mutex_);
+  libraries_.push_back(std::move(library));
+}
+
 QNSuccess QNSwitchboard::LoadAgentLibrary(std::string_view moduleName) {
   QNString error;
   std::unique_ptr<QNModule> module = QNModule::Load(moduleName, &error);
@@ -258,14 +267,7 @@ QNSuccess QNSwitchboard::LoadAgentLibrary(std::string_view moduleName) {
   }
   auto create = module->Function<QNCreateAgentsFn>(kQNEntryCreateAgents.name);
   if (create == nullptr) return QNSuccess::Fail(kQNBusNoHandler);
-  {
-    auto library = std::make_unique<Library>();
-    library->moduleName = QNString(moduleName);
-    library->module = std::move(module);
-    library->state = Library::State::kAgentsOnly;
-    std::lock_guard lock(mutex_);
-    libraries_.push_back(std::move(library));
-  }
+  KeepAgentLibrary(moduleName, std::move(module));
   QNAgentList list;
   const int32_t answer = create(this, &list);
   for (QNAgent* agent : list) {
@@ -280,14 +282,7 @@ QNSuccess QNSwitchboard::LoadNamedAgent(std::string_view moduleName, std::string
   if (!module) return QNSuccess::Fail(kQNBusComponentFailed);
   auto create = module->Function<QNCreateNamedAgentFn>(kQNEntryCreateNamedAgent.name);
   if (create == nullptr) return QNSuccess::Fail(kQNBusNoHandler);
-  {
-    auto library = std::make_unique<Library>();
-    library->moduleName = QNString(moduleName);
-    library->module = std::move(module);
-    library->state = Library::State::kAgentsOnly;
-    std::lock_guard lock(mutex_);
-    libraries_.push_back(std::move(library));
-  }
+  KeepAgentLibrary(moduleName, std::move(module));
   QNAgent* agent = create(QNString(agentName));
   if (agent == nullptr) return QNSuccess::Fail(kQNBusComponentFailed);
   AddAgent(std::unique_ptr<QNAgent>(agent));

@@ -95,6 +95,8 @@ class QNSwitchboard final : public QNBusClient {
   QNSuccess Deliver(QNMessage& message);
   QNSuccess DeliverToComponent(const QNString& key, QNMessage& message, bool& found);
   Library* LoadLibrary(std::string_view moduleName, QNSuccess& status);
+  // Keeps an agent library loaded for the bus's lifetime: its agents live in it.
+  void KeepAgentLibrary(std::string_view moduleName, std::unique_ptr<QNModule> module);
   void RegisterBuiltInComponents();
 
   mutable std::recursive_mutex mutex_;
