@@ -44,7 +44,13 @@ QNSuccess QNSQLDataAccessImpl::Connect() {
   }
   // Objects left from a Close or Connect that failed half-way are no
   // connection: they are given back and obtained anew.
-  if (HasMiddlewareObjects() && !(service_ && network_ && connection_)) (void)ReleaseMiddleware();
+  if (HasMiddlewareObjects() && !(service_ && network_ && connection_)) {
+    (void)ReleaseMiddleware();
+    // What could not be given back (the service refused its object) is no
+    // connection either: it is dropped, or Connect would answer success
+    // without one.
+    ForgetMiddleware();
+  }
 
   QNSuccess s = QNSuccess::Ok();
   if (!HasMiddlewareObjects()) {

@@ -212,10 +212,10 @@ QNSuccess QNSQLDataAccessImpl::ReadLongValue(int column, void* cell, uint32_t ce
   int32_t length = 0;
   QNSuccess s = cursor_->GetData(column + 1, code, chunk, kChunkBytes, length);
   auto* bytes = static_cast<char*>(cell);
-  if (s.Code() == kQNSqnNoData || (s.IsSuccess() && length == kQNSqnNull)) {
-    // No value at all: nothing to keep in a sub-storage.
+  if (s.Code() == kQNSqnNoData || (s.IsSuccess() && (length == kQNSqnNull || length == kQNSqnUnavailable))) {
+    // No value at all (none, null or not available): nothing to keep in a sub-storage.
     std::memset(bytes, 0, cellBytes);
-    if (indicator) *indicator = s.Code() == kQNSqnNoData ? 0 : kQNSqnNull;
+    if (indicator) *indicator = s.Code() == kQNSqnNoData ? 0 : length;
     return QNSuccess::Ok();
   }
   if (s.IsFailure()) return s;  // FetchPacket formats the message once
@@ -292,6 +292,8 @@ QNSuccess QNSQLDataAccessImpl::ReadLongColumns(const QNPtrList<void>& values, co
 
 QNSuccess QNSQLDataAccessImpl::FetchPacket(const QNPtrList<void>& values, const QNPtrList<int32_t>& indicators) {
   SetPacketRowCount(0);
+  // A describe-only run has no cursor and no rows: its data ends at once.
+  if (!GetRetrieveData()) return QNSuccess::Fail(kQNDAEndOfData);
   if (!cursor_) return QNSuccess::Fail(kQNDAStatementFailed);
   int32_t rows = 0;
   bool cancelled = false;

@@ -268,7 +268,8 @@ QNSuccess QNSQLDataAccessImpl::RunStatements(const QNString& sql, int32_t runFla
   QNSuccess s = Open();
   if (s.IsSuccess()) {
     if (runFlag) {
-      sqlText_ = sql;
+      // The given text is checked, not the pieces an older text was split into.
+      (void)SetSQL(sql);
       int32_t count = 0;
       PreparePasses(count);
       if (count == 0) {

@@ -9,12 +9,46 @@
 #include <string>
 #include <vector>
 
+#include "dataaccess/status.h"
+#include "groundlib/archive.h"
+#include "groundlib/bytestream.h"
 #include "ldb/document.h"
 #include "rdblink/linkrecord.h"
 #include "vaultlib/vault.h"
 #include "rdblink/sqldataaccessimpl.h"
 #include "sqlqn/service.h"
 #include "utilkit/batchmode.h"
+
+// A status reporter whose user asks to stop once, when `cancelOnce` is set.
+class RdbTestReporter : public QNAppDAStatus {
+ public:
+  bool cancelOnce = false;
+  int cancelQuestions = 0;
+
+  void SetMinMaxTime(int32_t, int32_t) override {}
+  void SetMinMaxRows(int32_t, int32_t) override {}
+  void SetCurrentState(tagQNDAState) override {}
+  void SetCurrentTime(int32_t) override {}
+  void SetCurrentRow(int32_t) override {}
+  void SetEndingRowTime(int32_t, int32_t) override {}
+  QNBool IsCancelled() override {
+    ++cancelQuestions;
+    const bool c = cancelOnce;
+    cancelOnce = false;
+    return QNToBool(c);
+  }
+  void Delete() override {}  // owned by the test
+};
+
+inline RdbTestReporter* g_rdbReporter = nullptr;
+inline QNAppDAStatus* RdbMakeTestReporter() { return g_rdbReporter; }
+
+// One "BLOB" stream as written for a long value.
+struct RdbBlob {
+  int32_t length = -1;
+  int32_t type = 0;
+  std::string value;
+};
 
 class RdbAccessTest : public ::testing::Test {
  protected:
@@ -84,6 +118,29 @@ class RdbAccessTest : public ::testing::Test {
       names.push_back(n.str());
     }
     return names;
+  }
+
+  [[nodiscard]] bool HasStorage(const std::string& name) const {
+    std::shared_ptr<QNStorage> s;
+    return document->Root()->OpenStorage(name, s).IsSuccess();
+  }
+
+  // The "BLOB" stream of the sub-storage `name` of the document's root.
+  ::testing::AssertionResult ReadBlob(const std::string& name, RdbBlob& blob) const {
+    std::shared_ptr<QNStorage> holder;
+    if (document->Root()->OpenStorage(name, holder).IsFailure())
+      return ::testing::AssertionFailure() << "no sub-storage " << name;
+    std::shared_ptr<QNStream> stream;
+    if (holder->OpenStream("BLOB", stream).IsFailure()) return ::testing::AssertionFailure() << "no BLOB in " << name;
+    std::vector<uint8_t> bytes;
+    if (stream->ReadAll(bytes).IsFailure()) return ::testing::AssertionFailure() << "unreadable BLOB in " << name;
+    QNMemoryStream in(std::move(bytes));
+    QNArchive ar(in, QNArchive::Direction::Load);
+    std::vector<uint8_t> block;
+    if (!(ar.ReadLong(blob.length) && ar.ReadLong(blob.type) && ar.ReadBlock(block)))
+      return ::testing::AssertionFailure() << "short BLOB in " << name;
+    blob.value.assign(block.begin(), block.end());
+    return ::testing::AssertionSuccess();
   }
 
   std::unique_ptr<QNVaultDocument> document;

@@ -117,6 +117,8 @@ class QNSQLDataAccessImpl : public QNSQLDataAccess {
   [[nodiscard]] int32_t LongTextLimit() const { return longTextLimit_; }
   [[nodiscard]] int32_t Option() const { return option_; }
   [[nodiscard]] bool HasMiddlewareObjects() const;
+  // The middleware connection between Connect and Close (null otherwise).
+  [[nodiscard]] QNSqnConnection* MiddlewareConnection() const { return connection_; }
   [[nodiscard]] bool PromptsAnswered() const { return promptsAnswered_; }
   // How often the connection was connected again for a retried statement.
   [[nodiscard]] int Reconnects() const { return reconnects_; }
