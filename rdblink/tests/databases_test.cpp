@@ -191,9 +191,10 @@ TEST_F(RdbDatabaseTest, QueryTechniqueSqlOnPostgresql) {
 
 TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
   QN_REQUIRE_PG(pg);
-  Make("ODBC", pg.connect, "SELECT ID FROM QN_LOST ORDER BY ID");
+  // The retry runs the text answered on the first try: the prompt is not put to the user again.
+  Make("ODBC", pg.connect, "SELECT ID FROM QN_LOST WHERE ID >= @variable('From') ORDER BY ID");
   for (const char* command : {"DROP TABLE IF EXISTS QN_LOST", "CREATE TABLE QN_LOST (ID INTEGER)",
-                              "INSERT INTO QN_LOST VALUES (1), (2)"})
+                              "INSERT INTO QN_LOST VALUES (1), (2), (3)"})
     ASSERT_TRUE(access->ExecuteCommand(QNString(command)).IsSuccess()) << command;
   QNSQLConnection c;
   ASSERT_TRUE(access->GetConnection(c).IsSuccess());
@@ -216,13 +217,18 @@ TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
                     .IsSuccess());
     (void)killer->Disconnect();
   }
+  QNVKVariables variables;
+  ASSERT_TRUE(variables.ListPrompts(QNString("@variable('From')")).IsSuccess());
+  ASSERT_TRUE(variables.SetAnswer("From", {QNString("2")}).IsSuccess());
+  access->SetVariables(&variables);
   QNBatchMode::Set(false);
   QNUIScript script;  // the first failure shows nothing
   QNUIScriptScope scope(script);
   const QNSuccess s = access->Execute(100, 0);
   EXPECT_TRUE(s.IsSuccess()) << s.Code();
   EXPECT_EQ(access->Reconnects(), 1);
-  EXPECT_EQ(Rows("DA#1"), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+  EXPECT_EQ(Rows("DA#1"), (std::vector<std::vector<std::string>>{{"2"}, {"3"}}));
+  EXPECT_TRUE(access->PromptsAnswered());
   EXPECT_TRUE(script.Shown().empty());
 }
 
