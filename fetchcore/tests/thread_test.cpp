@@ -49,6 +49,9 @@ TEST(FetchThreads, TheProxyIsUsedFromTheUserInterfaceThreadWhileTheFetchRuns) {
   do {
     stub->Refresh();
   } while (!atFifthPacket && !done);
+  // The worker now waits for the cancel, so its values stand still; the last
+  // refresh of the loop may have run before it set them.
+  stub->Refresh();
   EXPECT_EQ(stub->Window().State(), kQNDAStateFetching);
   // The bar moves before each packet is stored: three packets shown.
   EXPECT_EQ(stub->Window().RowsTimeIndicator()->RowsBar().position, 30);
