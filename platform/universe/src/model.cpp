@@ -117,12 +117,12 @@ int32_t ItemImpl::GetTable(int32_t index) const {
   return index >= 0 && static_cast<size_t>(index) < tables.size() ? tables[static_cast<size_t>(index)] : 0;
 }
 
-QNSuccess ItemImpl::RenderInto(const SqlText& sql, QNString& out, const QNTableTextMap& map,
-                               int32_t flags) const {
+QNSuccess QNRenderSqlText(const UniverseModel& model, const SqlText& sql, QNString& out,
+                          const QNTableTextMap& map, int32_t flags) {
   if (flags == kQNSqlStructural) {
     out = QNString(sql.Raw());
   } else {
-    const UniverseModel* m = model;
+    const UniverseModel* m = &model;
     out = QNString(sql.Render(map, [m](int32_t t) { return m->TableSqlName(t); }));
   }
   return QNSuccess::Ok();
@@ -130,17 +130,17 @@ QNSuccess ItemImpl::RenderInto(const SqlText& sql, QNString& out, const QNTableT
 
 QNSuccess ItemImpl::GetSelectSql(QNString& out, const QNTableTextMap& map, int32_t flags) const {
   if (type != kQNItemObject || CurrentSelect().IsEmpty()) return QNSuccess::Fail();
-  return RenderInto(CurrentSelect(), out, map, flags);
+  return QNRenderSqlText(*model, CurrentSelect(), out, map, flags);
 }
 
 QNSuccess ItemImpl::GetWhereSql(QNString& out, const QNTableTextMap& map, int32_t flags) const {
   if (type != kQNItemObject) return QNSuccess::Fail();
-  return RenderInto(CurrentWhere(), out, map, flags);
+  return QNRenderSqlText(*model, CurrentWhere(), out, map, flags);
 }
 
 QNSuccess ItemImpl::GetConditionSql(QNString& out, const QNTableTextMap& map, int32_t flags) const {
   if (type != kQNItemCondition || where.IsEmpty()) return QNSuccess::Fail();
-  return RenderInto(where, out, map, flags);
+  return QNRenderSqlText(*model, where, out, map, flags);
 }
 
 QNSuccess ItemImpl::PrepareVersions(const QNIntList& objectIds, const QNIntList& conditionIds) {
@@ -181,13 +181,7 @@ QNString JoinImpl::GetTableName(int32_t side) const {
 
 QNSuccess JoinImpl::GetSql(QNString& out, const QNTableTextMap& map, int32_t flags) const {
   if (sql.IsEmpty()) return QNSuccess::Fail();
-  if (flags == kQNSqlStructural) {
-    out = QNString(sql.Raw());
-  } else {
-    const UniverseModel* m = model;
-    out = QNString(sql.Render(map, [m](int32_t t) { return m->TableSqlName(t); }));
-  }
-  return QNSuccess::Ok();
+  return QNRenderSqlText(*model, sql, out, map, flags);
 }
 
 QNBool ContextImpl::HasJoin(int32_t joinId) const {

@@ -139,9 +139,13 @@ class ItemImpl final : public QNUniverseItem {
  private:
   const SqlText& CurrentSelect() const { return selected ? selected->select : select; }
   const SqlText& CurrentWhere() const { return selected ? selected->where : where; }
-  QNSuccess RenderInto(const SqlText& sql, QNString& out, const QNTableTextMap& map,
-                       int32_t flags) const;
 };
+
+// Renders stored SQL text: as stored (structural references kept) for
+// kQNSqlStructural, else with each table reference through the map, falling
+// back to the table's SQL name.
+QNSuccess QNRenderSqlText(const UniverseModel& model, const SqlText& sql, QNString& out,
+                          const QNTableTextMap& map, int32_t flags);
 
 class JoinImpl final : public QNUniverseJoin {
  public:
