@@ -61,13 +61,17 @@ QNSuccess QNSqnCursorImpl::Close() {
   return QNSuccess::Ok();
 }
 
+QNSuccess QNSqnCursorImpl::BeginStatement() {
+  if (PendingJob() != QNSqnWorker::Job::None) return QNSuccess::Ok();
+  if (!connection_.IsConnected()) return diagnostics_.Error("the connection is not connected", "08003");
+  diagnostics_.Clear();
+  layer_->Reset();
+  NewResultSet();
+  return QNSuccess::Ok();
+}
+
 QNSuccess QNSqnCursorImpl::Prepare(std::string_view sql) {
-  if (PendingJob() == QNSqnWorker::Job::None) {
-    if (!connection_.IsConnected()) return diagnostics_.Error("the connection is not connected", "08003");
-    diagnostics_.Clear();
-    layer_->Reset();
-    NewResultSet();
-  }
+  if (QNSuccess s = BeginStatement(); s.IsFailure()) return s;
   std::string text(sql);
   return Async(QNSqnWorker::Job::Prepare, [this, text] { return layer_->Prepare(text); });
 }
@@ -81,12 +85,7 @@ QNSuccess QNSqnCursorImpl::Execute() {
 }
 
 QNSuccess QNSqnCursorImpl::ExecuteDirect(std::string_view sql) {
-  if (PendingJob() == QNSqnWorker::Job::None) {
-    if (!connection_.IsConnected()) return diagnostics_.Error("the connection is not connected", "08003");
-    diagnostics_.Clear();
-    layer_->Reset();
-    NewResultSet();
-  }
+  if (QNSuccess s = BeginStatement(); s.IsFailure()) return s;
   std::string text(sql);
   return Async(QNSqnWorker::Job::ExecuteDirect, [this, text] {
     QNSuccess s = layer_->Prepare(text);

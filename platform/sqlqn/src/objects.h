@@ -115,6 +115,9 @@ class QNSqnCursorImpl final : public QNSqnCursor {
   [[nodiscard]] QNSqnWorker::Job PendingJob() const;
   QNSuccess Described();
   void NewResultSet();
+  // Starts a new statement on the cursor (unless a call is being resumed):
+  // refuses an unconnected connection, clears diagnostics, resets the layer.
+  QNSuccess BeginStatement();
 
   QNSqnConnectionImpl& connection_;
   QNSqnDiagnostics diagnostics_;
