@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 #include "sqldriver.h"
 #include "utilkit/batchmode.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 
 class QNSpyResult final : public QNLDBResult {
  public:

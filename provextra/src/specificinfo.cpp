@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "utilkit/locale.h"
+#include "utilkit/regional_settings.h"
 #include "utilkit/restext.h"
 #include "viewkit/ui.h"
 

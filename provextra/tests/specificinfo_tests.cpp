@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "utilkit/batchmode.h"
-#include "utilkit/locale.h"
+#include "utilkit/regional_settings.h"
 #include "viewkit/ui.h"
 
 namespace {

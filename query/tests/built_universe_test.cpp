@@ -11,7 +11,7 @@
 #include "query/subreq_part.h"
 #include "stream_helpers.h"
 #include "tree_text.h"
-#include "universe/builder.h"
+#include "universe_json/builder.h"
 
 namespace {
 

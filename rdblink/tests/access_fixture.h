@@ -12,7 +12,7 @@
 #include "dataaccess/status.h"
 #include "groundlib/archive.h"
 #include "groundlib/bytestream.h"
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 #include "rdblink/linkrecord.h"
 #include "vaultlib/vault.h"
 #include "rdblink/sqldataaccessimpl.h"

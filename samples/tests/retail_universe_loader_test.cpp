@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "sample_db.h"
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 #include "universe/universe_dictionary.h"
 #include "universe/universe_item.h"
 #include "universe/universe_tables.h"

@@ -8,7 +8,7 @@
 #include "query/query.h"
 #include "query/request.h"
 #include "stmtforge/sql_generator.h"
-#include "universe/builder.h"
+#include "universe_json/builder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "groundlib/archive.h"
 #include "groundlib/bytestream.h"
 #include "stmtforge/sql_generator.h"
-#include "universe/builder.h"
+#include "universe_json/builder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "stmtforge/sql_generator.h"
-#include "universe/builder.h"
+#include "universe_json/builder.h"
 
 namespace stmtforge_test {
 

@@ -21,7 +21,7 @@
 #include "query/request.h"
 #include "stmtforge/sql_generator.h"
 #include "utilkit/batchmode.h"
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 #include "valuekit/tableformulas.h"
 
 namespace {

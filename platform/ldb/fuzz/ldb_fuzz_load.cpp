@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "groundlib/archive.h"
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An odd first byte puts a valid format header before the rest, so that

@@ -1,6 +1,6 @@
 // The local database's owner operations: naming, handles, results, variables,
 // formula recomputation and stored items.
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 
 #include <algorithm>
 

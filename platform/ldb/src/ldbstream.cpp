@@ -25,7 +25,7 @@
 #include <algorithm>
 
 #include "groundlib/archive.h"
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 #include "localstore/tablestream.h"
 #include "object.h"
 #include "valuekit/names.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 #include "localstore/table.h"
 
 class QNLDBObject;

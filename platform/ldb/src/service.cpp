@@ -1,5 +1,5 @@
 // The "LDB" bus service: create, load, save and delete of local databases.
-#include "ldb/service.h"
+#include "ldb_store/service.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bus/codes.h"
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 #include "signalkit/componentmessage.h"
 #include "switchboard/switchboard.h"
 

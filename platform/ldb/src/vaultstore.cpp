@@ -1,5 +1,5 @@
 // Saving the database into the document's "LDB" storage and loading it back.
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 #include "vaultlib/vault.h"
 
 QNSuccess QNLDBDocument::SaveToStorage(QNStorage* storage) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ldb/document.h"
+#include "ldb_store/document.h"
 
 struct ColumnSpec {
   const char* name;

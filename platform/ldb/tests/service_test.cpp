@@ -1,7 +1,7 @@
 // The "LDB" bus service as the global document manager uses it: create or
 // load with the "LDB" storage, save, and delete.
 #include "fixture.h"
-#include "ldb/service.h"
+#include "ldb_store/service.h"
 #include "signalkit/componentmessage.h"
 #include "switchboard/switchboard.h"
 #include "vaultlib/vault.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "universe/describe.h"
-#include "universe/file_universe.h"
+#include "universe_json/describe.h"
+#include "universe_json/file_universe.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

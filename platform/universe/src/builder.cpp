@@ -1,6 +1,6 @@
 // The in-memory universe builder: a JSON document grown by the fluent calls
 // and read back through the universe file reader.
-#include "universe/builder.h"
+#include "universe_json/builder.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

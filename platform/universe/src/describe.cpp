@@ -1,5 +1,5 @@
 // Universe descriptions and the problems found in a universe.
-#include "universe/describe.h"
+#include "universe_json/describe.h"
 
 #include <map>
 #include <numeric>

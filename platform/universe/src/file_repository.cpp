@@ -1,5 +1,5 @@
 // The universe repository over a folder of universe files.
-#include "universe/file_repository.h"
+#include "universe_json/file_repository.h"
 
 #include <algorithm>
 #include <cstdlib>

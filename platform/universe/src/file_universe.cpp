@@ -1,7 +1,7 @@
 // QNFileUniverse and the facade objects through which it answers: options,
 // parameters, dictionary, tables, joins, contexts and hierarchies, each
 // reading the universe's current model.
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "model.h"
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 namespace qn_universe {
 

@@ -2,7 +2,7 @@
 // between two builds are gone from the second universe.
 #include <gtest/gtest.h>
 
-#include "universe/builder.h"
+#include "universe_json/builder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "settings_dir.h"
 #include "settingslib/settings.h"
 #include "sqlqn/sqlqn.h"
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "settings_dir.h"
 #include "settingslib/settings.h"
-#include "universe/describe.h"
-#include "universe/file_universe.h"
+#include "universe_json/describe.h"
+#include "universe_json/file_universe.h"
 
 namespace {
 

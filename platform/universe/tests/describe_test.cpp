@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "universe/builder.h"
-#include "universe/describe.h"
+#include "universe_json/builder.h"
+#include "universe_json/describe.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 inline std::string FixturePath(const std::string& name) {
   const char* dir = std::getenv("QN_TEST_SOURCE_DIR");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 namespace {
 

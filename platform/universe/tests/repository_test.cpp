@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "fixture.h"
-#include "universe/builder.h"
-#include "universe/file_repository.h"
+#include "universe_json/builder.h"
+#include "universe_json/file_repository.h"
 
 namespace fs = std::filesystem;
 

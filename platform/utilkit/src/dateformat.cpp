@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "utilkit/locale.h"
+#include "utilkit/regional_settings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "utilkit/clock.h"
 #include "utilkit/dateformat.h"
-#include "utilkit/locale.h"
+#include "utilkit/regional_settings.h"
 
 namespace {
 

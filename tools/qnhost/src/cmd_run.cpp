@@ -16,7 +16,7 @@
 #include "samples/retail_sqlite.h"
 #include "sqlqn/sqlqn.h"
 #include "stmtforge/sql_generator.h"
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 namespace {
 

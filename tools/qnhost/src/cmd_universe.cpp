@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "commands.h"
-#include "universe/describe.h"
-#include "universe/file_universe.h"
+#include "universe_json/describe.h"
+#include "universe_json/file_universe.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "query/query.h"
 #include "stmtforge/sql_generator.h"
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 struct QNHostGeneration {
   std::unique_ptr<QNFileUniverse> universe;

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "groundlib/success.h"
-#include "universe/file_repository.h"
+#include "universe_json/file_repository.h"
 
 // Registers the service over a repository the caller keeps alive until
 // QNUnregisterUniverseService. Fails when "UNIVERS" is registered already.

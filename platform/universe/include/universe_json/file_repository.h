@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 #include "universe/universe_repository.h"
 
 // Whether a universe name may become a file name.

@@ -14,7 +14,7 @@
 
 #include "groundlib/qnstring.h"
 #include "groundlib/success.h"
-#include "universe/file_universe.h"
+#include "universe_json/file_universe.h"
 
 struct QNObjectSpec {
   int32_t id = 0;

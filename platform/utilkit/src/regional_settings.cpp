@@ -1,7 +1,7 @@
 // The regional settings: the environment's locale, read through a locale
 // object of its own (newlocale) so that the process's C locale never changes,
 // or the settings a test set.
-#include "utilkit/locale.h"
+#include "utilkit/regional_settings.h"
 
 #include <langinfo.h>
 #include <locale.h>
