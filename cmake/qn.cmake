@@ -1,8 +1,9 @@
 # Helpers that give every library, test, fuzz target and benchmark the same shape.
 #
-#   qn_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...])
+#   qn_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...] [TEXTS <file>])
 #     A SHARED library whose public headers live in <folder>/include/<name>/
-#     and are included as "<name>/<header>.h".
+#     and are included as "<name>/<header>.h". TEXTS names the library's
+#     resource texts (its texts.tsv), compiled into textpool's table.
 #   qn_test(<name> SOURCES ... [LINK ...] [ENV NAME=VALUE] [LABELS ...])
 #     A GoogleTest program run by ctest, one ctest case per test. QN_TEST_SOURCE_DIR,
 #     QN_LIBRARY_DIR and QN_BINARY_DIR are set in its environment.
@@ -13,8 +14,19 @@
 #     A Google Benchmark program, run by hand, never by ctest.
 
 function(qn_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEXTS" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "qn_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   add_library(${name} SHARED ${ARG_SOURCES})
+  if(ARG_TEXTS)
+    cmake_path(ABSOLUTE_PATH ARG_TEXTS BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+               OUTPUT_VARIABLE texts_file)
+    if(NOT EXISTS ${texts_file})
+      message(FATAL_ERROR "qn_library(${name}): TEXTS file ${texts_file} not found")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QN_TEXT_FILES ${texts_file})
+  endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
@@ -101,3 +113,25 @@ macro(qn_add_checks)
     endif()
   endforeach()
 endmacro()
+
+# qn_finish_texts(<component folder>...): called once every component is
+# added. Hands the declared texts files to textpool, whose table is generated
+# from them, and refuses a component folder holding a texts.tsv that its
+# library does not declare (its texts would be missing from the table).
+function(qn_finish_texts)
+  get_property(text_files GLOBAL PROPERTY QN_TEXT_FILES)
+  list(SORT text_files)
+  foreach(component IN LISTS ARGN)
+    set(candidate ${CMAKE_SOURCE_DIR}/${component}/texts.tsv)
+    if(EXISTS ${candidate} AND NOT candidate IN_LIST text_files)
+      message(FATAL_ERROR "${candidate} is not declared: add TEXTS texts.tsv to its qn_library()")
+    endif()
+  endforeach()
+  if(NOT TARGET textpool)
+    if(text_files)
+      message(FATAL_ERROR "libraries declare resource texts but platform/textpool is not built")
+    endif()
+    return()
+  endif()
+  set_property(TARGET textpool PROPERTY QN_TEXT_FILES ${text_files})
+endfunction()

@@ -1,6 +1,6 @@
 // Tests of the text table: the generated fixture table carries every
-// character through, and the real table holds exactly what the source
-// tree's texts.tsv files say.
+// character through, and the real table holds exactly what the built
+// libraries' texts files say.
 #include "textpool/textpool.h"
 
 #include <gtest/gtest.h>
@@ -65,18 +65,16 @@ void ReadTextFile(const std::filesystem::path& file, std::map<int32_t, std::stri
   }
 }
 
-TEST(TextPool, HoldsExactlyTheTextsOfTheSourceTree) {
-  const char* root = QN_SOURCE_ROOT;
+TEST(TextPool, HoldsExactlyTheTextsOfTheDeclaredFiles) {
+  const std::string declared = QN_TEXT_FILES_DECLARED;
   std::map<int32_t, std::string> expected;
-  namespace fs = std::filesystem;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory() && it.depth() == 0 && (name.starts_with("build") || name == ".git")) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file() && name == "texts.tsv") ReadTextFile(it->path(), expected);
+  for (size_t start = 0; start < declared.size();) {
+    size_t bar = declared.find('|', start);
+    if (bar == std::string::npos) bar = declared.size();
+    const std::filesystem::path file = declared.substr(start, bar - start);
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    ReadTextFile(file, expected);
+    start = bar + 1;
   }
   EXPECT_EQ(QNTextPool::Count(), static_cast<int>(expected.size()));
   for (const auto& [number, text] : expected) {
