@@ -27,7 +27,7 @@
 
 #include "groundlib/collections.h"
 #include "groundlib/qnstring.h"
-#include "sqlaccess/sqldataaccess.h"
+#include "rdblink/sqldataaccess.h"
 
 class QNSqnService;
 class QNSqnNetwork;
