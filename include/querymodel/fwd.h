@@ -1,9 +1,12 @@
 // Forward declarations of the query-model interfaces and of the concrete
 // classes whose containers the interfaces hand out (node maps and lists).
+// A container of std::unique_ptr owns its entries; one of raw pointers only
+// refers to them.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QNQuery;
@@ -33,8 +36,8 @@ using QNNodeId = uint16_t;
 // the item order, the tree's node ids).
 using QNNodeIdList = std::vector<QNNodeId>;
 
-using QNReqTreeItemMap = std::map<QNNodeId, _QNReqTreeItem*>;
+using QNReqTreeItemMap = std::map<QNNodeId, std::unique_ptr<_QNReqTreeItem>>;
 using QNReqItemMap = std::map<QNNodeId, _QNReqConditionItem*>;
 using QNReqElementMap = std::map<QNNodeId, _QNReqConditionElement*>;
 using QNReqConditionList = std::vector<_QNReqCondition*>;
-using QNReqOperandList = std::vector<_QNReqConditionOperand*>;
+using QNReqOperandList = std::vector<std::unique_ptr<_QNReqConditionOperand>>;

@@ -2,6 +2,8 @@
 // levels, nested sub-request access, and the condition's stream form.
 #include "query/condition.h"
 
+#include <memory>
+
 #include "class_reader.h"
 #include "querymodel/request.h"
 #include "universe/universe_dictionary.h"
@@ -62,10 +64,10 @@ _QNReqCondition::_QNReqCondition(const _QNReqCondition& other)
       level_(other.level_),
       reservedFlag_(other.reservedFlag_) {
   operands_.reserve(other.operands_.size());
-  for (const _QNReqConditionOperand* operand : other.operands_) {
-    auto* copy = new _QNReqConditionOperand(*operand);
+  for (const auto& operand : other.operands_) {
+    auto copy = std::make_unique<_QNReqConditionOperand>(*operand);
     copy->SetCondition(this);
-    operands_.push_back(copy);
+    operands_.push_back(std::move(copy));
   }
 }
 
@@ -79,18 +81,17 @@ void _QNReqCondition::Clear() {
   kind_ = 0;
   operator_ = kQNOpEqual;
   link_ = kQNLinkAnd;
-  for (_QNReqConditionOperand* operand : operands_) delete operand;
   operands_.clear();
 }
 
 void _QNReqCondition::SetRequest(QNRequest* request) {
   request_ = request;
   dictionary_ = request ? request->GetDictionary() : nullptr;
-  for (_QNReqConditionOperand* operand : operands_) operand->SetRequest(request);
+  for (const auto& operand : operands_) operand->SetRequest(request);
 }
 
 _QNReqConditionOperand* _QNReqCondition::OperandAt(int index) const {
-  return index >= 0 && index < GetOperandCount() ? operands_[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < GetOperandCount() ? operands_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 QNUniverseItem* _QNReqCondition::GetObject() const {
@@ -174,10 +175,8 @@ void _QNReqCondition::GetOperatorArity(int32_t code, uint16_t& count, int& isLis
 }
 
 bool _QNReqCondition::DeleteOperand(int index) {
-  _QNReqConditionOperand* operand = OperandAt(index);
-  if (!operand) return false;
+  if (!OperandAt(index)) return false;
   operands_.erase(operands_.begin() + index);
-  delete operand;
   return true;
 }
 
@@ -229,19 +228,20 @@ void _QNReqCondition::SetOperandType(int32_t type, int index) {
 }
 
 int _QNReqCondition::AddOperand(int32_t type) {
-  auto* operand = new _QNReqConditionOperand(request_);
+  auto operand = std::make_unique<_QNReqConditionOperand>(request_);
   operand->SetType(type);
   operand->SetCondition(this);
-  operands_.push_back(operand);
+  operands_.push_back(std::move(operand));
   return GetOperandCount() - 1;
 }
 
 bool _QNReqCondition::SetOperand(QNReqConditionOperand* operand, int index) {
   if (!operand || index < 0 || index >= GetOperandCount()) return false;
-  auto* own = static_cast<_QNReqConditionOperand*>(operand);
+  // The condition takes the operand over (the interface hands it in by pointer).
+  std::unique_ptr<_QNReqConditionOperand> own(static_cast<_QNReqConditionOperand*>(operand));
   own->SetCondition(this);
   own->SetRequest(request_);
-  operands_.insert(operands_.begin() + index, own);
+  operands_.insert(operands_.begin() + index, std::move(own));
   return true;
 }
 
@@ -282,7 +282,7 @@ QNSuccess _QNReqCondition::Write(QNArchive& ar) const {
   ar.WriteShort(static_cast<int16_t>(itemParentId_));
   ar.WriteShort(static_cast<int16_t>(elementId_));
   ar.WriteLong(GetOperandCount());
-  for (const _QNReqConditionOperand* operand : operands_) (void)operand->Write(ar);
+  for (const auto& operand : operands_) (void)operand->Write(ar);
   return ar.Status();
 }
 
@@ -313,13 +313,10 @@ QNSuccess _QNReqCondition::Read(QNArchive& ar) {
   uint32_t n = 0;
   if (!ar.ReadCount(n, kMinOperandBytes)) return ar.Status();
   for (uint32_t k = 0; k < n; ++k) {
-    auto* operand = new _QNReqConditionOperand(request_);
+    auto operand = std::make_unique<_QNReqConditionOperand>(request_);
     operand->SetCondition(this);
-    if (operand->Read(ar).IsFailure()) {
-      delete operand;
-      break;
-    }
-    operands_.push_back(operand);
+    if (operand->Read(ar).IsFailure()) break;
+    operands_.push_back(std::move(operand));
   }
   return ar.Status();
 }

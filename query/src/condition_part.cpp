@@ -57,13 +57,19 @@ _QNReqConditionPart& _QNReqConditionPart::operator=(const _QNReqConditionPart& s
   return *this;
 }
 
+std::unique_ptr<_QNReqConditionPart> _QNReqConditionPart::CloneFor(QNRequest* owner) const {
+  const_cast<_QNReqConditionPart*>(this)->BuildConditionsFromItems();
+  auto copy = std::make_unique<_QNReqConditionPart>(owner);
+  *copy = *this;
+  return copy;
+}
+
 void _QNReqConditionPart::DeleteClauseLists() {
   DeleteList(where_);
   DeleteList(having_);
 }
 
 void _QNReqConditionPart::DeleteSplitResults() {
-  for (_QNReqConditionPart* part : splitParts_) delete part;
   splitParts_.clear();
   DeleteList(splitWhere_);
   DeleteList(splitHaving_);
@@ -327,7 +333,7 @@ QNReqCondition* _QNReqConditionPart::GetSplitHavingCondition(int index) const {
 }
 
 _QNReqConditionPart* _QNReqConditionPart::GetSplitPart(int index) const {
-  return index >= 0 && index < GetSplitPartCount() ? splitParts_[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < GetSplitPartCount() ? splitParts_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 bool _QNReqConditionPart::RemoveCondition(int index) {

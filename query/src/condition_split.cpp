@@ -38,9 +38,9 @@ bool _QNReqConditionPart::RepartitionTree() {
   return SplitAtMixedOr(this, root);
 }
 
-_QNReqConditionPart* _QNReqConditionPart::MakeSplitCopy(_QNReqConditionPart* source) const {
-  auto* copy = new _QNReqConditionPart(source->request_);
-  *copy = *source;
+std::unique_ptr<_QNReqConditionPart> _QNReqConditionPart::MakeSplitCopy(const _QNReqConditionPart& source) {
+  auto copy = std::make_unique<_QNReqConditionPart>(source.request_);
+  *copy = source;
   copy->BuildItemsFromConditions();
   copy->BuildElementsFromItems();
   return copy;
@@ -49,13 +49,10 @@ _QNReqConditionPart* _QNReqConditionPart::MakeSplitCopy(_QNReqConditionPart* sou
 bool _QNReqConditionPart::SplitAtMixedOr(_QNReqConditionPart* source, _QNReqConditionItem* item) {
   if (!source || !item) return false;
   if (item->GetChildCount() != 2) return false;
-  _QNReqConditionPart* copies[2] = {MakeSplitCopy(source), MakeSplitCopy(source)};
-  auto discard = [&copies](int from) {
-    for (int k = from; k < 2; ++k) delete copies[k];
-    return false;
-  };
+  // Copies not yet filed are freed when the split gives up.
+  std::unique_ptr<_QNReqConditionPart> copies[2] = {MakeSplitCopy(*source), MakeSplitCopy(*source)};
   _QNReqConditionItem* root = copies[0]->RootItem();
-  if (!root) return discard(0);
+  if (!root) return false;
   QNNodeId first = 0, second = 0;
   if (root->GetOperatorState() == kQNLinkOr) {
     first = root->GetChildId(0);
@@ -63,22 +60,21 @@ bool _QNReqConditionPart::SplitAtMixedOr(_QNReqConditionPart* source, _QNReqCond
   } else {
     FindMixedOr(root, first, second);
   }
-  if (!first || !second) return discard(0);
+  if (!first || !second) return false;
   copies[0]->RemoveItem(first);
   copies[0]->BuildElementsFromItems();
   copies[1]->RemoveItem(second);
   copies[1]->BuildElementsFromItems();
-  for (int k = 0; k < 2; ++k) {
-    _QNReqConditionPart* copy = copies[k];
+  for (std::unique_ptr<_QNReqConditionPart>& copy : copies) {
     _QNReqConditionItem* copyRoot = copy->RootItem();
-    if (!copyRoot) return discard(k);
+    if (!copyRoot) return false;
     if (!HasMixedOr(copyRoot)) {
-      FileSplitPart(copy, copyRoot->Classify(1));
+      FileSplitPart(std::move(copy), copyRoot->Classify(1));
     } else {
       // The copy is only the source of the next split; its own copies carry the results.
-      bool ok = SplitAtMixedOr(copy, copyRoot);
-      delete copy;
-      if (!ok) return discard(k + 1);
+      bool ok = SplitAtMixedOr(copy.get(), copyRoot);
+      copy.reset();
+      if (!ok) return false;
     }
   }
   return true;
@@ -93,13 +89,12 @@ void _QNReqConditionPart::FileSplitConditions(_QNReqConditionPart* copy, QNReqCo
   copy->conditions_.clear();
 }
 
-void _QNReqConditionPart::FileSplitPart(_QNReqConditionPart* copy, int32_t cls) {
+void _QNReqConditionPart::FileSplitPart(std::unique_ptr<_QNReqConditionPart> copy, int32_t cls) {
   if (cls == kQNClassPlain || cls == kQNClassAggregate) {
-    FileSplitConditions(copy, cls == kQNClassPlain ? splitWhere_ : splitHaving_);
-    delete copy;
+    FileSplitConditions(copy.get(), cls == kQNClassPlain ? splitWhere_ : splitHaving_);
     return;
   }
   copy->BuildItemsFromLinks();
   copy->BuildElementsFromItems();
-  splitParts_.push_back(copy);
+  splitParts_.push_back(std::move(copy));
 }

@@ -42,7 +42,7 @@ _QNQuery::_QNQuery(const _QNQuery& other) : QNQuery() {
 }
 
 _QNQuery::~_QNQuery() {
-  requests_.DeleteAll();
+  requests_.Clear();
   ClearTree();
 }
 
@@ -78,24 +78,23 @@ _QNQuery& _QNQuery::operator=(const _QNQuery& source) {
   return *this;
 }
 
-_QNRequest* _QNQuery::NewRequest() {
-  auto* request = new _QNRequest(this);
+std::unique_ptr<_QNRequest> _QNQuery::NewRequest() {
+  auto request = std::make_unique<_QNRequest>(this);
   request->SetId(static_cast<QNNodeId>(++idCounter_));
   request->SetIndex(++requestCounter_);
   return request;
 }
 
 QNRequest* _QNQuery::AddRequest() {
-  _QNRequest* request = NewRequest();
+  std::unique_ptr<_QNRequest> request = NewRequest();
   request->SetCombineOperator(requests_.IsEmpty() ? kQNCombineFirst : kQNCombineUnion);
   requestIds_.Append(request->GetId());
-  requests_.Append(request);
   treeStale_ = true;
-  return request;
+  return requests_.Append(std::move(request));
 }
 
 uint16_t _QNQuery::AddRequest(const QNRequest& request) {
-  auto* copy = new _QNRequest(static_cast<const _QNRequest&>(request));
+  auto copy = std::make_unique<_QNRequest>(static_cast<const _QNRequest&>(request));
   copy->SetQuery(this);
   copy->SetId(static_cast<QNNodeId>(++idCounter_));
   copy->SetIndex(++requestCounter_);
@@ -107,23 +106,22 @@ uint16_t _QNQuery::AddRequest(const QNRequest& request) {
     op = kQNCombineUnion;
   copy->SetCombineOperator(op);
   requestIds_.Append(copy->GetId());
-  requests_.Append(copy);
+  requests_.Append(std::move(copy));
   treeStale_ = true;
   return static_cast<uint16_t>(requests_.Count() - 1);
 }
 
 QNRequest* _QNQuery::InsertRequest(int position) {
-  _QNRequest* request = NewRequest();
+  std::unique_ptr<_QNRequest> request = NewRequest();
   request->SetCombineOperator(requests_.IsEmpty() ? kQNCombineFirst : kQNCombineUnion);
   position = std::clamp(position, 0, requests_.Count());
   requestIds_.Insert(position, request->GetId());
-  requests_.Insert(position, request);
   treeStale_ = true;
-  return request;
+  return requests_.Insert(position, std::move(request));
 }
 
 QNRequest* _QNQuery::InsertRequestCopy(int position, const QNRequest& request) {
-  auto* copy = new _QNRequest(static_cast<const _QNRequest&>(request));
+  auto copy = std::make_unique<_QNRequest>(static_cast<const _QNRequest&>(request));
   copy->SetQuery(this);
   bool hadRequests = !requests_.IsEmpty();
   position = std::clamp(position, 0, requests_.Count());
@@ -137,24 +135,22 @@ QNRequest* _QNQuery::InsertRequestCopy(int position, const QNRequest& request) {
   copy->SetId(static_cast<QNNodeId>(++idCounter_));
   copy->SetIndex(++requestCounter_);
   requestIds_.Insert(position, copy->GetId());
-  requests_.Insert(position, copy);
+  _QNRequest* inserted = requests_.Insert(position, std::move(copy));
   if (hadRequests && position == 0) {
     _QNRequest* oldFirst = requests_.At(1);
     oldFirst->SetCombineOperator(kQNCombineUnion);
     if (_QNReqTreeItem* node = TreeItemAt(oldFirst->GetOperatorNodeId())) node->SetOperator(kQNCombineUnion);
   }
   treeStale_ = true;
-  return copy;
+  return inserted;
 }
 
 QNRequest* _QNQuery::GetRequest(int index) const { return requests_.At(index); }
 
 void _QNQuery::RemoveRequestAt(int index) {
-  _QNRequest* request = requests_.At(index);
-  if (!request) return;
+  if (!requests_.At(index)) return;
   requestIds_.RemoveAt(index);
-  requests_.RemoveAt(index);
-  delete request;
+  requests_.Erase(index);
   // The new first request combines as the first one.
   if (index == 0 && !requests_.IsEmpty()) requests_.At(0)->SetCombineOperator(kQNCombineFirst);
 }
@@ -224,17 +220,14 @@ QNString* _QNQuery::FindFilterValue(int32_t objectId, QNString& out) const {
   return at < 0 ? nullptr : GetFilterValue(at, out);
 }
 
-QNReqCondition* _QNQuery::GetFilterCondition(int index) const {
+std::unique_ptr<QNReqCondition> _QNQuery::GetFilterCondition(int index) const {
   QNString value;
   if (index < 0 || index >= filterObjects_.Count() || !GetFilterValue(index, value)) return nullptr;
-  auto* condition = new _QNReqCondition(requests_.At(0));
+  auto condition = std::make_unique<_QNReqCondition>(requests_.At(0));
   condition->SetObjectId(filterObjects_.At(index), 0);
   condition->SetOperator(kQNOpEqual);
   // SetOperator keeps operands already there; a fresh condition has none.
-  if (condition->GetOperandCount() == 0 && condition->AddOperand(kQNOperandConstant) < 0) {
-    delete condition;
-    return nullptr;
-  }
+  if (condition->GetOperandCount() == 0 && condition->AddOperand(kQNOperandConstant) < 0) return nullptr;
   _QNReqConditionOperand* operand = condition->OperandAt(0);
   operand->SetType(kQNOperandConstant);
   operand->RemoveAllValues();

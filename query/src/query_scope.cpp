@@ -13,23 +13,23 @@
 // ---- per request
 
 void _QNRequest::ClearObjects() {
-  if (collected_) collected_->DeleteAll();
+  if (collected_) collected_->Clear();
 }
 
 void _QNRequest::CollectObjects(int flag) {
   _QNReqResultPart* results = ResultPart();
   _QNReqSortPart* sorts = SortPart();
   _QNReqConditionPart* conditions = ConditionPart();
-  if (!collected_) collected_ = std::make_unique<QNPtrList<_QNSubReqObject>>();
+  if (!collected_) collected_ = std::make_unique<QNOwnedList<_QNSubReqObject>>();
   ClearObjects();
   for (int i = 0; i < results->GetObjectCount(); ++i)
-    collected_->Append(new _QNSubReqObject(results->GetObjectId(i), kQNUsedAsResult, 0));
+    collected_->Append(std::make_unique<_QNSubReqObject>(results->GetObjectId(i), kQNUsedAsResult, 0));
   if (flag == 1) return;
   for (int i = 0; i < sorts->GetSortCount(); ++i)
-    collected_->Append(new _QNSubReqObject(sorts->GetObjectId(i), kQNUsedAsSort, 0));
+    collected_->Append(std::make_unique<_QNSubReqObject>(sorts->GetObjectId(i), kQNUsedAsSort, 0));
   for (int i = 0; i < conditions->GetConditionCount(kQNConditionsSaved); ++i) {
     QNReqCondition* condition = conditions->GetCondition(i, kQNConditionsSaved);
-    collected_->Append(new _QNSubReqObject(condition->GetObjectId(), kQNUsedAsCondition,
+    collected_->Append(std::make_unique<_QNSubReqObject>(condition->GetObjectId(), kQNUsedAsCondition,
                                            condition->IsPredefinedCondition() ? 1 : 0));
   }
 }
@@ -38,7 +38,7 @@ int _QNRequest::IsCompatibleObject(int32_t objectId) {
   ResultPart();
   SortPart();
   ConditionPart();
-  if (!collected_) collected_ = std::make_unique<QNPtrList<_QNSubReqObject>>();
+  if (!collected_) collected_ = std::make_unique<QNOwnedList<_QNSubReqObject>>();
   _QNSubReqObject candidate(objectId, kQNUsedAsResult, 0);
   for (_QNSubReqObject* used : *collected_) {
     QNUniverseItem* a = used->Resolve(universe_, false);

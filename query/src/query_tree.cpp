@@ -47,15 +47,17 @@ _QNReqTreeItem::_QNReqTreeItem(_QNQuery* query, const _QNRequest& request, int o
     precedence_ = PrecedenceOf(operator_, request.GetLevel());
   } else {
     operator_ = 0;
-    request_ = new _QNRequest(request);
+    request_ = std::make_unique<_QNRequest>(request);
     if (first) request_->SetCombineOperator(kQNCombineFirst);
   }
   if (operator_ == kQNCombineFirst) precedence_ = -1;
 }
 
-_QNReqTreeItem::~_QNReqTreeItem() { delete request_; }
+_QNReqTreeItem::~_QNReqTreeItem() = default;
 
-QNRequest* _QNReqTreeItem::GetRequest() const { return request_; }
+QNRequest* _QNReqTreeItem::GetRequest() const { return request_.get(); }
+
+void _QNReqTreeItem::SetRequest(std::unique_ptr<_QNRequest> request) { request_ = std::move(request); }
 
 QNReqTreeItem* _QNReqTreeItem::GetParent() const { return query_ ? query_->TreeItemAt(parentId_) : nullptr; }
 
@@ -111,9 +113,8 @@ void _QNReqTreeItem::Collapse() {
     if (!child) continue;
     bool isOperator = child->request_ == nullptr;
     if (isOperator) child->Collapse();
-    query_->DetachTreeItem(childId);
+    std::unique_ptr<_QNReqTreeItem> detached = query_->DetachTreeItem(childId);
     query_->DeleteRequestOfNode(childId, isOperator);
-    delete child;
   }
   children_.clear();
 }
@@ -122,21 +123,25 @@ void _QNReqTreeItem::Collapse() {
 
 _QNReqTreeItem* _QNQuery::TreeItemAt(QNNodeId id) const {
   auto it = treeItems_.find(id);
-  return it == treeItems_.end() ? nullptr : it->second;
+  return it == treeItems_.end() ? nullptr : it->second.get();
 }
 
 QNReqTreeItem* _QNQuery::GetTreeItem(QNNodeId id) const { return TreeItemAt(id); }
 
 void _QNQuery::ClearTree() {
-  for (auto& [id, node] : treeItems_) delete node;
   treeItems_.clear();
   treeIds_.clear();
 }
 
-void _QNQuery::DetachTreeItem(QNNodeId id) {
-  treeItems_.erase(id);
+std::unique_ptr<_QNReqTreeItem> _QNQuery::DetachTreeItem(QNNodeId id) {
+  std::unique_ptr<_QNReqTreeItem> node;
+  if (auto found = treeItems_.find(id); found != treeItems_.end()) {
+    node = std::move(found->second);
+    treeItems_.erase(found);
+  }
   auto it = std::find(treeIds_.begin(), treeIds_.end(), id);
   if (it != treeIds_.end()) treeIds_.erase(it);
+  return node;
 }
 
 void _QNQuery::DeleteRequestOfNode(QNNodeId id, bool operatorNode) {
@@ -151,7 +156,7 @@ int _QNQuery::InitRequestTree() {
     auto a = static_cast<QNNodeId>(2 * i + 1);
     // Nodes are built as if the query had requests: the first node is made
     // the root explicitly.
-    auto* op = new _QNReqTreeItem(nullptr, *request, 1);
+    auto op = std::make_unique<_QNReqTreeItem>(nullptr, *request, 1);
     op->SetId(a);
     if (i == 0) {
       op->SetPrecedence(-1);
@@ -159,13 +164,13 @@ int _QNQuery::InitRequestTree() {
     }
     op->SetQuery(this);
     request->SetOperatorNodeId(a);
-    treeItems_[a] = op;
+    treeItems_[a] = std::move(op);
     treeIds_.push_back(a);
-    auto* leaf = new _QNReqTreeItem(nullptr, *request, 0);
+    auto leaf = std::make_unique<_QNReqTreeItem>(nullptr, *request, 0);
     leaf->SetId(static_cast<QNNodeId>(a + 1));
     leaf->SetQuery(this);
     request->SetLeafNodeId(static_cast<QNNodeId>(a + 1));
-    treeItems_[static_cast<QNNodeId>(a + 1)] = leaf;
+    treeItems_[static_cast<QNNodeId>(a + 1)] = std::move(leaf);
     treeIds_.push_back(static_cast<QNNodeId>(a + 1));
   }
   idCounter_ = static_cast<int16_t>(treeIds_.size() + 1);
@@ -191,7 +196,7 @@ void _QNQuery::RemoveTreeItem(QNNodeId id) {
   _QNReqTreeItem* grand = parent ? TreeItemAt(parent->GetParentId()) : nullptr;
   if (!parent || parent->GetOperator() == kQNCombineFirst || !grand) {
     ClearTree();
-    requests_.DeleteAll();
+    requests_.Clear();
     requestIds_.Clear();
     return;
   }
@@ -204,13 +209,12 @@ void _QNQuery::RemoveTreeItem(QNNodeId id) {
     }
     grand->RemoveChildId(parent->GetId());
     QNNodeId parentId = parent->GetId();
-    DetachTreeItem(parentId);
+    std::unique_ptr<_QNReqTreeItem> detachedParent = DetachTreeItem(parentId);
     noted = FindRequestByNodeId(parentId, 1);
-    delete parent;
   }
-  DetachTreeItem(id);
-  int own = FindRequestByNodeId(id, node->GetRequest() ? 0 : 1);
-  delete node;
+  std::unique_ptr<_QNReqTreeItem> detached = DetachTreeItem(id);
+  int own = FindRequestByNodeId(id, detached->GetRequest() ? 0 : 1);
+  detached.reset();
   if (own >= 0) MergeRequestLink(noted, own);
 }
 

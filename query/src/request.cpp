@@ -38,13 +38,14 @@ _QNRequest::_QNRequest(const _QNRequest& other) : QNRequest() {
   subRequestCounter_ = 0;
 }
 
+// Parts first, in the order they were always released; nested sub-requests last.
 _QNRequest::~_QNRequest() {
-  delete subReqPart_;
-  delete resultPart_;
-  delete conditionPart_;
-  delete sortPart_;
-  ClearObjects();
-  subRequests_.DeleteAll();
+  subReqPart_.reset();
+  resultPart_.reset();
+  conditionPart_.reset();
+  sortPart_.reset();
+  collected_.reset();
+  subRequests_.Clear();
 }
 
 _QNRequest& _QNRequest::operator=(const _QNRequest& source) {
@@ -62,33 +63,31 @@ _QNRequest& _QNRequest::operator=(const _QNRequest& source) {
   subRequestCounter_ = source.subRequestCounter_;
   reservedNumber2_ = 0;
   reservedCode_ = 0;
-  // Parts are rebuilt for this request: result and sort first, so that the
-  // new condition part takes them.
+  // Each part the source has is cloned for this request (which now has the
+  // source's dictionary) and then swapped in, so that an old part is released
+  // only once its replacement exists. Result and sort go first, so that the
+  // new condition part finds them.
   if (source.resultPart_) {
-    delete resultPart_;
-    resultPart_ = new _QNReqResultPart(this);
-    *resultPart_ = *source.resultPart_;
+    std::unique_ptr<_QNReqResultPart> copy = source.resultPart_->CloneFor(this);
+    resultPart_.swap(copy);
   }
   if (source.sortPart_) {
-    delete sortPart_;
-    sortPart_ = new _QNReqSortPart(this);
-    *sortPart_ = *source.sortPart_;
+    std::unique_ptr<_QNReqSortPart> copy = source.sortPart_->CloneFor(this);
+    sortPart_.swap(copy);
   }
   if (source.conditionPart_) {
-    source.conditionPart_->BuildConditionsFromItems();
-    delete conditionPart_;
-    conditionPart_ = new _QNReqConditionPart(this);
-    *conditionPart_ = *source.conditionPart_;
+    std::unique_ptr<_QNReqConditionPart> copy = source.conditionPart_->CloneFor(this);
+    conditionPart_.swap(copy);
   }
   level_ = source.level_;
   subRequestId_ = source.subRequestId_;
   combineOperator_ = source.combineOperator_;
-  delete subReqPart_;
-  subReqPart_ = nullptr;
+  subReqPart_.reset();
   for (const _QNRequest* sub : source.subRequests_) {
-    auto* copy = static_cast<_QNRequest*>(AddSubRequest(0));
+    std::unique_ptr<_QNRequest> copy = NewSubRequest(0);
     *copy = *sub;
     copy->parent_ = this;
+    subRequests_.Append(std::move(copy));
   }
   return *this;
 }
@@ -118,18 +117,18 @@ int _QNRequest::GetObjectName(int32_t objectId, QNString& out, int32_t form) con
 int _QNRequest::GetObjectName(int32_t objectId, QNString& out) const { return GetObjectName(objectId, out, 1); }
 
 _QNReqConditionPart* _QNRequest::ConditionPart() {
-  if (!conditionPart_) conditionPart_ = new _QNReqConditionPart(this);
-  return conditionPart_;
+  if (!conditionPart_) conditionPart_ = std::make_unique<_QNReqConditionPart>(this);
+  return conditionPart_.get();
 }
 
 _QNReqResultPart* _QNRequest::ResultPart() {
-  if (!resultPart_) resultPart_ = new _QNReqResultPart(this);
-  return resultPart_;
+  if (!resultPart_) resultPart_ = std::make_unique<_QNReqResultPart>(this);
+  return resultPart_.get();
 }
 
 _QNReqSortPart* _QNRequest::SortPart() {
-  if (!sortPart_) sortPart_ = new _QNReqSortPart(this);
-  return sortPart_;
+  if (!sortPart_) sortPart_ = std::make_unique<_QNReqSortPart>(this);
+  return sortPart_.get();
 }
 
 QNReqConditionPart* _QNRequest::GetConditionPart() { return ConditionPart(); }
@@ -137,32 +136,25 @@ QNReqSortPart* _QNRequest::GetSortPart() { return SortPart(); }
 QNReqResultPart* _QNRequest::GetResultPart() { return ResultPart(); }
 
 QNReqSubReqPart* _QNRequest::GetSubReqPart() {
-  if (subReqPart_) return subReqPart_;
-  auto* part = new _QNReqSubReqPart(this);
-  if (!part->Build()) {
-    delete part;
-    return nullptr;
-  }
-  subReqPart_ = part;
-  return part;
+  if (subReqPart_) return subReqPart_.get();
+  auto part = std::make_unique<_QNReqSubReqPart>(this);
+  if (!part->Build()) return nullptr;
+  subReqPart_ = std::move(part);
+  return subReqPart_.get();
 }
 
-QNRequest* _QNRequest::AddSubRequest(QNNodeId key) {
-  auto* sub = query_ ? new _QNRequest(query_) : new _QNRequest(name_, universe_);
+std::unique_ptr<_QNRequest> _QNRequest::NewSubRequest(QNNodeId key) {
+  auto sub = query_ ? std::make_unique<_QNRequest>(query_) : std::make_unique<_QNRequest>(name_, universe_);
   sub->parent_ = this;
   sub->combineOperator_ = kQNCombineSubRequest;
   sub->subRequestId_ = key;
   sub->sequence_ = ++subRequestCounter_;
-  subRequests_.Append(sub);
   return sub;
 }
 
-int _QNRequest::DeleteSubRequest(int index) {
-  _QNRequest* sub = subRequests_.RemoveAt(index);
-  if (!sub) return 0;
-  delete sub;
-  return 1;
-}
+QNRequest* _QNRequest::AddSubRequest(QNNodeId key) { return subRequests_.Append(NewSubRequest(key)); }
+
+int _QNRequest::DeleteSubRequest(int index) { return subRequests_.Erase(index) ? 1 : 0; }
 
 int _QNRequest::DeleteSubRequestByKey(QNNodeId key) {
   for (int i = 0; i < subRequests_.Count(); ++i)

@@ -117,17 +117,23 @@ QNSuccess _QNReqObject::Read(QNArchive& ar) {
 _QNReqResultPart::_QNReqResultPart(QNRequest* request)
     : request_(request), dictionary_(request ? request->GetDictionary() : nullptr) {}
 
-_QNReqResultPart::~_QNReqResultPart() { objects_.DeleteAll(); }
+_QNReqResultPart::~_QNReqResultPart() = default;
 
 _QNReqResultPart& _QNReqResultPart::operator=(const _QNReqResultPart& source) {
   if (this == &source) return *this;
   dictionary_ = source.dictionary_;
   for (const _QNReqObject* object : source.objects_) {
-    auto* copy = new _QNReqObject(*object);
+    auto copy = std::make_unique<_QNReqObject>(*object);
     copy->SetRequest(request_);
-    objects_.Append(copy);
+    objects_.Append(std::move(copy));
   }
   return *this;
+}
+
+std::unique_ptr<_QNReqResultPart> _QNReqResultPart::CloneFor(QNRequest* owner) const {
+  auto copy = std::make_unique<_QNReqResultPart>(owner);
+  *copy = *this;
+  return copy;
 }
 
 uint16_t _QNReqResultPart::GetPosition(int32_t objectId) const {
@@ -141,9 +147,9 @@ int32_t _QNReqResultPart::GetObjectId(int index) const {
   return object ? object->GetObjectId() : 0;
 }
 
-_QNReqObject* _QNReqResultPart::MakeObject(int32_t objectId, int32_t marker) const {
+std::unique_ptr<_QNReqObject> _QNReqResultPart::MakeObject(int32_t objectId, int32_t marker) const {
   if (objectId == 0 || !dictionary_ || !dictionary_->GetObject(objectId)) return nullptr;
-  auto* object = new _QNReqObject(request_, marker);
+  auto object = std::make_unique<_QNReqObject>(request_, marker);
   object->SetObjectId(objectId, marker);
   return object;
 }
@@ -155,9 +161,8 @@ QNReqObject* _QNReqResultPart::AddObject(std::string_view className, std::string
 }
 
 QNReqObject* _QNReqResultPart::AddObject(int32_t objectId, int32_t marker) {
-  _QNReqObject* object = MakeObject(objectId, marker);
-  if (object) objects_.Append(object);
-  return object;
+  std::unique_ptr<_QNReqObject> object = MakeObject(objectId, marker);
+  return object ? objects_.Append(std::move(object)) : nullptr;
 }
 
 QNReqObject* _QNReqResultPart::InsertObject(std::string_view className, std::string_view objectName,
@@ -167,42 +172,30 @@ QNReqObject* _QNReqResultPart::InsertObject(std::string_view className, std::str
 }
 
 QNReqObject* _QNReqResultPart::InsertObject(int32_t objectId, int position, int32_t marker) {
-  _QNReqObject* object = MakeObject(objectId, marker);
-  if (object) objects_.Insert(position, object);
-  return object;
+  std::unique_ptr<_QNReqObject> object = MakeObject(objectId, marker);
+  return object ? objects_.Insert(position, std::move(object)) : nullptr;
 }
 
 void _QNReqResultPart::DeleteObject(int index) {
-  _QNReqObject* object = objects_.RemoveAt(index);
+  std::unique_ptr<_QNReqObject> object = objects_.Take(index);
   if (!object) return;
   if (QNReqSortPart* sorts = request_ ? request_->GetSortPart() : nullptr)
     sorts->DeleteSortById(object->GetObjectId());
-  delete object;
 }
 
 void _QNReqResultPart::MoveObject(int from, int to) {
-  _QNReqObject* object = objects_.At(from);
-  if (!object || from == to) return;
-  // Insert into the unchanged list first, then drop the old entry: the
-  // object ends just before the entry that stood at `to`.
-  if (to >= 0 && to < objects_.Count()) {
-    objects_.Insert(to, object);
-    objects_.RemoveAt(to < from ? from + 1 : from);
-  } else {
-    objects_.Append(object);
-    objects_.RemoveAt(from);
-  }
+  if (!objects_.At(from) || from == to) return;
+  // The object ends just before the entry that stood at `to` (at the end
+  // when `to` is out of range).
+  std::unique_ptr<_QNReqObject> object = objects_.Take(from);
+  if (to >= 0 && to < objects_.Count() + 1)
+    objects_.Insert(to < from ? to : to - 1, std::move(object));
+  else
+    objects_.Append(std::move(object));
 }
 
 QNSuccess _QNReqResultPart::SwapObjects(int i, int j) {
-  _QNReqObject* a = objects_.At(i);
-  _QNReqObject* b = objects_.At(j);
-  if (!a || !b) return QNSuccess::Fail();
-  objects_.RemoveAt(i);
-  objects_.Insert(i, b);
-  objects_.RemoveAt(j);
-  objects_.Insert(j, a);
-  return QNSuccess::Ok();
+  return objects_.SwapItems(i, j) ? QNSuccess::Ok() : QNSuccess::Fail();
 }
 
 int _QNReqResultPart::GetObjectName(QNString& out, int32_t form, int index) const {
@@ -234,18 +227,14 @@ QNSuccess _QNReqResultPart::Read(QNArchive& ar) {
   uint32_t n = 0;
   if (!ar.ReadCount(n, 7)) return ar.Status();
   for (uint32_t k = 0; k < n; ++k) {
-    auto* object = new _QNReqObject(request_, 0);
-    if (object->Read(ar).IsFailure()) {
-      delete object;
-      break;
-    }
+    auto object = std::make_unique<_QNReqObject>(request_, 0);
+    if (object->Read(ar).IsFailure()) break;
     if (object->GetObjectId() == 0) {
-      delete object;
       if (request_) request_->SetExtraOption(1);
       continue;
     }
     object->Resolve();
-    objects_.Append(object);
+    objects_.Append(std::move(object));
   }
   return ar.Status();
 }

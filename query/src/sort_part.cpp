@@ -96,17 +96,23 @@ QNSuccess _QNReqSort::Read(QNArchive& ar) {
 _QNReqSortPart::_QNReqSortPart(QNRequest* request)
     : request_(request), dictionary_(request ? request->GetDictionary() : nullptr) {}
 
-_QNReqSortPart::~_QNReqSortPart() { sorts_.DeleteAll(); }
+_QNReqSortPart::~_QNReqSortPart() = default;
 
 _QNReqSortPart& _QNReqSortPart::operator=(const _QNReqSortPart& source) {
   if (this == &source) return *this;
   dictionary_ = source.dictionary_;
   for (const _QNReqSort* sort : source.sorts_) {
-    auto* copy = new _QNReqSort(*sort);
+    auto copy = std::make_unique<_QNReqSort>(*sort);
     copy->SetRequest(request_);
-    sorts_.Append(copy);
+    sorts_.Append(std::move(copy));
   }
   return *this;
+}
+
+std::unique_ptr<_QNReqSortPart> _QNReqSortPart::CloneFor(QNRequest* owner) const {
+  auto copy = std::make_unique<_QNReqSortPart>(owner);
+  *copy = *this;
+  return copy;
 }
 
 int _QNReqSortPart::IndexOfObject(int32_t objectId) const {
@@ -120,11 +126,7 @@ int32_t _QNReqSortPart::GetObjectId(int index) const {
   return sort ? sort->GetObjectId() : 0;
 }
 
-QNReqSort* _QNReqSortPart::AddSort() {
-  auto* sort = new _QNReqSort(request_);
-  sorts_.Append(sort);
-  return sort;
-}
+QNReqSort* _QNReqSortPart::AddSort() { return sorts_.Append(std::make_unique<_QNReqSort>(request_)); }
 
 QNReqSort* _QNReqSortPart::AddSort(std::string_view className, std::string_view objectName, int32_t flag) {
   if (flag || !dictionary_) return nullptr;
@@ -134,20 +136,18 @@ QNReqSort* _QNReqSortPart::AddSort(std::string_view className, std::string_view 
 QNReqSort* _QNReqSortPart::AddSort(int32_t objectId, int32_t flag) {
   int at = IndexOfObject(objectId);
   if (at >= 0) return sorts_.At(at);
-  auto* sort = new _QNReqSort(request_);
+  auto sort = std::make_unique<_QNReqSort>(request_);
   sort->SetObject(objectId, flag);
-  sorts_.Append(sort);
-  return sort;
+  return sorts_.Append(std::move(sort));
 }
 
 QNReqSort* _QNReqSortPart::InsertSort(int32_t objectId, int position, int32_t flag) {
   if (IndexOfObject(objectId) >= 0) return nullptr;
-  auto* sort = new _QNReqSort(request_);
+  auto sort = std::make_unique<_QNReqSort>(request_);
   sort->SetObject(objectId, flag);
   position = std::clamp(position, 0, sorts_.Count());
-  sorts_.Insert(position, sort);
   cursor_ = position;
-  return sort;
+  return sorts_.Insert(position, std::move(sort));
 }
 
 QNReqSort* _QNReqSortPart::InsertSort(std::string_view className, std::string_view objectName, int position,
@@ -161,25 +161,23 @@ void _QNReqSortPart::ChangeOrder(int index) {
 }
 
 void _QNReqSortPart::DeleteSort(int index) {
-  _QNReqSort* sort = sorts_.RemoveAt(index);
-  if (!sort) return;
-  delete sort;
+  if (!sorts_.Erase(index)) return;
   cursor_ = index == 0 ? 0 : index - 1;
 }
 
 void _QNReqSortPart::DeleteSortById(int32_t objectId) {
   int at = IndexOfObject(objectId);
-  if (at >= 0) delete sorts_.RemoveAt(at);
+  if (at >= 0) sorts_.Erase(at);
 }
 
 void _QNReqSortPart::MoveSort(int from, int to) {
   int countBefore = sorts_.Count();
-  _QNReqSort* sort = sorts_.RemoveAt(from);
+  std::unique_ptr<_QNReqSort> sort = sorts_.Take(from);
   if (!sort) return;
   if (to >= 0 && to < countBefore)
-    sorts_.Insert(to, sort);
+    sorts_.Insert(to, std::move(sort));
   else
-    sorts_.Append(sort);
+    sorts_.Append(std::move(sort));
 }
 
 int32_t _QNReqSortPart::GetSortRank(int32_t objectId) const {
@@ -203,18 +201,14 @@ QNSuccess _QNReqSortPart::Read(QNArchive& ar) {
   uint32_t n = 0;
   if (!ar.ReadCount(n, 5)) return ar.Status();
   for (uint32_t k = 0; k < n; ++k) {
-    auto* sort = new _QNReqSort(request_);
-    if (sort->Read(ar).IsFailure()) {
-      delete sort;
-      break;
-    }
+    auto sort = std::make_unique<_QNReqSort>(request_);
+    if (sort->Read(ar).IsFailure()) break;
     sort->Resolve();
     if (sort->GetObjectId() == 0) {
-      delete sort;
       if (request_) request_->SetExtraOption(1);
       continue;
     }
-    sorts_.Append(sort);
+    sorts_.Append(std::move(sort));
   }
   return ar.Status();
 }

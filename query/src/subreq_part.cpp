@@ -26,12 +26,10 @@ QNUniverseItem* _QNSubReqObject::Resolve(QNUniverse* universe, bool asObject) {
 _QNReqSubReqPart::_QNReqSubReqPart(_QNRequest* request)
     : request_(request), universe_(request ? request->GetUniverse() : nullptr) {}
 
-_QNReqSubReqPart::~_QNReqSubReqPart() {
-  for (_QNRequest* sub : subRequests_) delete sub;
-}
+_QNReqSubReqPart::~_QNReqSubReqPart() = default;
 
 QNRequest* _QNReqSubReqPart::GetSubRequest(int index) const {
-  return index >= 0 && index < GetSubRequestCount() ? subRequests_[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < GetSubRequestCount() ? subRequests_[static_cast<size_t>(index)].get() : nullptr;
 }
 
 int32_t _QNReqSubReqPart::GetObjectId(int index) const {
@@ -98,7 +96,7 @@ void _QNReqSubReqPart::Refine(const std::vector<_QNSubReqObject*>& placed) {
 
 void _QNReqSubReqPart::BuildCopy(size_t groupIndex) {
   const Group& group = groups_[groupIndex];
-  auto* copy = new _QNRequest(*request_);
+  auto copy = std::make_unique<_QNRequest>(*request_);
   copy->SetResultObjects(common_);
   copy->CopyResultFlags(request_->ResultPart());
   bool synchro = false;
@@ -133,7 +131,7 @@ void _QNReqSubReqPart::BuildCopy(size_t groupIndex) {
       // object belongs to this group too: a shared object keeps its sort.
       if (!inGroup(m)) {
         int16_t at = sorts->GetPosition(m->GetObjectId(), sorts->GetSortCount());
-        if (at >= 0) delete sorts->DetachSort(at);
+        if (at >= 0) sorts->DetachSort(at).reset();
         for (int i = conditions->GetConditionCount(kQNConditionsSaved) - 1; i >= 0; --i) {
           QNReqCondition* condition = conditions->GetCondition(i, kQNConditionsSaved);
           int32_t flag = condition->IsPredefinedCondition() ? 1 : 0;
@@ -143,7 +141,7 @@ void _QNReqSubReqPart::BuildCopy(size_t groupIndex) {
     }
   }
   copy->SetCombineOperator(synchro || common_.IsEmpty() ? kQNCombineSynchro : kQNCombineJoin);
-  subRequests_.push_back(copy);
+  subRequests_.push_back(std::move(copy));
 }
 
 int _QNReqSubReqPart::Build() {

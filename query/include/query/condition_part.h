@@ -54,6 +54,10 @@ class _QNReqConditionPart : public QNReqConditionPart {
   // and rebuilds both derived forms; the request is not copied.
   _QNReqConditionPart& operator=(const _QNReqConditionPart& source);
   ~_QNReqConditionPart() override;
+  // A new part of `owner` copied from this one. This part's flat list is
+  // first brought up to date from its working tree, as writing does: the
+  // list is derived from that tree, so this part stays the same conditions.
+  [[nodiscard]] std::unique_ptr<_QNReqConditionPart> CloneFor(QNRequest* owner) const;
 
   QNSuccess Read(QNArchive& ar) override;
   QNSuccess Write(QNArchive& ar) const override;
@@ -167,9 +171,9 @@ class _QNReqConditionPart : public QNReqConditionPart {
   static bool HasMixedOr(_QNReqConditionItem* item);
   static void FindMixedOr(_QNReqConditionItem* item, QNNodeId& first, QNNodeId& second);
   bool SplitAtMixedOr(_QNReqConditionPart* source, _QNReqConditionItem* item);
-  void FileSplitPart(_QNReqConditionPart* copy, int32_t cls);
+  void FileSplitPart(std::unique_ptr<_QNReqConditionPart> copy, int32_t cls);
   void FileSplitConditions(_QNReqConditionPart* copy, QNReqConditionList& into);
-  [[nodiscard]] _QNReqConditionPart* MakeSplitCopy(_QNReqConditionPart* source) const;
+  [[nodiscard]] static std::unique_ptr<_QNReqConditionPart> MakeSplitCopy(const _QNReqConditionPart& source);
   QNSuccess CheckReadTree(QNArchive& ar) const;
 
   QNUniverseDictionary* dictionary_ = nullptr;
@@ -183,7 +187,7 @@ class _QNReqConditionPart : public QNReqConditionPart {
   QNReqConditionList having_;
   int16_t nextItemId_ = 1;
   int16_t nextElementId_ = 1;
-  std::vector<_QNReqConditionPart*> splitParts_;
+  std::vector<std::unique_ptr<_QNReqConditionPart>> splitParts_;
   QNReqConditionList splitWhere_;
   QNReqConditionList splitHaving_;
   std::unique_ptr<QNNodeIdList> linkItemIds_;

@@ -26,10 +26,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "groundlib/archive.h"
 #include "groundlib/bytestream.h"
 #include "groundlib/collections.h"
+#include "query/owned_list.h"
 #include "querymodel/query.h"
 #include "querymodel/conditions.h"
 
@@ -110,8 +112,8 @@ class _QNQuery : public QNQuery {
   QNString* FindFilterValue(int32_t objectId, QNString& out) const;
   [[nodiscard]] int IsFilterObject(int32_t objectId) const { return filterObjects_.Contains(objectId) ? 1 : 0; }
   [[nodiscard]] int GetFilterCount() const { return filterObjects_.Count(); }
-  // A new condition "object = value" for filter pair i; the caller owns it.
-  [[nodiscard]] QNReqCondition* GetFilterCondition(int index) const;
+  // A new condition "object = value" for filter pair i, for the caller to keep.
+  [[nodiscard]] std::unique_ptr<QNReqCondition> GetFilterCondition(int index) const;
   int SyncConditions();
   void SetHierarchyMode(int32_t mode) { hierarchyMode_ = mode; }
   [[nodiscard]] int32_t GetHierarchyMode() const { return hierarchyMode_; }
@@ -143,13 +145,13 @@ class _QNQuery : public QNQuery {
   [[nodiscard]] const QNIntList& GetRequestIds() const { return requestIds_; }
   [[nodiscard]] _QNRequest* RequestAt(int index) const { return requests_.At(index); }
   [[nodiscard]] _QNReqTreeItem* TreeItemAt(QNNodeId id) const;
-  // Used by the tree's nodes: takes a node out of the map and the node ids,
-  // and deletes the request a node stands for.
-  void DetachTreeItem(QNNodeId id);
+  // Used by the tree's nodes: takes a node out of the map and the node ids
+  // and hands it to the caller, and deletes the request a node stands for.
+  [[nodiscard]] std::unique_ptr<_QNReqTreeItem> DetachTreeItem(QNNodeId id);
   void DeleteRequestOfNode(QNNodeId id, bool operatorNode);
 
  private:
-  _QNRequest* NewRequest();
+  [[nodiscard]] std::unique_ptr<_QNRequest> NewRequest();
   void ClearTree();
   // Removes request i without marking the tree for a rebuild (the tree's
   // own editing keeps itself in step).
@@ -159,7 +161,7 @@ class _QNQuery : public QNQuery {
   QNString reservedText_;
   QNUniverseDictionary* dictionary_ = nullptr;
   QNUniverseHierarchyProvider* hierarchyProvider_ = nullptr;
-  QNPtrList<_QNRequest> requests_;
+  QNOwnedList<_QNRequest> requests_;
   QNIntList requestIds_;
   uint32_t version_ = kQNQueryVersion;
   QNString name_;

@@ -26,6 +26,7 @@
 #include "groundlib/archive.h"
 #include "groundlib/bytestream.h"
 #include "groundlib/collections.h"
+#include "query/owned_list.h"
 #include "querymodel/request.h"
 
 class _QNQuery;
@@ -45,7 +46,12 @@ class _QNRequest : public QNRequest {
   _QNRequest();
   _QNRequest(const QNString& name, QNUniverse* universe);
   explicit _QNRequest(_QNQuery* query);
+  // A copy as assignment makes it, without collected objects and with the
+  // sequence number and the sub-request counter 0.
   _QNRequest(const _QNRequest& other);
+  // Replaces each part the source has by a copy made for this request and
+  // appends copies of the source's nested sub-requests; the comment, the id,
+  // the node ids and the parent stay this request's.
   _QNRequest& operator=(const _QNRequest& source);
   ~_QNRequest() override;
 
@@ -121,6 +127,8 @@ class _QNRequest : public QNRequest {
  private:
   QNSuccess ReadAtDepth(QNArchive& ar, int depth);
   QNSuccess RestoreSubRequestsAtDepth(QNArchive& ar, int depth);
+  // A new nested sub-request of this request, not yet in its list.
+  [[nodiscard]] std::unique_ptr<_QNRequest> NewSubRequest(QNNodeId key);
 
   _QNQuery* query_ = nullptr;
   QNString name_;
@@ -128,10 +136,10 @@ class _QNRequest : public QNRequest {
   QNUniverse* universe_ = nullptr;
   uint32_t version_ = kQNQueryVersion;
   QNUniverseDictionary* dictionary_ = nullptr;
-  _QNReqConditionPart* conditionPart_ = nullptr;
-  _QNReqResultPart* resultPart_ = nullptr;
-  _QNReqSortPart* sortPart_ = nullptr;
-  _QNReqSubReqPart* subReqPart_ = nullptr;
+  std::unique_ptr<_QNReqConditionPart> conditionPart_;
+  std::unique_ptr<_QNReqResultPart> resultPart_;
+  std::unique_ptr<_QNReqSortPart> sortPart_;
+  std::unique_ptr<_QNReqSubReqPart> subReqPart_;
   QNString comment_;
   int32_t duplicatesAllowed_ = 1;
   int32_t reservedFlag_ = 1;
@@ -143,8 +151,9 @@ class _QNRequest : public QNRequest {
   QNNodeId id_ = 0;
   QNNodeId operatorNodeId_ = 0;
   QNNodeId leafNodeId_ = 0;
-  std::unique_ptr<QNPtrList<_QNSubReqObject>> collected_;
-  QNPtrList<_QNRequest> subRequests_;
+  // Absent until the scope analysis first collects.
+  std::unique_ptr<QNOwnedList<_QNSubReqObject>> collected_;
+  QNOwnedList<_QNRequest> subRequests_;
   _QNRequest* parent_ = nullptr;
   QNNodeId subRequestId_ = 0;
   int32_t sequence_ = 0;

@@ -15,10 +15,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "groundlib/archive.h"
 #include "groundlib/collections.h"
+#include "query/owned_list.h"
 #include "querymodel/request_parts.h"
 
 class QNRequest;
@@ -87,6 +89,8 @@ class _QNReqResultPart : public QNReqResultPart {
   // Appends copies of the source's objects, re-owned to this part's request.
   _QNReqResultPart& operator=(const _QNReqResultPart& source);
   ~_QNReqResultPart() override;
+  // A new part of `owner` holding copies of this part's objects.
+  [[nodiscard]] std::unique_ptr<_QNReqResultPart> CloneFor(QNRequest* owner) const;
 
   QNSuccess Read(QNArchive& ar) override;
   QNSuccess Write(QNArchive& ar) const override;
@@ -103,7 +107,7 @@ class _QNReqResultPart : public QNReqResultPart {
   QNReqObject* InsertObject(int32_t objectId, int position, int32_t marker) override;
   void MoveObject(int from, int to) override;
   QNSuccess SwapObjects(int i, int j) override;
-  void RemoveAll() override { objects_.DeleteAll(); }
+  void RemoveAll() override { objects_.Clear(); }
 
   [[nodiscard]] QNRequest* GetRequest() const { return request_; }
   int GetObjectName(QNString& out, int32_t form, int index) const;
@@ -112,11 +116,11 @@ class _QNReqResultPart : public QNReqResultPart {
   [[nodiscard]] _QNReqObject* ObjectAt(int index) const { return objects_.At(index); }
 
  private:
-  [[nodiscard]] _QNReqObject* MakeObject(int32_t objectId, int32_t marker) const;
+  [[nodiscard]] std::unique_ptr<_QNReqObject> MakeObject(int32_t objectId, int32_t marker) const;
 
   QNRequest* request_ = nullptr;
   QNUniverseDictionary* dictionary_ = nullptr;
-  QNPtrList<_QNReqObject> objects_;
+  QNOwnedList<_QNReqObject> objects_;
 };
 
 QNArchive& operator>>(QNArchive& ar, _QNReqObject*& out);

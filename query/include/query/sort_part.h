@@ -12,10 +12,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "groundlib/archive.h"
 #include "groundlib/collections.h"
+#include "query/owned_list.h"
 #include "querymodel/request_parts.h"
 
 class QNRequest;
@@ -69,6 +71,8 @@ class _QNReqSortPart : public QNReqSortPart {
   // Appends copies of the source's sorts, re-owned to this part's request.
   _QNReqSortPart& operator=(const _QNReqSortPart& source);
   ~_QNReqSortPart() override;
+  // A new part of `owner` holding copies of this part's sorts.
+  [[nodiscard]] std::unique_ptr<_QNReqSortPart> CloneFor(QNRequest* owner) const;
 
   QNSuccess Read(QNArchive& ar) override;
   QNSuccess Write(QNArchive& ar) const override;
@@ -88,11 +92,11 @@ class _QNReqSortPart : public QNReqSortPart {
   void MoveSort(int from, int to) override;
   [[nodiscard]] int32_t GetSortRank(int32_t objectId) const override;
   [[nodiscard]] int16_t GetPosition(int32_t objectId, int n) const override;
-  void RemoveAll() override { sorts_.DeleteAll(); }
+  void RemoveAll() override { sorts_.Clear(); }
 
   [[nodiscard]] QNRequest* GetRequest() const { return request_; }
-  // Takes sort i out of the list without deleting it; the caller owns it.
-  _QNReqSort* DetachSort(int index) { return sorts_.RemoveAt(index); }
+  // Takes sort i out of the list and hands it to the caller.
+  std::unique_ptr<_QNReqSort> DetachSort(int index) { return sorts_.Take(index); }
   [[nodiscard]] int GetInsertionCursor() const { return cursor_; }
   [[nodiscard]] _QNReqSort* SortAt(int index) const { return sorts_.At(index); }
 
@@ -101,7 +105,7 @@ class _QNReqSortPart : public QNReqSortPart {
 
   QNRequest* request_ = nullptr;
   QNUniverseDictionary* dictionary_ = nullptr;
-  QNPtrList<_QNReqSort> sorts_;
+  QNOwnedList<_QNReqSort> sorts_;
   int cursor_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "groundlib/collections.h"
@@ -75,6 +76,6 @@ class _QNReqSubReqPart : public QNReqSubReqPart {
   _QNRequest* request_ = nullptr;
   QNUniverse* universe_ = nullptr;
   QNIntList common_;
-  std::vector<_QNRequest*> subRequests_;
+  std::vector<std::unique_ptr<_QNRequest>> subRequests_;
   std::vector<Group> groups_;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "querymodel/tree_item.h"
 
@@ -41,7 +42,7 @@ class _QNReqTreeItem : public QNReqTreeItem {
   void RemoveChildId(QNNodeId id) override;
   void Collapse() override;
 
-  void SetRequest(_QNRequest* request) { request_ = request; }
+  void SetRequest(std::unique_ptr<_QNRequest> request);
   void SetQuery(_QNQuery* query) { query_ = query; }
   // Sets the operator without the precedence and request updates of SetOperator.
   void SetOperatorRaw(int32_t op) { operator_ = op; }
@@ -53,6 +54,6 @@ class _QNReqTreeItem : public QNReqTreeItem {
   QNNodeId parentId_ = 0;
   QNNodeIdList children_;
   int16_t precedence_ = 0;
-  _QNRequest* request_ = nullptr;
+  std::unique_ptr<_QNRequest> request_;  // a leaf's own copy
   _QNQuery* query_ = nullptr;
 };
