@@ -11,6 +11,7 @@
 #include "spyowner.h"
 #include "runmeter/factory.h"
 #include "runmeter/statusimpl.h"
+#include "testkit/rows.h"
 #include "utilkit/clock.h"
 #include "viewkit/ui.h"
 
@@ -79,21 +80,6 @@ inline std::string NumberedRows(const std::string& name, int rows) {
                                &error))
       << error;
   return file;
-}
-
-inline std::vector<std::string> RowsOf(QNLDBTable& t) {
-  std::vector<std::string> out;
-  for (uint32_t r = 0; r < t.GetRowCount(); ++r) {
-    std::string line;
-    for (uint32_t c = 0; c < t.GetColumnCount(); ++c) {
-      QNString text;
-      if (c) line += "|";
-      QNSuccess s = t.GetColumn(c)->GetCellText(r, text);
-      line += s.IsSuccess() ? text.str() : s.Code() ? std::string("?") : std::string("~");
-    }
-    out.push_back(line);
-  }
-  return out;
 }
 
 inline std::vector<std::string> ColumnNames(QNLDBTable& t) {

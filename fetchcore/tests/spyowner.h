@@ -8,11 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "ldb/forwarding_result.h"
 #include "ldb_store/document.h"
 
-class QNSpyResult final : public QNLDBResult {
+class QNSpyResult final : public QNLDBForwardingResult {
  public:
-  QNSpyResult(QNLDBResult& target, QNString name) : target_(target), name_(std::move(name)) {}
+  QNSpyResult(QNLDBResult& target, QNString name)
+      : QNLDBForwardingResult(target), target_(target), name_(std::move(name)) {}
   QNLDBResult& Target() { return target_; }
   const QNString& Name() const { return name_; }
 
@@ -21,34 +23,15 @@ class QNSpyResult final : public QNLDBResult {
   int endOfRows = 0;
   bool storedAfterEnd = false;
 
-  QNSuccess GetName(QNString& out) const override { return target_.GetName(out); }
-  uint32_t GetColumnCount() const override { return target_.GetColumnCount(); }
-  uint32_t GetRowCount() const override { return target_.GetRowCount(); }
-  QNLDBColumn* GetColumn(uint32_t index) override { return target_.GetColumn(index); }
-  QNLDBColumn* GetColumnByName(const QNString& name) override { return target_.GetColumnByName(name); }
-  QNSuccess GetAttribute(const QNString& name, QNLDBAttribute*& out, int32_t create) override {
-    return target_.GetAttribute(name, out, create);
-  }
-  QNSuccess CommitAttribute(const QNString& name) override { return target_.CommitAttribute(name); }
-  QNSuccess Commit() override { return target_.Commit(); }
-  QNSuccess Mark(int32_t value) override { return target_.Mark(value); }
-  int32_t GetMark() const override { return target_.GetMark(); }
-  QNSuccess AddSortKey(char order, const QNString& column) override { return target_.AddSortKey(order, column); }
   QNSuccess StorePacket(std::span<const QNLSPacketColumn> packet, uint32_t rows) override {
     ++packets;
     rowsStored += rows;
     if (endOfRows) storedAfterEnd = true;
-    return target_.StorePacket(packet, rows);
+    return QNLDBForwardingResult::StorePacket(packet, rows);
   }
   QNSuccess EndOfRows() override {
     ++endOfRows;
-    return target_.EndOfRows();
-  }
-  QNSuccess BeginRefresh() override { return target_.BeginRefresh(); }
-  QNSuccess EndRefresh() override { return target_.EndRefresh(); }
-  QNSuccess AddColumn(const QNDAColumn& column) override { return target_.AddColumn(column); }
-  QNSuccess VisitColumns(const std::function<QNSuccess(QNLDBColumn&)>& visitor) override {
-    return target_.VisitColumns(visitor);
+    return QNLDBForwardingResult::EndOfRows();
   }
 
  private:

@@ -8,25 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
-
-template <typename Op>
-QNSuccess Poll(Op op) {
-  QNSuccess s = op();
-  for (int n = 0; s.IsFailure() && s.Code() == kQNSqnRunning && n < 1000000; ++n) s = op();
-  return s;
-}
-
-template <typename Obj>
-std::string Errors(Obj* o) {
-  std::string all;
-  QNString message, state;
-  int32_t native = 0;
-  while (o && o->GetError(message, state, native).IsSuccess()) all += state.str() + " " + message.str() + "\n";
-  return all;
-}
-
-}  // namespace
+#include "testkit/sql_poll.h"
 
 QNTestSqlAccess::QNTestSqlAccess(std::string layer, std::string connect,
                                  std::vector<std::vector<std::string>> passes, uint32_t rowsPerFetch)
@@ -65,7 +47,7 @@ QNSuccess QNTestSqlAccess::Open() {
     if (s.IsSuccess()) s = service_.OpenCursor(cursor_, connection_);
     if (s.IsSuccess()) s = cursor_->Start();
     if (s.IsFailure()) {
-      lastError = Errors(connection_);
+      lastError = QNTestSqnErrors(connection_);
       CloseSession();
       return QNSuccess::Fail(kQNDAStatementFailed);
     }
@@ -98,7 +80,7 @@ QNSuccess QNTestSqlAccess::NextPass() {
 }
 
 QNSuccess QNTestSqlAccess::Failed(QNSqnCursor* cursor, uint16_t code) {
-  lastError = Errors(cursor);
+  lastError = QNTestSqnErrors(cursor);
   return QNSuccess::Fail(code);
 }
 
@@ -106,7 +88,7 @@ QNSuccess QNTestSqlAccess::GetStatement(QNDAResultInfo*& statement) {
   statement = nullptr;
   if (!cursor_) return QNSuccess::Fail(kQNDAStatementFailed);
   if (onStatement_) {
-    QNSuccess s = Poll([&] { return cursor_->NextResult(); });
+    QNSuccess s = QNTestPoll([&] { return cursor_->NextResult(); });
     if (s.IsSuccess()) {
       statement = new QNSQLStatement(sql_);
       pendingExecute_ = false;
@@ -133,7 +115,7 @@ QNSuccess QNTestSqlAccess::ExecuteStatement(QNDAResultInfo*) {
     firstStatement_ = false;
     ++executes;
     SetStatementRunning(true);
-    QNSuccess s = Poll([&] { return cursor_->ExecuteDirect(sql_); });
+    QNSuccess s = QNTestPoll([&] { return cursor_->ExecuteDirect(sql_); });
     if (s.IsFailure()) return Failed(cursor_, kQNDAStatementFailed);
     onStatement_ = true;
     pendingExecute_ = false;
@@ -215,7 +197,7 @@ QNSuccess QNTestSqlAccess::FetchPacket(const QNPtrList<void>&, const QNPtrList<i
     return QNSuccess::Fail(kQNDAEndOfData);
   }
   int32_t rows = 0;
-  QNSuccess s = Poll([&] { return cursor_->Fetch(rows); });
+  QNSuccess s = QNTestPoll([&] { return cursor_->Fetch(rows); });
   SetPacketRowCount(rows > 0 ? static_cast<uint32_t>(rows) : 0);
   if (s.IsSuccess()) return QNSuccess::Ok();
   SetStatementRunning(false);
@@ -235,7 +217,7 @@ bool QNTestSqliteExec(const std::string& file, const std::string& sql, std::stri
   bool ok = service.OpenNetwork("SQLite", network).IsSuccess() &&
             service.OpenConnection(connection, file, network).IsSuccess() && connection->Connect().IsSuccess();
   if (ok) ok = connection->ExecuteDirect(sql, 0).IsSuccess();
-  if (!ok && error && connection) *error = Errors(connection);
+  if (!ok && error && connection) *error = QNTestSqnErrors(connection);
   if (connection) {
     if (connection->IsConnected()) (void)connection->Disconnect();
     (void)service.CloseConnection(connection);

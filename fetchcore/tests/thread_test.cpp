@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "runmeter/statusstub.h"
+#include "testkit/wait.h"
 #include "utilkit/batchmode.h"
 
 TEST(FetchThreads, TheProxyIsUsedFromTheUserInterfaceThreadWhileTheFetchRuns) {
@@ -33,7 +34,7 @@ TEST(FetchThreads, TheProxyIsUsedFromTheUserInterfaceThreadWhileTheFetchRuns) {
     da.beforeFetch = [&](uint32_t packet) {
       if (packet != 5) return;
       atFifthPacket = true;
-      while (!cancelSent) std::this_thread::yield();
+      EXPECT_TRUE(QNTestWaitUntil("the cancel from the user-interface thread", [&] { return cancelSent.load(); }));
     };
     status = da.Execute(100000, 0);
     da.GetRowCount(rows);
@@ -42,13 +43,22 @@ TEST(FetchThreads, TheProxyIsUsedFromTheUserInterfaceThreadWhileTheFetchRuns) {
     done = true;
   });
 
+  // Whatever fails below, the worker is released and joined before the test ends.
+  struct ReleaseAndJoin {
+    std::thread& worker;
+    std::atomic<bool>& release;
+    ~ReleaseAndJoin() {
+      release = true;
+      if (worker.joinable()) worker.join();
+    }
+  } releaseAndJoin{worker, cancelSent};
+
   QNDAStatusStub* stub = nullptr;
-  while (!(stub = QNDAStatusProxyRegistry::Instance().Claim())) std::this_thread::yield();
+  ASSERT_TRUE(QNTestWaitUntil("the worker's status proxy",
+                              [&] { return (stub = QNDAStatusProxyRegistry::Instance().Claim()) != nullptr; }));
   stub->Show(QNTrue);
   // Refresh while the fetch is under way; cancel while the fifth packet comes.
-  do {
-    stub->Refresh();
-  } while (!atFifthPacket && !done);
+  ASSERT_TRUE(QNTestWaitUntil("the fifth packet", [&] { return atFifthPacket || done; }, [&] { stub->Refresh(); }));
   // The worker now waits for the cancel, so its values stand still; the last
   // refresh of the loop may have run before it set them.
   stub->Refresh();
@@ -57,7 +67,8 @@ TEST(FetchThreads, TheProxyIsUsedFromTheUserInterfaceThreadWhileTheFetchRuns) {
   EXPECT_EQ(stub->Window().RowsTimeIndicator()->RowsBar().position, 30);
   stub->Cancel();
   cancelSent = true;
-  while (!stub->IsAbandoned()) stub->Refresh();
+  EXPECT_TRUE(QNTestWaitUntil("the worker to let go of its status proxy", [&] { return stub->IsAbandoned(); },
+                              [&] { stub->Refresh(); }));
   worker.join();
   stub->Refresh();
 

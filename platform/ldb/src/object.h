@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ldb/forwarding_result.h"
 #include "ldb_store/document.h"
 #include "localstore/table.h"
 
@@ -94,34 +95,10 @@ class QNLDBObject final : public QNLDBResult {
 // A second handle on an object, handed out by GetResult with `create`: it
 // keeps its object alive after the object was replaced under its name, until
 // the handle is released.
-class QNLDBHandle final : public QNLDBResult {
+class QNLDBHandle final : public QNLDBForwardingResult {
  public:
-  explicit QNLDBHandle(QNLDBObject& target) : target_(target) {}
+  explicit QNLDBHandle(QNLDBObject& target) : QNLDBForwardingResult(target), target_(target) {}
   [[nodiscard]] QNLDBObject& Target() const { return target_; }
-
-  QNSuccess GetName(QNString& out) const override { return target_.GetName(out); }
-  uint32_t GetColumnCount() const override { return target_.GetColumnCount(); }
-  uint32_t GetRowCount() const override { return target_.GetRowCount(); }
-  QNLDBColumn* GetColumn(uint32_t index) override { return target_.GetColumn(index); }
-  QNLDBColumn* GetColumnByName(const QNString& name) override { return target_.GetColumnByName(name); }
-  QNSuccess GetAttribute(const QNString& name, QNLDBAttribute*& out, int32_t create) override {
-    return target_.GetAttribute(name, out, create);
-  }
-  QNSuccess CommitAttribute(const QNString& name) override { return target_.CommitAttribute(name); }
-  QNSuccess Commit() override { return target_.Commit(); }
-  QNSuccess Mark(int32_t value) override { return target_.Mark(value); }
-  int32_t GetMark() const override { return target_.GetMark(); }
-  QNSuccess AddSortKey(char order, const QNString& column) override { return target_.AddSortKey(order, column); }
-  QNSuccess StorePacket(std::span<const QNLSPacketColumn> packet, uint32_t rows) override {
-    return target_.StorePacket(packet, rows);
-  }
-  QNSuccess EndOfRows() override { return target_.EndOfRows(); }
-  QNSuccess BeginRefresh() override { return target_.BeginRefresh(); }
-  QNSuccess EndRefresh() override { return target_.EndRefresh(); }
-  QNSuccess AddColumn(const QNDAColumn& column) override { return target_.AddColumn(column); }
-  QNSuccess VisitColumns(const std::function<QNSuccess(QNLDBColumn&)>& visitor) override {
-    return target_.VisitColumns(visitor);
-  }
 
  private:
   QNLDBObject& target_;

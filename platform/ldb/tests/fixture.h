@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ldb_store/document.h"
+#include "testkit/rows.h"
 
 struct ColumnSpec {
   const char* name;
@@ -44,18 +45,4 @@ inline void StoreTexts(QNLDBResult& r, const std::vector<std::vector<const char*
   for (size_t c = 0; c < cols; ++c)
     packet[c] = {buffers[c].data(), indicators[c].data(), kStride, kQNLSBindChar, QNLSPacketForm::Binding};
   ASSERT_TRUE(r.StorePacket(packet, static_cast<uint32_t>(rows.size())).IsSuccess());
-}
-
-inline std::vector<std::string> RowsOf(QNLDBTable& t) {
-  std::vector<std::string> out;
-  for (uint32_t r = 0; r < t.GetRowCount(); ++r) {
-    std::string line;
-    for (uint32_t c = 0; c < t.GetColumnCount(); ++c) {
-      QNString text;
-      if (c) line += "|";
-      line += t.GetColumn(c)->GetCellText(r, text).IsSuccess() ? text.str() : std::string("~");
-    }
-    out.push_back(line);
-  }
-  return out;
 }

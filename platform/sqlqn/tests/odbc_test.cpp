@@ -23,7 +23,7 @@ int64_t Scalar(QNTestSession& db, const char* sql) {
 TEST(OdbcPostgres, PacketOfAThousandRowsWithNullsInEveryForm) {
   QN_REQUIRE_PG(pg);
   QNTestSession db;
-  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.login).IsSuccess()) << db.ConnectionErrors();
+  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << db.ConnectionErrors();
   ASSERT_TRUE(db.connection->SetOption(kQNSqnOptionRowsPerFetch, "1000").IsSuccess());
   ASSERT_TRUE(db.Run("SELECT i::integer AS id, (i % 300)::smallint AS small, (i * 10000000000)::bigint AS big,"
                      " (i / 4.0)::numeric(10,2) AS price, CASE WHEN i % 7 = 0 THEN NULL ELSE i * 0.5 END::float8 AS ratio,"
@@ -98,7 +98,7 @@ TEST(OdbcPostgres, PacketOfAThousandRowsWithNullsInEveryForm) {
 TEST(OdbcPostgres, LongTextInChunks) {
   QN_REQUIRE_PG(pg);
   QNTestSession db;
-  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.login).IsSuccess()) << db.ConnectionErrors();
+  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << db.ConnectionErrors();
   ASSERT_TRUE(db.Run("SELECT repeat('x', 5000) || 'END' AS t").IsSuccess()) << db.CursorErrors();
   ASSERT_TRUE(db.cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsSuccess());
   int32_t rows;
@@ -122,8 +122,8 @@ TEST(OdbcPostgres, LongTextInChunks) {
 TEST(OdbcPostgres, SleepRunsForSeveralPollsThenIsCancelled) {
   QN_REQUIRE_PG(pg);
   QNTestSession db;
-  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.login).IsSuccess()) << db.ConnectionErrors();
-  ASSERT_TRUE(db.cursor->Prepare("SELECT pg_sleep(60)").IsSuccess()) << db.CursorErrors();
+  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << db.ConnectionErrors();
+  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Prepare("SELECT pg_sleep(60)"); }).IsSuccess()) << db.CursorErrors();
   int polls = 0;
   while (db.cursor->Execute() == QNSuccess::Fail(kQNSqnRunning) && ++polls < 5) {
   }
@@ -139,7 +139,7 @@ TEST(OdbcPostgres, SleepRunsForSeveralPollsThenIsCancelled) {
 TEST(OdbcPostgres, SeveralResultSetsOfOneStatement) {
   QN_REQUIRE_PG(pg);
   QNTestSession db;
-  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.login).IsSuccess()) << db.ConnectionErrors();
+  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << db.ConnectionErrors();
   ASSERT_TRUE(db.Run("SELECT 1 AS a; SELECT 'two' AS b, 2.5::float8 AS c; SELECT 3 AS d").IsSuccess())
       << db.CursorErrors();
   std::vector<int16_t> counts;
@@ -156,8 +156,8 @@ TEST(OdbcPostgres, SeveralResultSetsOfOneStatement) {
 TEST(OdbcPostgres, TerminatedBackendMidFetchGivesNative17) {
   QN_REQUIRE_PG(pg);
   QNTestSession victim, killer;
-  ASSERT_TRUE(victim.Open("ODBC", pg.dsn, pg.login).IsSuccess()) << victim.ConnectionErrors();
-  ASSERT_TRUE(killer.Open("ODBC", pg.dsn, pg.login).IsSuccess()) << killer.ConnectionErrors();
+  ASSERT_TRUE(victim.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << victim.ConnectionErrors();
+  ASSERT_TRUE(killer.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << killer.ConnectionErrors();
   const int64_t pid = Scalar(victim, "SELECT pg_backend_pid()");
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(victim.cursor->Reset(1).IsSuccess());
@@ -180,7 +180,7 @@ TEST(OdbcPostgres, TerminatedBackendMidFetchGivesNative17) {
 TEST(OdbcPostgres, CatalogueRowsForAFunction) {
   QN_REQUIRE_PG(pg);
   QNTestSession db;
-  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.login).IsSuccess()) << db.ConnectionErrors();
+  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << db.ConnectionErrors();
   ASSERT_TRUE(db.connection->ExecuteDirect("CREATE OR REPLACE FUNCTION qn_sqlqn_add(a integer, b numeric)"
                                            " RETURNS integer LANGUAGE sql AS 'SELECT a + b::integer'", 1)
                   .IsSuccess())
@@ -220,7 +220,7 @@ TEST(OdbcPostgres, CatalogueRowsForAFunction) {
 TEST(OdbcPostgres, ErrorsDbmsFactsAndTransactions) {
   QN_REQUIRE_PG(pg);
   QNTestSession db;
-  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.login).IsSuccess()) << db.ConnectionErrors();
+  ASSERT_TRUE(db.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << db.ConnectionErrors();
   EXPECT_EQ(db.Run("SELECT * FROM qn_no_such_table"), QNSuccess::Fail(kQNSqnError));
   const std::string errors = db.CursorErrors();
   EXPECT_NE(errors.find("42P01"), std::string::npos) << errors;
@@ -247,9 +247,8 @@ TEST(OdbcPostgres, DbmsFactsBeforeConnectAndCredentialsFromTheEnvironment) {
   QNSqnConnection* connection = nullptr;
   ASSERT_TRUE(service.OpenNetwork("ODBC", network).IsSuccess());
   ASSERT_TRUE(service.OpenConnection(connection, pg.dsn, network).IsSuccess());
-  const auto slash = pg.login.find('/');
-  setenv("QN_SQN_USER", pg.login.substr(0, slash).c_str(), 1);
-  setenv("QN_SQN_PASSWORD", slash == std::string::npos ? "" : pg.login.substr(slash + 1).c_str(), 1);
+  setenv("QN_SQN_USER", pg.user.c_str(), 1);
+  setenv("QN_SQN_PASSWORD", pg.password.c_str(), 1);
   QNString text;
   EXPECT_TRUE(connection->GetOption(kQNSqnOptionDbmsName, text).IsSuccess());
   EXPECT_EQ(text, "PostgreSQL");
@@ -257,7 +256,7 @@ TEST(OdbcPostgres, DbmsFactsBeforeConnectAndCredentialsFromTheEnvironment) {
   EXPECT_TRUE(connection->Connect().IsSuccess());
   EXPECT_TRUE(connection->Disconnect().IsSuccess());
   // A wrong password is refused with the server's message, and never shown.
-  connection->SetLogin(pg.login.substr(0, slash) + "/qn-wrong-password");
+  connection->SetLogin(pg.user + "/qn-wrong-password");
   EXPECT_EQ(connection->Connect(), QNSuccess::Fail(kQNSqnError));
   QNString message, state;
   int32_t native;

@@ -121,7 +121,7 @@ TEST_F(Sqlite, PacketOfAThousandRowsWithNullsInEveryForm) {
       EXPECT_EQ(day[r].d, i % 28 + 1);
     }
   }
-  EXPECT_EQ(c.Fetch(rows), QNSuccess::Fail(kQNSqnNoData));
+  EXPECT_EQ(QNTestPoll([&] { return c.Fetch(rows); }), QNSuccess::Fail(kQNSqnNoData));
 }
 
 TEST_F(Sqlite, LongTextAndBlobsInChunks) {
@@ -129,7 +129,7 @@ TEST_F(Sqlite, LongTextAndBlobsInChunks) {
   ASSERT_TRUE(db.Run("SELECT t, b, length(b) FROM l").IsSuccess());
   ASSERT_TRUE(db.cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsSuccess());
   int32_t rows;
-  ASSERT_TRUE(db.cursor->Fetch(rows).IsSuccess());
+  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsSuccess());
   ASSERT_EQ(rows, 1);
   char chunk[1024];
   int32_t length;
@@ -156,8 +156,10 @@ TEST_F(Sqlite, LongTextAndBlobsInChunks) {
 
 TEST_F(Sqlite, LongStatementRunsForSeveralPollsThenIsCancelled) {
   Open("CREATE TABLE x(a);", "cancel");
-  ASSERT_TRUE(db.cursor->Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
-                                 " SELECT count(*) FROM n").IsSuccess());
+  ASSERT_TRUE(QNTestPoll([&] {
+                return db.cursor->Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
+                                          " SELECT count(*) FROM n");
+              }).IsSuccess());
   int polls = 0;
   QNSuccess s;
   while ((s = db.cursor->Execute()) == QNSuccess::Fail(kQNSqnRunning) && ++polls < 5) {
@@ -213,7 +215,7 @@ TEST_F(Sqlite, TransactionsOptionsCatalogueAndResultSets) {
   ASSERT_TRUE(c.GetOption(kQNSqnOptionDrainResults, text).IsSuccess());
   EXPECT_EQ(text, "N");
 
-  ASSERT_TRUE(db.cursor->Prepare("SELECT a FROM v WHERE a = 7").IsSuccess());
+  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Prepare("SELECT a FROM v WHERE a = 7"); }).IsSuccess());
   ASSERT_TRUE(db.cursor->GetInfo(kQNSqnInfoStatementText, text).IsSuccess());
   EXPECT_EQ(text, "SELECT a FROM v WHERE a = 7");
   ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Execute(); }).IsSuccess());
@@ -224,7 +226,7 @@ TEST_F(Sqlite, TransactionsOptionsCatalogueAndResultSets) {
   ASSERT_TRUE(db.cursor->GetColumnCount(count).IsSuccess());
   EXPECT_EQ(count, 8);
   int32_t rows;
-  EXPECT_EQ(db.cursor->Fetch(rows), QNSuccess::Fail(kQNSqnNoData));
+  EXPECT_EQ(QNTestPoll([&] { return db.cursor->Fetch(rows); }), QNSuccess::Fail(kQNSqnNoData));
   ASSERT_TRUE(db.cursor->ProcedureColumns(nullptr, nullptr, "p", nullptr).IsSuccess());
   ASSERT_TRUE(db.cursor->GetColumnCount(count).IsSuccess());
   EXPECT_EQ(count, 13);
