@@ -2,12 +2,10 @@
 // written, asking the caller (through the two callbacks) when several
 // contexts fit or when tables cannot all be joined; then the columns and
 // sorts of combined nodes, the SYNCHRO check and the merging of set
-// operators. Also the context resolution of the tree and user SQL.
-#include <new>
-
+// operators. Also user SQL.
+#include "generator_private.h"
 #include "query/query.h"
 #include "query/request.h"
-#include "stmtforge/sql_generator.h"
 #include "utilkit/batchmode.h"
 
 int _QNSqlGenerator::Generate(QNContextCallback contextCallback, QNCartesianCallback cartesianCallback) {
@@ -18,7 +16,7 @@ int _QNSqlGenerator::Generate(QNContextCallback contextCallback, QNCartesianCall
     error_ = kQNGenNoParameters;
     return 0;
   }
-  if (options != nullptr && options->IsCartesianForbidden()) cartesianPolicy_ = 2;
+  if (options != nullptr && options->IsCartesianForbidden()) cartesianPolicy_ = kQNCartesianRefuse;
   error_ = 0;
   for (;;) {
     const int32_t status = GeneratePass();
@@ -35,18 +33,18 @@ int _QNSqlGenerator::Generate(QNContextCallback contextCallback, QNCartesianCall
       continue;  // the status stays 1: the next pass keeps the tree
     }
     if (status == kQNGenCartesian) {
-      if (cartesianPolicy_ == 1) continue;
-      if (cartesianPolicy_ != 2 && QNBatchMode::IsOn()) {
-        cartesianPolicy_ = 1;
+      if (cartesianPolicy_ == kQNCartesianAccept) continue;
+      if (cartesianPolicy_ != kQNCartesianRefuse && QNBatchMode::IsOn()) {
+        cartesianPolicy_ = kQNCartesianAccept;
         continue;
       }
-      if (cartesianPolicy_ == 2) {
+      if (cartesianPolicy_ == kQNCartesianRefuse) {
         error_ = kQNGenCartesianRefused;
         status_ = kQNGenFailed;
         break;
       }
       if (cartesianCallback_ != nullptr && cartesianCallback_(0) != 0) {
-        cartesianPolicy_ = 1;
+        cartesianPolicy_ = kQNCartesianAccept;
         continue;
       }
       error_ = kQNGenCartesianDeclined;
@@ -54,7 +52,7 @@ int _QNSqlGenerator::Generate(QNContextCallback contextCallback, QNCartesianCall
       break;
     }
     // A refusal by the policy is reported as such, not as the user's.
-    if (status == kQNGenFailed && error_ == kQNGenCartesianDeclined && cartesianPolicy_ == 2)
+    if (status == kQNGenFailed && error_ == kQNGenCartesianDeclined && cartesianPolicy_ == kQNCartesianRefuse)
       error_ = kQNGenCartesianRefused;
     break;
   }
@@ -117,130 +115,13 @@ int32_t _QNSqlGenerator::GenerateSelectStatement(_QNGenSelect& leaf) {
   return kQNGenDone;
 }
 
-int _QNSqlGenerator::ResolveContexts(_QNGenSelect& node) {
-  if (node.GetRequest() == nullptr) {
-    for (int i = 0; i < node.GetChildCount(); ++i)
-      if (node.GetChild(i) == nullptr || !ResolveContexts(*node.GetChild(i))) return 0;
-    return node.GetChildCount() > 0 ? 1 : 0;
-  }
-  if (!CollectNeededTables(node)) return 0;
-  return ResolveLeafContext(node);
-}
-
-namespace {
-
-void CollectLeaves(_QNGenSelect& node, std::vector<_QNGenSelect*>& leaves) {
-  if (node.GetChildCount() == 0) {
-    leaves.push_back(&node);
-    return;
-  }
-  for (int i = 0; i < node.GetChildCount(); ++i)
-    if (node.GetChild(i) != nullptr) CollectLeaves(*node.GetChild(i), leaves);
-}
-
-}  // namespace
-
-int _QNSqlGenerator::ApplyChosenContexts(_QNGenSelect& leaf, const std::vector<QNUniverseContext*>& chosen) {
-  if (chosen.size() == 1) {
-    leaf.SetContext(chosen[0], 0);
-    return 1;
-  }
-  // One select per chosen context, combined by UNION.
-  _QNRequest* request = leaf.GetRequest();
-  std::vector<std::unique_ptr<_QNGenSelect>> members;
-  for (QNUniverseContext* context : chosen) {
-    auto* copy = new (std::nothrow) _QNRequest(*request);
-    auto member = std::unique_ptr<_QNGenSelect>(copy != nullptr ? new (std::nothrow) _QNGenSelect(copy, universe_)
-                                                                 : nullptr);
-    if (!member) {
-      delete copy;
-      error_ = kQNGenNoMemory;
-      return 0;
-    }
-    member->SetContext(context, 0);
-    if (!CollectNeededTables(*member)) return 0;
-    members.push_back(std::move(member));
-  }
-  leaf.SetCombineKind(kQNSelectUnion);
-  leaf.SetUserCombined(0);
-  leaf.SetRequest(nullptr);
-  leaf.SetContext(nullptr, 0);
-  for (auto& member : members) leaf.AddChild(member.release());
-  return 1;
-}
-
-int _QNSqlGenerator::AskForLeaf(_QNGenSelect&, QNPtrList<QNUniverseContext>& candidates, const QNString& name,
-                                bool& asked, std::vector<QNUniverseContext*>& chosen) {
-  asked = true;
-  if (contextCallback_ == nullptr) {
-    error_ = kQNGenNoContextChosen;
-    return 0;
-  }
-  std::unique_ptr<QNPtrList<QNUniverseContext>> answer(contextCallback_(0, 1, &candidates, &name));
-  if (!answer || answer->IsEmpty()) {
-    error_ = kQNGenNoContextChosen;
-    return 0;
-  }
-  for (QNUniverseContext* context : *answer) chosen.push_back(context);
-  return 1;
-}
-
-int _QNSqlGenerator::AskContexts(_QNGenSelect& node) {
-  auto needsChoice = [](const _QNGenSelect& leaf) {
-    return leaf.GetRequest() != nullptr && leaf.GetContextState() == kQNContextNeeded && leaf.GetContext() == nullptr;
-  };
-  if (node.GetChildCount() == 0) {
-    if (!needsChoice(node)) return 1;
-    bool asked = false;
-    std::vector<QNUniverseContext*> chosen;
-    if (!AskForLeaf(node, node.Candidates(), *node.GetRequest()->GetName(), asked, chosen)) return 0;
-    return ApplyChosenContexts(node, chosen);
-  }
-  const int32_t kind = node.GetCombineKind();
-  if (node.IsUserCombined() || kind == kQNSelectJoin || kind == kQNSelectSynchro) {
-    for (int i = 0; i < node.GetChildCount(); ++i) {
-      if (node.GetChild(i) == nullptr) {
-        error_ = kQNGenMissingPart;
-        return 0;
-      }
-      if (!AskContexts(*node.GetChild(i))) return 0;
-    }
-    return 1;
-  }
-  // A node of the generator's own splits: one question for all its leaves.
-  std::vector<_QNGenSelect*> leaves;
-  CollectLeaves(node, leaves);
-  QNPtrList<QNUniverseContext> gathered;
-  QNString name;
-  for (_QNGenSelect* leaf : leaves) {
-    for (QNUniverseContext* c : leaf->Candidates())
-      if (gathered.IndexOf(c) < 0) gathered.Append(c);
-    if (leaf->GetRequest() != nullptr) name = *leaf->GetRequest()->GetName();
-  }
-  std::vector<QNUniverseContext*> chosen;
-  if (gathered.Count() > 1) {
-    bool asked = false;
-    if (!AskForLeaf(node, gathered, name, asked, chosen)) return 0;
-  } else if (gathered.Count() == 1) {
-    chosen.push_back(gathered.At(0));
-  } else {
-    return 1;
-  }
-  for (_QNGenSelect* leaf : leaves)
-    if (needsChoice(*leaf) && !ApplyChosenContexts(*leaf, chosen)) return 0;
-  return 1;
-}
-
 QNSuccess _QNSqlGenerator::SetUserSQL(const QNString& sql) {
   _QNRequest* first = query_ != nullptr ? dynamic_cast<_QNRequest*>(query_->GetRequest(0)) : nullptr;
   if (first == nullptr) return QNSuccess::Fail();
   QNString converted = sql;
   ConvertPromptSyntax(converted);
-  auto leaf = std::unique_ptr<_QNGenSelect>(new (std::nothrow) _QNGenSelect(converted, universe_));
-  if (!leaf) {
-    error_ = kQNGenNoMemory;
-    return QNSuccess::Fail();
-  }
+  std::unique_ptr<_QNGenSelect> leaf = Allocate<_QNGenSelect>(converted, universe_);
+  if (!leaf) return QNSuccess::Fail();
   QNReqResultPart* results = first->GetResultPart();
   for (int i = 0; results != nullptr && i < results->GetObjectCount(); ++i) {
     const QNReqObject* object = results->GetObject(i);

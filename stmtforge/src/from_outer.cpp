@@ -4,8 +4,8 @@
 // outer-join tree (-2017).
 #include <new>
 
-#include "stmtforge/outer_group.h"
-#include "stmtforge/sql_generator.h"
+#include "generator_private.h"
+#include "outer_group.h"
 
 namespace {
 
@@ -41,13 +41,13 @@ int _QNSqlGenerator::GenerateOuterJoinFrom(_QNGenSelect& select) {
   }
   for (int32_t table : select.TableSet()) {
     select.SetTableMark(table, 1);
-    placedMarks_[table] = 1;
+    graph_->SetPlacedMark(table, 1);
   }
   for (int32_t id : outerJoinList_) select.SetJoinUsed(id, false);
   if (outerStyle_ == kQNOuterOdbcFamily) return GenerateAnsiJoinFrom(select);
 
   // INFORMIX "OUTER" groups.
-  auto root = std::unique_ptr<_QNOuterGroup>(new (std::nothrow) _QNOuterGroup(0, &select, this, &outerJoinList_, joins));
+  auto root = std::unique_ptr<_QNOuterGroup>(new (std::nothrow) _QNOuterGroup(0, &select, graph_.get(), &outerJoinList_, joins));
   if (!root) {
     error_ = kQNGenNoMemory;
     select.ClearMarks();
@@ -189,7 +189,7 @@ int _QNSqlGenerator::GenerateAnsiJoinFrom(_QNGenSelect& select) {
         start = &t;
         break;
       }
-    auto root = std::unique_ptr<_QNOuterGroup>(new (std::nothrow) _QNOuterGroup(0, &select, this, &outerJoinList_, joins));
+    auto root = std::unique_ptr<_QNOuterGroup>(new (std::nothrow) _QNOuterGroup(0, &select, graph_.get(), &outerJoinList_, joins));
     if (!root) {
       error_ = kQNGenNoMemory;
       select.ClearMarks();
@@ -226,7 +226,7 @@ int _QNSqlGenerator::AddAnsiChildren(_QNGenSelect& select, _QNOuterGroup& group)
     const int32_t a = join->GetTable(0), b = join->GetTable(1);
     if (a != t && b != t) continue;
     const int32_t other = a == t ? b : a;
-    if (GetPlacedMark(other) == 0) continue;
+    if (graph_->PlacedMark(other) == 0) continue;
     _QNOuterGroup* child = group.NewChild();
     if (child == nullptr || !child->AddTable(other) || !AddAnsiChildren(select, *child)) return 0;
   }

@@ -78,8 +78,10 @@ void _QNGenSelect::SetFinishedSql(const QNString& sql, const QNString& orderBy) 
   merged_ = 1;
 }
 
-void _QNGenSelect::AddChild(_QNGenSelect* member) {
-  if (member != nullptr) members_.emplace_back(member);
+_QNGenSelect* _QNGenSelect::AddChild(std::unique_ptr<_QNGenSelect> member) {
+  if (!member) return nullptr;
+  members_.push_back(std::move(member));
+  return members_.back().get();
 }
 
 std::unique_ptr<_QNGenSelect> _QNGenSelect::TakeChild(int i) {
@@ -93,24 +95,15 @@ int _QNGenSelect::GetAxisColumnInChild(int axis, int member) const {
   if (axis < 0 || axis >= axisObjects_.Count()) return -1;
   const _QNGenSelect* child = GetChild(member);
   if (child == nullptr) return -1;
-  return child->columnObjects_.IndexOf(axisObjects_[axis]);
-}
-
-void _QNGenSelect::AddColumn(int32_t objectId, uint8_t visible) {
-  columnObjects_.Append(objectId);
-  columnVisible_.Append(visible);
-}
-
-void _QNGenSelect::AddSort(int32_t objectId, uint8_t order) {
-  sortObjects_.Append(objectId);
-  sortOrders_.Append(order);
+  const int32_t object = axisObjects_[axis];
+  for (int i = 0; i < child->GetColumnCount(); ++i)
+    if (child->Column(i).objectId == object) return i;
+  return -1;
 }
 
 void _QNGenSelect::ClearColumnsAndSorts() {
-  columnObjects_.Clear();
-  columnVisible_.Clear();
-  sortObjects_.Clear();
-  sortOrders_.Clear();
+  columns_.clear();
+  sorts_.clear();
 }
 
 QNString _QNGenSelect::GetUniverseName() const {

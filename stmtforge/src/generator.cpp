@@ -1,10 +1,13 @@
 // Construction and teardown of the generator: the RDBMS parameters that
 // choose the outer-join style, the universe's contexts and tables, the dense
-// table index of the path search and the table text map with one
-// "Table__n" alias per derived table.
+// table index of the join graph and the table text map with one
+// "Table__n" alias per derived table; the allocation point of select nodes
+// and request copies.
 #include "stmtforge/sql_generator.h"
 
+#include "generator_private.h"
 #include "query/query.h"
+#include "query/request.h"
 
 namespace {
 
@@ -21,12 +24,36 @@ constexpr StyleEntry kStyles[] = {
     {"RDB-II", kQNOuterOdbcFamily, kQNOuterRdb2},
 };
 
+thread_local uint32_t allocationsToFault = 0;
+thread_local bool allocationFaultFired = false;
+
 }  // namespace
 
-_QNSqlGenerator::_QNSqlGenerator(QNUniverse* universe) : universe_(universe) { Init(); }
+namespace stmtforge_internal {
+
+void FailAllocationAt(uint32_t n) {
+  allocationsToFault = n;
+  allocationFaultFired = false;
+}
+
+bool AllocationFaultTriggered() { return allocationFaultFired; }
+
+bool AllocationFaultDue() {
+  if (allocationsToFault == 0 || --allocationsToFault != 0) return false;
+  allocationFaultFired = true;
+  return true;
+}
+
+}  // namespace stmtforge_internal
+
+_QNSqlGenerator::_QNSqlGenerator(QNUniverse* universe) : universe_(universe), graph_(std::make_unique<_QNJoinGraph>()) {
+  Init();
+}
 
 _QNSqlGenerator::_QNSqlGenerator(_QNQuery* query)
-    : query_(query), universe_(query != nullptr ? query->GetUniverse() : nullptr) {
+    : query_(query),
+      universe_(query != nullptr ? query->GetUniverse() : nullptr),
+      graph_(std::make_unique<_QNJoinGraph>()) {
   if (query_ != nullptr) queryName_ = *query_->GetName();
   Init();
 }
@@ -52,19 +79,13 @@ void _QNSqlGenerator::Init() {
   tables_ = universe_->GetTables();
   if (tables_ != nullptr) tableList_ = tables_->GetTableList(kQNTablesAll);
   const int count = tableList_ != nullptr ? tableList_->Count() : 0;
+  // A missing table keeps its place in the dense index, unnamed.
+  std::vector<int32_t> tableIds;
   for (int i = 0; i < count; ++i) {
     const QNUniverseTable* table = tableList_->At(i);
-    if (table != nullptr) tableIndex_.emplace(table->GetId(), i);
+    tableIds.push_back(table != nullptr ? table->GetId() : _QNJoinGraph::kNoTable);
   }
-  distance_.assign(static_cast<size_t>(count), 32000);
-  predecessor_.assign(static_cast<size_t>(count), 32000);
-  predecessorRecord_.assign(static_cast<size_t>(count), 32000);
-  stamp_.assign(static_cast<size_t>(count), 0);
-  inWork_.assign(static_cast<size_t>(count), 0);
-  onPath_.assign(static_cast<size_t>(count), 0);
-  adjacency_.assign(static_cast<size_t>(count), {});
-  workList_.reserve(static_cast<size_t>(count));
-  pathStack_.reserve(static_cast<size_t>(2 * count + 2));
+  graph_->SetTables(tableIds);
   if (tables_ != nullptr) {
     tableTexts_ = tables_->GetTableTextMap();
     for (int i = 0; i < count; ++i) {
@@ -80,7 +101,7 @@ void _QNSqlGenerator::Init() {
 
 _QNSqlGenerator::~_QNSqlGenerator() {
   tree_.reset();
-  records_.clear();
+  graph_.reset();
   if (contexts_ != nullptr) contextsInterface_->ReleaseList(contexts_);
   if (tableList_ != nullptr) tables_->ReleaseList(tableList_);
 }
@@ -94,9 +115,18 @@ void _QNSqlGenerator::SetTree(std::unique_ptr<_QNGenSelect> root) {
   status_ = tree_ ? kQNGenDone : kQNGenNew;
 }
 
-int _QNSqlGenerator::TableIndex(int32_t table) const {
-  auto it = tableIndex_.find(table);
-  return it == tableIndex_.end() ? -1 : it->second;
+int _QNSqlGenerator::BuildJoinGraph() {
+  graph_->Build(universe_ != nullptr ? universe_->GetJoins() : nullptr);
+  return 1;
+}
+
+std::unique_ptr<_QNGenSelect> _QNSqlGenerator::NewLeafCopy(const _QNRequest& request) {
+  std::unique_ptr<_QNRequest> copy = Allocate<_QNRequest>(request);
+  if (!copy) return nullptr;
+  // The node takes the copy over only once it exists.
+  std::unique_ptr<_QNGenSelect> leaf = Allocate<_QNGenSelect>(copy.get(), universe_);
+  if (leaf) copy.release();
+  return leaf;
 }
 
 int _QNSqlGenerator::IntParameter(std::string_view key, int32_t fallback) const {
@@ -107,8 +137,3 @@ int _QNSqlGenerator::IntParameter(std::string_view key, int32_t fallback) const 
 }
 
 bool _QNSqlGenerator::IsDerivedTable(int32_t table) const { return derivedTables_.count(table) != 0; }
-
-int32_t _QNSqlGenerator::GetPlacedMark(int32_t table) const {
-  auto it = placedMarks_.find(table);
-  return it == placedMarks_.end() ? 0 : it->second;
-}

@@ -4,13 +4,30 @@
 // is refused with an error code, never written.
 #include <cctype>
 
-#include "stmtforge/sql_generator.h"
+#include "generator_private.h"
 
 namespace {
 
-constexpr std::string_view kOperatorNames[] = {"",        "EQUAL",   "DIFF",     "STRICT_SUP", "SUP",
-                                                "STRICT_INF", "INF", "BETWEEN",  "BETWEEN",    "IN_LIST",
-                                                "NOT_IN_LIST", "NULL", "NOT_NULL", "MATCH",    "NOT_MATCH"};
+// The RDBMS parameters' key of each operator that has a text of its own;
+// NOT BETWEEN is written with the BETWEEN text.
+struct OperatorKey {
+  int32_t op;
+  std::string_view key;
+};
+
+constexpr OperatorKey kOperatorKeys[] = {
+    {kQNOpEqual, "EQUAL"},         {kQNOpDiff, "DIFF"},         {kQNOpStrictSup, "STRICT_SUP"},
+    {kQNOpSup, "SUP"},             {kQNOpStrictInf, "STRICT_INF"}, {kQNOpInf, "INF"},
+    {kQNOpBetween, "BETWEEN"},     {kQNOpNotBetween, "BETWEEN"}, {kQNOpInList, "IN_LIST"},
+    {kQNOpNotInList, "NOT_IN_LIST"}, {kQNOpNull, "NULL"},       {kQNOpNotNull, "NOT_NULL"},
+    {kQNOpMatch, "MATCH"},         {kQNOpNotMatch, "NOT_MATCH"},
+};
+
+std::string_view OperatorKeyOf(int32_t op) {
+  for (const OperatorKey& entry : kOperatorKeys)
+    if (entry.op == op) return entry.key;
+  return {};
+}
 
 QNString Quoted(const QNString& value) {
   QNString text = value;
@@ -42,8 +59,7 @@ bool IsNumber(std::string_view v) {
 }  // namespace
 
 int _QNSqlGenerator::GetOperatorSQL(int32_t op, QNString& out) {
-  const std::string_view name =
-      op >= 1 && op <= 14 ? kOperatorNames[static_cast<size_t>(op)] : std::string_view();
+  const std::string_view name = OperatorKeyOf(op);
   const QNOperatorEntry* entry = parameters_ != nullptr && !name.empty() ? parameters_->GetOperator(name) : nullptr;
   if (entry == nullptr) {
     error_ = kQNGenMissingOperator;
@@ -55,7 +71,7 @@ int _QNSqlGenerator::GetOperatorSQL(int32_t op, QNString& out) {
 
 int _QNSqlGenerator::GenerateOperand(int32_t dataType, int32_t operandType, const QNString& value, QNString& out) {
   switch (operandType) {
-    case 1: {  // constant
+    case kQNOperandConstant: {
       if (dataType == kQNDataNumber) {
         QNString number = value;
         number.Trim();
@@ -73,15 +89,15 @@ int _QNSqlGenerator::GenerateOperand(int32_t dataType, int32_t operandType, cons
       error_ = kQNGenMissingPart;
       return 0;
     }
-    case 2:
-    case 15:
-    case 16: {  // prompts
+    case kQNOperandPrompt:
+    case kQNOperandHostValue:
+    case kQNOperandHostList: {  // written like prompts
       QNString prompt = value;
       prompt.Replace("'", "''");
       out += "@variable('" + prompt + "')";
       return 1;
     }
-    case 3: {  // another object's expression; the value is its id
+    case kQNOperandObject: {  // the value is the object's id
       int32_t id = 0;
       QNUniverseDictionary* dictionary = universe_ != nullptr ? universe_->GetDictionary() : nullptr;
       const QNUniverseItem* item = value.ToInt(id) && dictionary != nullptr ? dictionary->GetObject(id) : nullptr;
@@ -93,10 +109,10 @@ int _QNSqlGenerator::GenerateOperand(int32_t dataType, int32_t operandType, cons
       out += sql;
       return 1;
     }
-    case 5:
+    case kQNOperandSubQueryAll:
       out += "ALL ";
       return 1;
-    case 6:
+    case kQNOperandSubQueryAny:
       out += "ANY ";
       return 1;
     default:

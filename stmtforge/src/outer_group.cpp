@@ -1,12 +1,12 @@
 // Groups of the outer-join tree: placing a table (once per select) and
 // pulling in the tables inner joins attach to a group.
-#include "stmtforge/outer_group.h"
+#include "outer_group.h"
 
-#include "stmtforge/sql_generator.h"
+#include "generator_private.h"
 
-_QNOuterGroup::_QNOuterGroup(int16_t level, _QNGenSelect* select, _QNSqlGenerator* generator,
-                             const QNIntList* joinList, QNUniverseJoins* joins)
-    : level_(level), select_(select), generator_(generator), joinList_(joinList), joins_(joins) {}
+_QNOuterGroup::_QNOuterGroup(int16_t level, _QNGenSelect* select, _QNJoinGraph* graph, const QNIntList* joinList,
+                             QNUniverseJoins* joins)
+    : level_(level), select_(select), graph_(graph), joinList_(joinList), joins_(joins) {}
 
 _QNOuterGroup::~_QNOuterGroup() = default;
 
@@ -17,7 +17,7 @@ int _QNOuterGroup::AddTable(int32_t table) {
   }
   tables_.Append(table);
   select_->SetTableMark(table, 0);
-  generator_->SetPlacedMark(table, 0);
+  graph_->SetPlacedMark(table, 0);
   return 1;
 }
 
@@ -45,7 +45,7 @@ int _QNOuterGroup::AddTableWithInnerNeighbours(int32_t table) {
 
 _QNOuterGroup* _QNOuterGroup::NewChild() {
   auto child = std::unique_ptr<_QNOuterGroup>(
-      new (std::nothrow) _QNOuterGroup(static_cast<int16_t>(level_ + 1), select_, generator_, joinList_, joins_));
+      new (std::nothrow) _QNOuterGroup(static_cast<int16_t>(level_ + 1), select_, graph_, joinList_, joins_));
   if (!child) {
     error_ = kQNGenNoMemory;
     return nullptr;

@@ -12,15 +12,16 @@
 #include "groundlib/object.h"
 
 class _QNGenSelect;
-class _QNSqlGenerator;
+class _QNJoinGraph;
 class QNUniverseJoins;
 
 class _QNOuterGroup : public QNObject {
  public:
-  // `joinList` is the generator's outer-join list (universe join ids); the
-  // group neither owns it nor the select.
-  _QNOuterGroup(int16_t level, _QNGenSelect* select, _QNSqlGenerator* generator,
-                const QNIntList* joinList, QNUniverseJoins* joins);
+  // `joinList` is the generator's outer-join list (universe join ids) and
+  // `graph` keeps the placed-table marks; the group owns none of them, nor
+  // the select.
+  _QNOuterGroup(int16_t level, _QNGenSelect* select, _QNJoinGraph* graph, const QNIntList* joinList,
+                QNUniverseJoins* joins);
   ~_QNOuterGroup() override;
 
   // Places a table in the group: refused (-2017) when the select already
@@ -35,7 +36,6 @@ class _QNOuterGroup : public QNObject {
 
   [[nodiscard]] int16_t GetLevel() const { return level_; }
   [[nodiscard]] int16_t GetError() const { return error_; }
-  void SetError(int16_t error) { error_ = error; }
   [[nodiscard]] int GetTableCount() const { return tables_.Count(); }
   [[nodiscard]] int32_t GetTable(int i) const { return i >= 0 && i < tables_.Count() ? tables_[i] : 0; }
   [[nodiscard]] int GetChildCount() const { return static_cast<int>(children_.size()); }
@@ -49,7 +49,7 @@ class _QNOuterGroup : public QNObject {
   int16_t error_ = 0;
   std::vector<std::unique_ptr<_QNOuterGroup>> children_;
   _QNGenSelect* select_;
-  _QNSqlGenerator* generator_;
+  _QNJoinGraph* graph_;
   const QNIntList* joinList_;
   QNUniverseJoins* joins_;
 };

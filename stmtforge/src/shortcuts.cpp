@@ -4,38 +4,10 @@
 // tested against the full join set and the bypassed joins are dropped at the
 // end; with 0 each shortcut drops them at once. A step that leaves the
 // tables disconnected is undone by the caller.
-#include "stmtforge/sql_generator.h"
+#include "generator_private.h"
 
-namespace {
-
-void AddOnce(QNIntList& list, int32_t id) {
-  if (list.IndexOf(id) < 0) list.Append(id);
-}
-
-bool JoinsPair(const QNUniverseJoin& join, int32_t a, int32_t b) {
-  const int32_t x = join.GetTable(0);
-  const int32_t y = join.GetTable(1);
-  return (x == a && y == b) || (x == b && y == a);
-}
-
-}  // namespace
-
-void _QNSqlGenerator::RestrictJoinsToChosen(bool keepShortcuts) {
-  QNUniverseJoins* joins = universe_->GetJoins();
-  for (auto& record : records_) {
-    bool chosen = false;
-    if (!record->IsSelfJoin() && (keepShortcuts || !record->IsShortcut()) && joins != nullptr) {
-      for (int32_t id : chosenJoins_) {
-        const QNUniverseJoin* join = joins->GetJoinById(id);
-        if (join != nullptr && JoinsPair(*join, record->GetFirstTable(), record->GetSecondTable())) {
-          chosen = true;
-          break;
-        }
-      }
-    }
-    record->SetExcluded(chosen ? 0 : 1);
-  }
-}
+using stmtforge_internal::AddOnce;
+using stmtforge_internal::JoinsPair;
 
 int _QNSqlGenerator::ApplyShortcutJoins(_QNGenSelect& select) {
   globalShortcuts_ = IntParameter("GLOBAL_SHORTCUTS", 0);
@@ -43,7 +15,7 @@ int _QNSqlGenerator::ApplyShortcutJoins(_QNGenSelect& select) {
   shortcutApplied_ = 0;
   QNUniverseJoins* joins = universe_->GetJoins();
   if (joins == nullptr) return 1;
-  RestrictJoinsToChosen();
+  graph_->RestrictToJoins(chosenJoins_, joins, false);
   std::vector<const QNUniverseJoin*> candidates;
   const QNIntList& set = select.TableSet();
   for (int i = 0; i < joins->GetJoinCount(); ++i) {
@@ -55,7 +27,7 @@ int _QNSqlGenerator::ApplyShortcutJoins(_QNGenSelect& select) {
   for (const QNUniverseJoin* candidate : candidates) {
     if (IsShortcutApplicable(select, *candidate)) {
       shortcutApplied_ = 1;
-      RestrictJoinsToChosen();
+      graph_->RestrictToJoins(chosenJoins_, joins, false);
       remaining.push_back(candidate);
     }
   }
@@ -88,20 +60,20 @@ int _QNSqlGenerator::ApplyShortcutJoins(_QNGenSelect& select) {
 int _QNSqlGenerator::IsShortcutApplicable(_QNGenSelect& select, const QNUniverseJoin& shortcut) {
   const int32_t a = shortcut.GetTable(0);
   const int32_t b = shortcut.GetTable(1);
-  std::unique_ptr<QNIntList> path = FindShortestJoinPath(a, b);
+  std::unique_ptr<QNIntList> path = graph_->ShortestPath(a, b);
   if (!path) return 0;
   // A path of one record is an ordinary join of the same two tables: the
   // shortcut bypasses nothing and must not hide that join.
   if (path->Count() < 2) return 0;
   const QNIntList& needed = select.NeededTables();
   for (int record : *path) {
-    const _QNGenJoin& r = *records_[static_cast<size_t>(record)];
+    const _QNGenJoin& r = *graph_->Record(record);
     for (int32_t t : {r.GetFirstTable(), r.GetSecondTable()})
       if (t != a && t != b && needed.IndexOf(t) >= 0) return 0;
   }
   QNUniverseJoins* joins = universe_->GetJoins();
   for (int record : *path) {
-    const _QNGenJoin& r = *records_[static_cast<size_t>(record)];
+    const _QNGenJoin& r = *graph_->Record(record);
     for (int k = 0; k < chosenJoins_.Count();) {
       const QNUniverseJoin* join = joins->GetJoinById(chosenJoins_[k]);
       if (join != nullptr && JoinsPair(*join, r.GetFirstTable(), r.GetSecondTable())) {
@@ -120,10 +92,10 @@ int _QNSqlGenerator::IsShortcutApplicable(_QNGenSelect& select, const QNUniverse
 
 int _QNSqlGenerator::IsDisconnected(_QNGenSelect& select) {
   // A chosen shortcut joins its tables too.
-  RestrictJoinsToChosen(true);
+  graph_->RestrictToJoins(chosenJoins_, universe_->GetJoins(), true);
   const QNIntList& set = select.TableSet();
   for (int i = 0; i < set.Count(); ++i)
     for (int j = i + 1; j < set.Count(); ++j)
-      if (set[i] != set[j] && !IsReachable(set[i], set[j])) return 1;
+      if (set[i] != set[j] && !graph_->IsReachable(set[i], set[j])) return 1;
   return 0;
 }

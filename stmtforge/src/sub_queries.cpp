@@ -3,12 +3,10 @@
 // sub-query defined by one object, a function, GROUP BY objects and the
 // objects that correlate it with the outer select, whose correlated tables
 // take "SubAlias__n" aliases.
-#include <new>
-
+#include "generator_private.h"
 #include "query/condition.h"
 #include "query/query.h"
 #include "query/request.h"
-#include "stmtforge/sql_generator.h"
 
 int _QNSqlGenerator::GenerateSubRequest(QNReqCondition& condition, QNString& out) {
   const int32_t type = condition.GetOperandType(0);
@@ -43,7 +41,7 @@ int _QNSqlGenerator::ResolveSubQueryJoins(_QNGenSelect& sub, QNUniverseContext* 
   const int32_t savedPolicy = cartesianPolicy_;
   const int32_t savedDisconnected = disconnected_;
   status_ = 0;
-  cartesianPolicy_ = 0;
+  cartesianPolicy_ = kQNCartesianAsk;
   disconnected_ = 0;
   chosenJoins_.Clear();
   if (ResolveContexts(sub) && status_ == kQNGenAmbiguousContext) {
@@ -86,17 +84,15 @@ int _QNSqlGenerator::GenerateAggregateSubQuery(_QNGenSelect& select, QNString& o
     subAlias.Set(t, "SubAlias__" + QNString::FromLong(t));
   }
   const int32_t aggregated = operand->GetValueObjectId(0);
-  auto* request = new (std::nothrow) _QNRequest("SubQuery", universe_);
-  if (request == nullptr) return fail(kQNGenNoMemory);
+  std::unique_ptr<_QNRequest> request = Allocate<_QNRequest>("SubQuery", universe_);
+  if (!request) return fail(kQNGenNoMemory);
   QNReqResultPart* results = request->GetResultPart();
   results->AddObject(aggregated, 0);
   for (int32_t id : groupBy) results->AddObject(id, 0);
   for (int32_t id : correlation) results->AddObject(id, 0);
-  auto sub = std::unique_ptr<_QNGenSelect>(new (std::nothrow) _QNGenSelect(request, universe_));
-  if (!sub) {
-    delete request;
-    return fail(kQNGenNoMemory);
-  }
+  std::unique_ptr<_QNGenSelect> sub = Allocate<_QNGenSelect>(request.get(), universe_);
+  if (!sub) return fail(kQNGenNoMemory);
+  request.release();  // the select owns it now
   if (!ResolveSubQueryJoins(*sub, select.GetContext())) return fail(error_);
 
   const int32_t quantifier = operand->GetQuantifier();

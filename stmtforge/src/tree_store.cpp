@@ -1,12 +1,11 @@
 // "SQL_Tree": the select tree as the document keeps it (layouts in
 // gen_select.h and sql_generator.h). Reading checks every count against the
 // bytes left and stops at the first error; a failed read leaves the
-// generator without a tree rather than with half of one.
-#include <new>
-
+// generator without a tree rather than with half of one. Writing stages the
+// tree in memory and hands it to the archive in one write, so that a stream
+// that refuses bytes keeps what it held before rather than half a tree.
+#include "generator_private.h"
 #include "stmtforge/gen_select.h"
-#include "stmtforge/sql_generator.h"
-#include "universe/universe.h"
 
 namespace {
 
@@ -19,15 +18,15 @@ QNSuccess LoadNode(_QNGenSelect& node, QNArchive& ar, int32_t formatMark, int de
 }  // namespace
 
 QNSuccess _QNGenSelect::Save(QNArchive& ar) const {
-  ar.WriteLong(columnObjects_.Count());
-  for (int i = 0; i < columnObjects_.Count(); ++i) {
-    ar.WriteLong(columnObjects_[i]);
-    ar.WriteByte(columnVisible_[i]);
+  ar.WriteLong(static_cast<int32_t>(columns_.size()));
+  for (const QNGenColumn& column : columns_) {
+    ar.WriteLong(column.objectId);
+    ar.WriteByte(column.visible);
   }
-  ar.WriteLong(sortObjects_.Count());
-  for (int i = 0; i < sortObjects_.Count(); ++i) {
-    ar.WriteLong(sortObjects_[i]);
-    ar.WriteByte(sortOrders_[i]);
+  ar.WriteLong(static_cast<int32_t>(sorts_.size()));
+  for (const QNGenSort& sort : sorts_) {
+    ar.WriteLong(sort.objectId);
+    ar.WriteByte(sort.order);
   }
   ar.WriteLong(static_cast<int32_t>(members_.size()));
   if (!members_.empty()) {
@@ -35,6 +34,7 @@ QNSuccess _QNGenSelect::Save(QNArchive& ar) const {
     ar.WriteByte(userCombined_ ? 1 : 0);
     ar.WriteLong(axisObjects_.Count());
     for (int32_t id : axisObjects_) ar.WriteLong(id);
+    // A member's failure is the archive's sticky error, answered below.
     for (const auto& member : members_) (void)member->Save(ar);
     return ar.Status();
   }
@@ -93,9 +93,8 @@ QNSuccess LoadNode(_QNGenSelect& node, QNArchive& ar, int32_t formatMark, int de
     node.DeleteChildren();
     QNSuccess result = QNSuccess::Ok();
     for (uint32_t i = 0; i < members; ++i) {
-      auto* member = new (std::nothrow) _QNGenSelect(0, node.GetUniverse(), 0);
+      _QNGenSelect* member = node.AddChild(stmtforge_internal::New<_QNGenSelect>(0, node.GetUniverse(), 0));
       if (member == nullptr) return QNSuccess::Fail(static_cast<uint16_t>(-kQNGenNoMemory));
-      node.AddChild(member);
       member->SetWritten(1);
       if (!LoadNode(*member, ar, formatMark, depth + 1)) result = QNSuccess::Fail(ar.ErrorCode());
       if (ar.HasError()) return ar.Status();
@@ -124,21 +123,24 @@ QNSuccess LoadNode(_QNGenSelect& node, QNArchive& ar, int32_t formatMark, int de
 }  // namespace
 
 QNSuccess _QNSqlGenerator::Save(QNArchive& ar) const {
-  ar.WriteLong(1);
-  QNWriteDate(ar, generationDate_.Date());
-  QNWriteTime(ar, generationDate_.Time());
-  if (!tree_) return QNSuccess::Fail();
-  return tree_->Save(ar);
+  QNMemoryStream staged;
+  QNArchive stage(staged, QNArchive::Direction::Store, ar.Mode());
+  stage.WriteLong(1);
+  QNWriteDate(stage, generationDate_.Date());
+  QNWriteTime(stage, generationDate_.Time());
+  const QNSuccess result = tree_ ? tree_->Save(stage) : QNSuccess::Fail();
+  // Without a tree the three integers are still written, as the format says.
+  if (stage.HasError()) return stage.Status();
+  ar.WriteBytes(staged.Bytes().data(), staged.Bytes().size());
+  if (ar.HasError()) return ar.Status();
+  return result;
 }
 
 QNSuccess _QNSqlGenerator::Load(QNArchive& ar) {
   tree_.reset();
   status_ = kQNGenNew;
-  auto root = std::unique_ptr<_QNGenSelect>(new (std::nothrow) _QNGenSelect(universe_));
-  if (!root) {
-    error_ = kQNGenNoMemory;
-    return QNSuccess::Fail();
-  }
+  std::unique_ptr<_QNGenSelect> root = Allocate<_QNGenSelect>(universe_);
+  if (!root) return QNSuccess::Fail();
   int32_t mark = 0;
   if (!ar.ReadLong(mark)) return ar.Status();
   QNDate date;

@@ -1,11 +1,25 @@
 // Join graph, shortest paths, loops, contexts and shortcut joins.
 #include <gtest/gtest.h>
 
+#include "../src/join_graph.h"
 #include "fixture.h"
 
 using namespace stmtforge_test;
 
 namespace {
+
+// The join graph of a universe, as a generator builds it.
+_QNJoinGraph GraphOf(QNUniverse& universe) {
+  std::vector<int32_t> ids;
+  QNUniverseTables* tables = universe.GetTables();
+  QNPtrList<QNUniverseTable>* list = tables->GetTableList(kQNTablesAll);
+  for (const QNUniverseTable* table : *list) ids.push_back(table->GetId());
+  tables->ReleaseList(list);
+  _QNJoinGraph graph;
+  graph.SetTables(ids);
+  graph.Build(universe.GetJoins());
+  return graph;
+}
 
 TEST(JoinGraph, JoinsBetweenOnePairShareOneRecordAndMakeNoLoop) {
   QNUniverseBuilder b("u");
@@ -14,13 +28,15 @@ TEST(JoinGraph, JoinsBetweenOnePairShareOneRecordAndMakeNoLoop) {
       .Join(11, 2, 1, "@T(B).y = @T(A).y")
       .Join(12, 2, 2, "@T(B).p = @T(B).q");
   auto u = BuildOrFail(b);
+  _QNJoinGraph graph = GraphOf(*u);
+  ASSERT_EQ(graph.RecordCount(), 2);
+  EXPECT_TRUE(graph.Record(1)->IsSelfJoin());
+  EXPECT_EQ(graph.Record(2), nullptr);
+  graph.ExcludeOutside(nullptr, u->GetJoins());
+  bool disconnected = false;
+  EXPECT_FALSE(graph.HasLoop(QNIntList{1, 2}, disconnected));
+  EXPECT_FALSE(disconnected);
   _QNSqlGenerator g(u.get());
-  g.BuildJoinGraph();
-  ASSERT_EQ(g.GetJoinRecordCount(), 2);
-  _QNGenSelect select(0, u.get(), 0);
-  select.NeededTables() = QNIntList{1, 2};
-  g.SetJoinExclusions(select);
-  EXPECT_EQ(g.DetectLoops(select), 0);
   // Both joins of the pair are written; the self-join is never on a path
   // but, as a join between tables of the select, still restricts it.
   LeafResult r = RunLeaf(g, {1, 2});
@@ -35,15 +51,20 @@ TEST(JoinGraph, TriangleIsALoopAndAMissingJoinIsDisconnected) {
       .Join(11, 2, 3, "@T(B).y = @T(C).y")
       .Join(12, 1, 3, "@T(A).z = @T(C).z");
   auto u = BuildOrFail(b);
+  _QNJoinGraph graph = GraphOf(*u);
+  graph.ExcludeOutside(nullptr, u->GetJoins());
+  bool disconnected = false;
+  EXPECT_TRUE(graph.HasLoop(QNIntList{1, 3}, disconnected));
+  EXPECT_FALSE(disconnected);
+  EXPECT_FALSE(graph.HasLoop(QNIntList{1, 4}, disconnected));
+  EXPECT_TRUE(disconnected);
+  // The generator's step answers the same through its leaf select.
   _QNSqlGenerator g(u.get());
   g.BuildJoinGraph();
   _QNGenSelect select(0, u.get(), 0);
-  select.NeededTables() = QNIntList{1, 3};
-  g.SetJoinExclusions(select);
-  EXPECT_EQ(g.DetectLoops(select), 1);
-  EXPECT_EQ(g.IsDisconnectedFlag(), 0);
   select.NeededTables() = QNIntList{1, 4};
-  EXPECT_EQ(g.DetectLoops(select), 0);
+  g.ResolveLeafContext(select);
+  EXPECT_EQ(select.GetContextState(), kQNContextNotNeeded);
   EXPECT_EQ(g.IsDisconnectedFlag(), 1);
 }
 
@@ -54,18 +75,77 @@ TEST(JoinGraph, ShortestPathWalksBackFromTheTarget) {
       .Join(11, 2, 3, "@T(B).y = @T(C).y")
       .Join(12, 3, 4, "@T(C).z = @T(D).z");
   auto u = BuildOrFail(b);
-  _QNSqlGenerator g(u.get());
-  g.BuildJoinGraph();
-  _QNGenSelect select(0, u.get(), 0);
-  g.SetJoinExclusions(select);
-  auto path = g.FindShortestJoinPath(1, 4);
+  _QNJoinGraph graph = GraphOf(*u);
+  graph.ExcludeOutside(nullptr, u->GetJoins());
+  auto path = graph.ShortestPath(1, 4);
   ASSERT_TRUE(path);
   EXPECT_EQ(*path, (QNIntList{2, 1, 0}));
-  auto same = g.FindShortestJoinPath(3, 3);
+  auto same = graph.ShortestPath(3, 3);
   ASSERT_TRUE(same);
   EXPECT_EQ(same->Count(), 0);
-  EXPECT_FALSE(g.FindShortestJoinPath(1, 5));
-  EXPECT_FALSE(g.FindShortestJoinPath(1, 999));
+  EXPECT_FALSE(graph.ShortestPath(1, 5));
+  EXPECT_FALSE(graph.ShortestPath(1, 999));
+  EXPECT_TRUE(graph.IsReachable(4, 1));
+  EXPECT_FALSE(graph.IsReachable(1, 5));
+  EXPECT_FALSE(graph.IsReachable(1, 999));
+}
+
+TEST(JoinGraph, ExclusionsFollowTheContextOrTheChosenJoins) {
+  // A-B-C-D with a shortcut A-C; context X holds A-B and B-C only.
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 3, "@T(B).y = @T(C).y")
+      .Join(12, 3, 4, "@T(C).z = @T(D).z")
+      .Join(13, 1, 3, "@T(A).s = @T(C).s", 0, true)
+      .Context(1, "X", {10, 11, 13});
+  auto u = BuildOrFail(b);
+  _QNJoinGraph graph = GraphOf(*u);
+  QNUniverseJoins* joins = u->GetJoins();
+  auto excluded = [&graph] {
+    QNIntList flags;
+    for (int i = 0; i < graph.RecordCount(); ++i) flags.Append(graph.Record(i)->IsExcluded());
+    return flags;
+  };
+  graph.ExcludeOutside(nullptr, joins);
+  EXPECT_EQ(excluded(), (QNIntList{0, 0, 0, 1})) << "a shortcut is never on a path";
+  graph.ExcludeOutside(u->GetContexts()->GetContext(1), joins);
+  EXPECT_EQ(excluded(), (QNIntList{0, 0, 1, 1})) << "only the context's ordinary joins";
+  EXPECT_FALSE(graph.IsReachable(1, 4));
+  graph.RestrictToJoins(QNIntList{12, 13}, joins, false);
+  EXPECT_EQ(excluded(), (QNIntList{1, 1, 0, 1}));
+  graph.RestrictToJoins(QNIntList{12, 13}, joins, true);
+  EXPECT_EQ(excluded(), (QNIntList{1, 1, 0, 0}));
+  EXPECT_TRUE(graph.IsReachable(1, 4));
+  graph.RestrictToJoins(QNIntList{12, 13}, nullptr, true);
+  EXPECT_EQ(excluded(), (QNIntList{1, 1, 1, 1})) << "without joins nothing is chosen";
+}
+
+TEST(JoinGraph, EveryPathAddsItsTablesOnce) {
+  // Two ways from A to D (through B, through C), E hanging off D, F apart.
+  QNUniverseBuilder b("u");
+  BaseTables(b)
+      .Table(6, "F")
+      .Join(10, 1, 2, "@T(A).x = @T(B).x")
+      .Join(11, 2, 4, "@T(B).y = @T(D).y")
+      .Join(12, 1, 3, "@T(A).z = @T(C).z")
+      .Join(13, 3, 4, "@T(C).w = @T(D).w")
+      .Join(14, 4, 5, "@T(D).v = @T(E).v");
+  auto u = BuildOrFail(b);
+  _QNJoinGraph graph = GraphOf(*u);
+  graph.ExcludeOutside(nullptr, u->GetJoins());
+  QNIntList tables{1};
+  EXPECT_TRUE(graph.AddAllPathTables(1, 4, tables));
+  EXPECT_EQ(tables, (QNIntList{1, 2, 4, 3}));
+  // A second walk starts clean: the marks of the first are gone.
+  EXPECT_TRUE(graph.AddAllPathTables(4, 1, tables));
+  EXPECT_EQ(tables, (QNIntList{1, 2, 4, 3}));
+  QNIntList self;
+  EXPECT_TRUE(graph.AddAllPathTables(5, 5, self));
+  EXPECT_EQ(self.Count(), 0);
+  QNIntList none;
+  EXPECT_FALSE(graph.AddAllPathTables(1, 6, none));
+  EXPECT_EQ(none.Count(), 0);
 }
 
 TEST(JoinSelection, PathTablesJoinTheSelectInWeightOrder) {
@@ -275,30 +355,28 @@ TEST(JoinGraph, LoopTestAgreesWithASearchPerRecord) {
     }
     auto u = BuildOrFail(b);
     ASSERT_TRUE(u);
-    _QNSqlGenerator g(u.get());
-    g.BuildJoinGraph();
-    _QNGenSelect select(0, u.get(), 0);
+    _QNJoinGraph graph = GraphOf(*u);
+    QNIntList needed;
     for (int k = 0; k < 4; ++k) {
       const int32_t t = 1 + static_cast<int32_t>(next(static_cast<uint32_t>(tables)));
-      if (select.NeededTables().IndexOf(t) < 0) select.NeededTables().Append(t);
+      if (needed.IndexOf(t) < 0) needed.Append(t);
     }
-    g.SetJoinExclusions(select);
-    int expected = 0;
-    int32_t expectedDisconnected = 0;
-    const QNIntList& needed = select.NeededTables();
+    graph.ExcludeOutside(nullptr, u->GetJoins());
+    bool expected = false;
+    bool expectedDisconnected = false;
     for (int i = 0; i < needed.Count() && !expected; ++i) {
       for (int j = i + 1; j < needed.Count(); ++j) {
-        g.SetDisconnectedFlag(0);
-        const int loop = g.HasAlternativePath(needed[i], needed[j]);
-        expectedDisconnected |= g.IsDisconnectedFlag();
-        if (loop) {
-          expected = 1;
+        // The quick test agrees with the search as well.
+        EXPECT_EQ(graph.IsReachable(needed[i], needed[j]), graph.ShortestPath(needed[i], needed[j]) != nullptr);
+        if (graph.HasAlternativePath(needed[i], needed[j], expectedDisconnected)) {
+          expected = true;
           break;
         }
       }
     }
-    EXPECT_EQ(g.DetectLoops(select), expected);
-    EXPECT_EQ(g.IsDisconnectedFlag(), expectedDisconnected);
+    bool disconnected = false;
+    EXPECT_EQ(graph.HasLoop(needed, disconnected), expected);
+    EXPECT_EQ(disconnected, expectedDisconnected);
   }
 }
 

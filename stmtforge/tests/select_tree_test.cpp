@@ -27,8 +27,8 @@ std::unique_ptr<QNFileUniverse> CombiningUniverse(bool intersect, int withoutPar
   return BuildOrFail(b);
 }
 
-_QNGenSelect* Leaf(QNUniverse* u, const char* select, const char* orderBy) {
-  auto* leaf = new _QNGenSelect(0, u, 0);
+std::unique_ptr<_QNGenSelect> Leaf(QNUniverse* u, const char* select, const char* orderBy) {
+  auto leaf = std::make_unique<_QNGenSelect>(0, u, 0);
   leaf->Select() = select;
   leaf->From() = "FROM\r\n  A\r\n";
   leaf->OrderBy() = orderBy;
@@ -38,7 +38,7 @@ _QNGenSelect* Leaf(QNUniverse* u, const char* select, const char* orderBy) {
 
 TEST(SelectNode, TheTwoAssembledFormsAreIndependent) {
   auto u = CombiningUniverse(false, 0);
-  std::unique_ptr<_QNGenSelect> leaf(Leaf(u.get(), "SELECT\r\n  A.name\r\n", "ORDER BY\r\n  1\r\n"));
+  std::unique_ptr<_QNGenSelect> leaf = Leaf(u.get(), "SELECT\r\n  A.name\r\n", "ORDER BY\r\n  1\r\n");
   EXPECT_EQ(leaf->GetSQLWithoutOrderBy(), "SELECT\r\n  A.name\r\nFROM\r\n  A\r\n");
   EXPECT_EQ(leaf->GetSQL(), "SELECT\r\n  A.name\r\nFROM\r\n  A\r\nORDER BY\r\n  1\r\n");
   EXPECT_EQ(leaf->SetSQL("SELECT 1"), 1);
@@ -79,10 +79,10 @@ TEST(Combination, IntersectIsMergedFirstInsideAUnionAndJoinStays) {
   auto u = CombiningUniverse(true, 1);
   _QNSqlGenerator g(u.get());
   _QNGenSelect root(kQNSelectUnion, u.get(), 1);
-  auto* inner = new _QNGenSelect(kQNSelectIntersect, u.get(), 0);
+  auto inner = std::make_unique<_QNGenSelect>(kQNSelectIntersect, u.get(), 0);
   inner->AddChild(Leaf(u.get(), "SELECT 1\r\n", ""));
   inner->AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
-  root.AddChild(inner);
+  root.AddChild(std::move(inner));
   root.AddChild(Leaf(u.get(), "SELECT 3\r\n", ""));
   ASSERT_EQ(g.CombineSelects(root), 1);
   EXPECT_EQ(root.GetSQL(),
@@ -108,12 +108,12 @@ TEST(SqlTree, RoundTripKeepsShapeColumnsSortsContextsAndSql) {
   _QNSqlGenerator g(u.get());
   auto root = std::make_unique<_QNGenSelect>(kQNSelectJoin, u.get(), 1);
   root->AxisObjects().Append(200);
-  _QNGenSelect* first = Leaf(u.get(), "SELECT 1\r\n", "");
+  std::unique_ptr<_QNGenSelect> first = Leaf(u.get(), "SELECT 1\r\n", "");
   first->AddColumn(200, 1);
   first->AddColumn(201, 0);
   first->AddSort(201, 2);
   first->SetContext(u->GetContexts()->GetContext(5), 1);
-  root->AddChild(first);
+  root->AddChild(std::move(first));
   root->AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
   g.SetTree(std::move(root));
   const std::vector<uint8_t> bytes = SaveTree(g);
@@ -141,6 +141,41 @@ TEST(SqlTree, RoundTripKeepsShapeColumnsSortsContextsAndSql) {
   EXPECT_EQ(leaf->GetSQL(), "SELECT 1\r\nFROM\r\n  A\r\n");
   EXPECT_EQ(tree->GetChild(1)->GetContext(), nullptr);
   EXPECT_EQ(SaveTree(h), bytes);
+}
+
+// Every write of the tree failing in turn: the save fails and the stream
+// keeps exactly what it held before (no half tree); once no write fails the
+// tree follows the old bytes.
+TEST(SqlTree, FailedWriteAtAnyStepLeavesThePreviousStream) {
+  auto u = CombiningUniverse(false, 0);
+  _QNSqlGenerator g(u.get());
+  auto root = std::make_unique<_QNGenSelect>(kQNSelectJoin, u.get(), 1);
+  root->AxisObjects().Append(200);
+  std::unique_ptr<_QNGenSelect> first = Leaf(u.get(), "SELECT 1\r\n", "");
+  first->AddColumn(200, 1);
+  first->AddSort(201, 2);
+  first->SetContext(u->GetContexts()->GetContext(5), 1);
+  root->AddChild(std::move(first));
+  root->AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
+  g.SetTree(std::move(root));
+  const std::vector<uint8_t> tree = SaveTree(g);
+  const std::vector<uint8_t> before = {'o', 'l', 'd'};
+  for (size_t n = 1; n < 1000; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " fails");
+    QNMemoryStream stream(before);
+    stream.FailWritesAfter(n);
+    QNArchive ar(stream, QNArchive::Direction::Store);
+    const QNSuccess saved = g.Save(ar);
+    if (saved) {
+      std::vector<uint8_t> expected = before;
+      expected.insert(expected.end(), tree.begin(), tree.end());
+      EXPECT_EQ(stream.Bytes(), expected);
+      return;
+    }
+    EXPECT_EQ(saved.Code(), kQNArchiveWriteFailed);
+    EXPECT_EQ(stream.Bytes(), before) << "the previous stream must stay intact";
+  }
+  ADD_FAILURE() << "the save never ran without a fault";
 }
 
 TEST(SqlTree, UnknownContextLoadsAsNoneAndSaveWithoutTreeFails) {
@@ -200,13 +235,13 @@ TEST(Trace, LeafUnionAndJoinBanners) {
   auto u = CombiningUniverse(false, 0);
   _QNSqlGenerator g(u.get());
   auto root = std::make_unique<_QNGenSelect>(kQNSelectUnion, u.get(), 0);
-  _QNGenSelect* a = Leaf(u.get(), "SELECT 1\r\n", "");
+  std::unique_ptr<_QNGenSelect> a = Leaf(u.get(), "SELECT 1\r\n", "");
   a->SetContext(u->GetContexts()->GetContext(5), 0);
-  auto* join = new _QNGenSelect(kQNSelectJoin, u.get(), 0);
+  auto join = std::make_unique<_QNGenSelect>(kQNSelectJoin, u.get(), 0);
   join->AxisObjects() = QNIntList{200, 999, 201};
   join->AddChild(Leaf(u.get(), "SELECT 2\r\n", ""));
-  root->AddChild(a);
-  root->AddChild(join);
+  root->AddChild(std::move(a));
+  root->AddChild(std::move(join));
   g.SetTree(std::move(root));
   QNMemoryStream out;
   ASSERT_TRUE(g.DumpTrace(out));
@@ -230,7 +265,7 @@ TEST(Trace, FileNameStaysInsideTheTraceFolder) {
   setenv("QN_TRACE_DIR", dir.c_str(), 1);
   auto u = CombiningUniverse(false, 0);
   _QNSqlGenerator g(u.get());
-  g.SetTree(std::unique_ptr<_QNGenSelect>(Leaf(u.get(), "SELECT 1\r\n", "")));
+  g.SetTree(Leaf(u.get(), "SELECT 1\r\n", ""));
   g.SetQueryName("Sales by city");
   ASSERT_TRUE(g.WriteTraceFile());
   std::ifstream file(_QNSqlGenerator::TraceFilePath("Sales by city").str(), std::ios::binary);
@@ -271,10 +306,10 @@ TEST(SqlTree, LeafRecordWritesTheDeducedByteOnlyWithAContext) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.contextId * 10 + c.deduced);
     _QNSqlGenerator g(u.get());
-    _QNGenSelect* leaf = Leaf(u.get(), "SELECT 1\r\n", "");
+    std::unique_ptr<_QNGenSelect> leaf = Leaf(u.get(), "SELECT 1\r\n", "");
     leaf->AddColumn(200, 1);
     if (c.contextId != 0) leaf->SetContext(u->GetContexts()->GetContext(c.contextId), c.deduced);
-    g.SetTree(std::unique_ptr<_QNGenSelect>(leaf));
+    g.SetTree(std::move(leaf));
     const std::vector<uint8_t> bytes = SaveTree(g);
     ASSERT_GT(bytes.size(), 12u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 12, bytes.end()),

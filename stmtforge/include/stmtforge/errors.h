@@ -40,6 +40,15 @@ enum : int32_t {
   kQNGenDone = 4,
 };
 
+// Cartesian-product policies (_QNSqlGenerator::SetCartesianPolicy). A
+// universe that forbids cartesian products sets kQNCartesianRefuse; batch
+// mode turns kQNCartesianAsk into kQNCartesianAccept.
+enum : int32_t {
+  kQNCartesianAsk = 0,     // ask the cartesian callback
+  kQNCartesianAccept = 1,  // write the product
+  kQNCartesianRefuse = 2,  // fail the generation
+};
+
 // Outer-join styles and variants read from "OUTERJOINS_GENERATION".
 enum : int32_t {
   kQNOuterOdbcFamily = 0,

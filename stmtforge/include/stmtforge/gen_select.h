@@ -38,6 +38,18 @@ class QNUniverse;
 class QNUniverseContext;
 class _QNRequest;
 
+// One column of a select: the object it shows and whether the user sees it.
+struct QNGenColumn {
+  int32_t objectId = 0;
+  uint8_t visible = 0;
+};
+
+// One sort key of a select: the object and its order (1 ascending, 2 descending).
+struct QNGenSort {
+  int32_t objectId = 0;
+  uint8_t order = 0;
+};
+
 class _QNGenSelect : public QNObject {
  public:
   // A leaf over a request; the node takes the request over. Its columns and
@@ -77,8 +89,9 @@ class _QNGenSelect : public QNObject {
   [[nodiscard]] _QNGenSelect* GetChild(int i) const {
     return i >= 0 && i < GetChildCount() ? members_[static_cast<size_t>(i)].get() : nullptr;
   }
-  // Takes the member over.
-  void AddChild(_QNGenSelect* member);
+  // Takes the member over and answers it; a null member is refused (null),
+  // so a caller that failed to make one must report it rather than lose it.
+  _QNGenSelect* AddChild(std::unique_ptr<_QNGenSelect> member);
   // Hands member i over to the caller; null out of range.
   std::unique_ptr<_QNGenSelect> TakeChild(int i);
   void DeleteChildren() { members_.clear(); }
@@ -93,23 +106,15 @@ class _QNGenSelect : public QNObject {
   [[nodiscard]] int GetAxisColumnInChild(int axis, int member) const;
 
   // Columns and sorts.
-  [[nodiscard]] int GetColumnCount() const { return columnObjects_.Count(); }
+  [[nodiscard]] int GetColumnCount() const { return static_cast<int>(columns_.size()); }
   [[nodiscard]] int GetNbColumns() const { return GetColumnCount(); }
-  [[nodiscard]] uint8_t IsColumnVisible(int i) const {
-    return i >= 0 && i < columnVisible_.Count() ? columnVisible_[i] : 0;
-  }
-  [[nodiscard]] int32_t GetColumnObject(int i) const {
-    return i >= 0 && i < columnObjects_.Count() ? columnObjects_[i] : 0;
-  }
-  void AddColumn(int32_t objectId, uint8_t visible);
-  [[nodiscard]] int GetSortCount() const { return sortObjects_.Count(); }
-  [[nodiscard]] int32_t GetSortObject(int i) const {
-    return i >= 0 && i < sortObjects_.Count() ? sortObjects_[i] : 0;
-  }
-  [[nodiscard]] uint8_t GetSortOrder(int i) const {
-    return i >= 0 && i < sortOrders_.Count() ? sortOrders_[i] : 0;
-  }
-  void AddSort(int32_t objectId, uint8_t order);
+  [[nodiscard]] uint8_t IsColumnVisible(int i) const { return i >= 0 && i < GetColumnCount() ? Column(i).visible : 0; }
+  [[nodiscard]] int32_t GetColumnObject(int i) const { return i >= 0 && i < GetColumnCount() ? Column(i).objectId : 0; }
+  void AddColumn(int32_t objectId, uint8_t visible) { columns_.push_back({objectId, visible}); }
+  [[nodiscard]] int GetSortCount() const { return static_cast<int>(sorts_.size()); }
+  [[nodiscard]] int32_t GetSortObject(int i) const { return i >= 0 && i < GetSortCount() ? Sort(i).objectId : 0; }
+  [[nodiscard]] uint8_t GetSortOrder(int i) const { return i >= 0 && i < GetSortCount() ? Sort(i).order : 0; }
+  void AddSort(int32_t objectId, uint8_t order) { sorts_.push_back({objectId, order}); }
   void ClearColumnsAndSorts();
 
   // The leaf's request; null for combination nodes and finished SQL.
@@ -172,6 +177,9 @@ class _QNGenSelect : public QNObject {
   void AppendToSql(const QNString& text) { sql_ += text; }
 
  private:
+  [[nodiscard]] const QNGenColumn& Column(int i) const { return columns_[static_cast<size_t>(i)]; }
+  [[nodiscard]] const QNGenSort& Sort(int i) const { return sorts_[static_cast<size_t>(i)]; }
+
   int32_t written_ = 0;
   int32_t hasAggregates_ = 0;
   QNStringList columnAliases_;
@@ -179,10 +187,8 @@ class _QNGenSelect : public QNObject {
   int32_t kind_ = 0;
   int32_t userCombined_ = 0;
   QNIntList axisObjects_;
-  QNIntList sortObjects_;
-  QNArray<uint8_t> sortOrders_;
-  QNIntList columnObjects_;
-  QNArray<uint8_t> columnVisible_;
+  std::vector<QNGenColumn> columns_;
+  std::vector<QNGenSort> sorts_;
   QNIntList neededTables_;
   QNIntList tableSet_;
   std::map<int32_t, int32_t> tableMarks_;

@@ -13,6 +13,11 @@
 // including the shortcut settings and the placed-table marks of the FROM
 // writers, lives in the generator object, so generations in one process
 // never interfere and nested generations are safe.
+//
+// The public members are the operations the data provider uses, then the
+// inner steps that the step tests and the benchmark run on one leaf select.
+// The join graph and its searches are private (src/join_graph.h), as are
+// the steps that only the generator itself runs.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +32,6 @@
 #include "groundlib/qnstring.h"
 #include "groundlib/success.h"
 #include "stmtforge/errors.h"
-#include "stmtforge/gen_join.h"
 #include "stmtforge/gen_select.h"
 #include "universe/universe.h"
 #include "utilkit/datetime.h"
@@ -56,6 +60,8 @@ typedef int32_t (*QNCartesianCallback)(int32_t);
 
 class _QNQuery;
 class _QNRequest;
+class _QNJoinGraph;
+class _QNOuterGroup;
 class QNReqCondition;
 class QNReqTreeItem;
 
@@ -92,14 +98,17 @@ class _QNSqlGenerator : public QNObject {
   void SetTraceMode(int32_t flag) { traceMode_ = flag; }
   [[nodiscard]] int32_t GetOuterJoinStyle() const { return outerStyle_; }
   [[nodiscard]] int32_t GetOuterJoinVariant() const { return outerVariant_; }
+  [[nodiscard]] QNUniverse* GetUniverse() const { return universe_; }
 
   // "SQL_Tree": the format mark 1 (4 bytes), the generation date (4 bytes,
   // days since 1899-12-30) and time (4 bytes, seconds since midnight), then
   // the root's node record (gen_select.h). Save fails without a tree, after
-  // the three integers. Load replaces the tree and sets the status to 4.
+  // the three integers; the tree's bytes reach the archive in one write, so
+  // a stream that refuses them keeps what it held before. Load replaces the
+  // tree and sets the status to 4.
   QNSuccess Save(QNArchive& ar) const;
   QNSuccess Load(QNArchive& ar);
-  // Replaces the tree by one node holding `sql` (after prompt conversion).
+  // Replaces the tree (status 4 with a tree, 0 without).
   void SetTree(std::unique_ptr<_QNGenSelect> root);
 
   // Prompt syntax of user SQL: "[text]" groups become "@variable('...')".
@@ -117,8 +126,45 @@ class _QNSqlGenerator : public QNObject {
   // The file WriteTraceFile writes for `queryName`; empty when it is refused.
   static QNString TraceFilePath(std::string_view queryName);
 
-  // Select tree.
+  // Inner steps on one leaf select, in the order a pass runs them.
+  int BuildJoinGraph();
+  // The context resolution of one leaf whose needed tables are known.
+  int ResolveLeafContext(_QNGenSelect& select);
+  int32_t ResolveJoins(_QNGenSelect& select);
+  // The joins ResolveJoins chose (universe join ids), which the FROM and
+  // WHERE writers use; and whether the last resolution left tables that no
+  // join reaches (a cartesian product).
+  [[nodiscard]] const QNIntList& GetChosenJoins() const { return chosenJoins_; }
+  [[nodiscard]] int32_t IsDisconnectedFlag() const { return disconnected_; }
+  int GenerateFrom(_QNGenSelect& select);
+  int GenerateFromList(_QNGenSelect& select);
+  int GenerateOuterJoinFrom(_QNGenSelect& select);
+  int GenerateJoinConditions(_QNGenSelect& select);
+  // Operators and operands of conditions.
+  int GetOperatorSQL(int32_t op, QNString& out);
+  int GenerateOperand(int32_t dataType, int32_t operandType, const QNString& value, QNString& out);
+  // Appends a condition list to `clause` under `keyword` ("WHERE" or
+  // "HAVING"). Brackets follow the levels and always balance, whatever the
+  // stored levels; a restriction stays inside the group of its condition.
+  void WriteConditionLines(const std::vector<QNGenConditionLine>& lines, std::string_view keyword,
+                           QNString& clause) const;
+  // Merges the combination nodes whose members are all written selects.
+  int CombineSelects(_QNGenSelect& root);
+
+ private:
+  void Init();
+  int IntParameter(std::string_view key, int32_t fallback) const;
+  // The one place where the generator allocates its select nodes and
+  // request copies: null, with error -2021, when memory runs out
+  // (generator_private.h).
+  template <typename T, typename... Args>
+  std::unique_ptr<T> Allocate(Args&&... args);
+  // A new leaf over a copy of `request`, or null with the error set.
+  std::unique_ptr<_QNGenSelect> NewLeafCopy(const _QNRequest& request);
+
+  // Select tree (select_tree.cpp, object_versions.cpp, splits.cpp).
   int BuildSelectTree();
+  int BuildFromTreeItem(QNReqTreeItem& item, _QNGenSelect& node);
   int ResolveObjectVersions(_QNGenSelect& node);
   int SplitIncompatibleObjects(_QNGenSelect& node);
   int SplitConditionsIntoUnion(_QNGenSelect& node);
@@ -128,12 +174,46 @@ class _QNSqlGenerator : public QNObject {
   int CheckCombinedWithSynchro(_QNGenSelect& root);
   int32_t GenerateTree(_QNGenSelect& node);
   int32_t GenerateSelectStatement(_QNGenSelect& leaf);
+
+  // Tables and contexts of leaves (items.cpp, contexts.cpp,
+  // context_choice.cpp).
   int CollectNeededTables(_QNGenSelect& select);
+  int AddItemTables(_QNGenSelect& select, int32_t itemId, bool isCondition);
   int ResolveContexts(_QNGenSelect& node);
   int AskContexts(_QNGenSelect& node);
+  int AskForLeaf(_QNGenSelect& leaf, QNPtrList<QNUniverseContext>& candidates, const QNString& name,
+                 bool& asked, std::vector<QNUniverseContext*>& chosen);
+  int ApplyChosenContexts(_QNGenSelect& leaf, const std::vector<QNUniverseContext*>& chosen);
+  void SetJoinExclusions(_QNGenSelect& select);
+  int DetectLoops(_QNGenSelect& select);
+  int FindCandidateContexts(_QNGenSelect& select);
 
-  // Clauses of a leaf.
+  // Join selection (join_selection.cpp, shortcuts.cpp).
+  int UseTwoTableShortcut(_QNGenSelect& select);
+  int ConnectShortestPaths(_QNGenSelect& select);
+  int ConnectAllPathsInContext(_QNGenSelect& select);
+  int CollectChosenJoins(_QNGenSelect& select);
+  int ApplyShortcutJoins(_QNGenSelect& select);
+  int IsShortcutApplicable(_QNGenSelect& select, const QNUniverseJoin& shortcut);
+  int IsDisconnected(_QNGenSelect& select);
+
+  // FROM writers (from_*.cpp).
+  void OrderTablesByWeight(_QNGenSelect& select);
+  int GenerateOdbcOuterJoins(_QNGenSelect& select);
+  int GenerateAnsiJoinFrom(_QNGenSelect& select);
+  // A table as FROM names it: a derived table's definition and alias, an
+  // alias table's aliased table and alias name, else its own text.
+  int WriteTableReference(int32_t table, QNString& out);
+  [[nodiscard]] bool IsDerivedTable(int32_t table) const;
+  int WriteInformixGroup(const _QNOuterGroup& group, QNString& out);
+  int AddOuterChildren(_QNGenSelect& select, _QNOuterGroup& group, int32_t table);
+  int AddAnsiChildren(_QNGenSelect& select, _QNOuterGroup& group);
+  int WriteAnsiGroup(const _QNOuterGroup& group, QNString& out);
+  int CollectJoinCondition(int32_t t, int32_t u, QNString& condition, int& direction);
+
+  // The other clauses (items.cpp, conditions.cpp, clause_*.cpp).
   void DetectAggregates(_QNGenSelect& select);
+  int ObjectSelectSql(int32_t objectId, QNString& out, const QNTableTextMap& map);
   int GenerateSelectList(_QNGenSelect& select);
   int GenerateWhere(_QNGenSelect& select);
   int GenerateCondition(_QNGenSelect& select, QNString& out, QNReqCondition& condition);
@@ -141,103 +221,16 @@ class _QNSqlGenerator : public QNObject {
   int GenerateGroupBy(_QNGenSelect& select);
   int GenerateHaving(_QNGenSelect& select);
   int GenerateOrderBy(_QNGenSelect& select);
+
+  // Sub-queries (sub_queries.cpp).
   int GenerateSubRequest(QNReqCondition& condition, QNString& out);
   int GenerateAggregateSubQuery(_QNGenSelect& select, QNString& out, QNReqCondition& condition);
-
-  // Join graph, paths, loops and contexts.
-  int BuildJoinGraph();
-  void SetJoinExclusions(_QNGenSelect& select);
-  // Record indexes from b back to a (the first reaches b); null: no path.
-  std::unique_ptr<QNIntList> FindShortestJoinPath(int32_t a, int32_t b);
-  int HasAlternativePath(int32_t a, int32_t b);
-  // Whether any path joins a and b under the current exclusions; stops at b.
-  // Answers what FindShortestJoinPath would (a path or none) without the
-  // path itself, for the tests that need only that.
-  bool IsReachable(int32_t a, int32_t b);
-  int DetectLoops(_QNGenSelect& select);
-  int FindCandidateContexts(_QNGenSelect& select);
-  // The context resolution of one leaf whose needed tables are known.
-  int ResolveLeafContext(_QNGenSelect& select);
-  [[nodiscard]] int GetJoinRecordCount() const { return static_cast<int>(records_.size()); }
-  [[nodiscard]] const _QNGenJoin* GetJoinRecord(int i) const {
-    return i >= 0 && i < GetJoinRecordCount() ? records_[static_cast<size_t>(i)].get() : nullptr;
-  }
-  [[nodiscard]] int32_t IsDisconnectedFlag() const { return disconnected_; }
-  void SetDisconnectedFlag(int32_t flag) { disconnected_ = flag; }
-
-  // Join selection.
-  int32_t ResolveJoins(_QNGenSelect& select);
-  int UseTwoTableShortcut(_QNGenSelect& select);
-  int ConnectShortestPaths(_QNGenSelect& select);
-  int ConnectAllPathsInContext(_QNGenSelect& select);
-  int EnumeratePaths(_QNGenSelect& select, int32_t current, int32_t target);
-  int CollectChosenJoins(_QNGenSelect& select);
-  int ApplyShortcutJoins(_QNGenSelect& select);
-  int IsShortcutApplicable(_QNGenSelect& select, const QNUniverseJoin& shortcut);
-  int IsDisconnected(_QNGenSelect& select);
-  [[nodiscard]] const QNIntList& GetChosenJoins() const { return chosenJoins_; }
-  QNIntList& ChosenJoins() { return chosenJoins_; }
-
-  // FROM writers and the join conditions of WHERE.
-  int GenerateFrom(_QNGenSelect& select);
-  void OrderTablesByWeight(_QNGenSelect& select);
-  int GenerateFromList(_QNGenSelect& select);
-  int GenerateOdbcOuterJoins(_QNGenSelect& select);
-  int GenerateOuterJoinFrom(_QNGenSelect& select);
-  int GenerateAnsiJoinFrom(_QNGenSelect& select);
-  int GenerateJoinConditions(_QNGenSelect& select);
-  // A table as FROM names it: a derived table's definition and alias, an
-  // alias table's aliased table and alias name, else its own text.
-  int WriteTableReference(int32_t table, QNString& out);
-  [[nodiscard]] const QNTableTextMap& GetTableTextMap() const { return tableTexts_; }
-  [[nodiscard]] bool IsDerivedTable(int32_t table) const;
-
-  // Placed-table marks of the outer-join writers (1 unplaced, 0 placed).
-  [[nodiscard]] int32_t GetPlacedMark(int32_t table) const;
-  void SetPlacedMark(int32_t table, int32_t mark) { placedMarks_[table] = mark; }
-  void SetError(int16_t error) { error_ = error; }
-  [[nodiscard]] QNUniverse* GetUniverse() const { return universe_; }
-  [[nodiscard]] const QNString& LineBreak() const { return lineBreak_; }
-
-  // Operators and operands of conditions.
-  int GetOperatorSQL(int32_t op, QNString& out);
-  int GenerateOperand(int32_t dataType, int32_t operandType, const QNString& value, QNString& out);
-  // Appends a condition list to `clause` under `keyword` ("WHERE" or
-  // "HAVING"). Brackets follow the levels and always balance, whatever the
-  // stored levels; a restriction stays inside the group of its condition.
-  void WriteConditionLines(const std::vector<QNGenConditionLine>& lines, std::string_view keyword,
-                           QNString& clause) const;
-
-  // Combination of written members into one statement.
-  int CombineSelects(_QNGenSelect& root);
-  int CombineMembers(_QNGenSelect& node, bool isRoot);
-
- private:
-  // Dense index of a table id in the search arrays; -1 when unknown.
-  [[nodiscard]] int TableIndex(int32_t table) const;
-  void ResetSearch();
-  // Marks the usable records whose removal disconnects their two tables.
-  void FindBridges(std::vector<uint8_t>& bridge);
-  int IntParameter(std::string_view key, int32_t fallback) const;
-  // Excludes every join record but those of the chosen joins (self joins
-  // always excluded; shortcut records too unless keepShortcuts).
-  void RestrictJoinsToChosen(bool keepShortcuts = false);
-  void TraceSelect(_QNGenSelect& node, int number, QNString& out);
-  int WriteInformixGroup(const class _QNOuterGroup& group, QNString& out);
-  int AddOuterChildren(_QNGenSelect& select, _QNOuterGroup& group, int32_t table);
-  int AddAnsiChildren(_QNGenSelect& select, _QNOuterGroup& group);
-  int WriteAnsiGroup(const _QNOuterGroup& group, QNString& out);
-  int CollectJoinCondition(int32_t t, int32_t u, QNString& condition, int& direction);
-  _QNGenSelect* FindCombinableNode(_QNGenSelect& node, int32_t kind);
-
-  void Init();
-  int BuildFromTreeItem(QNReqTreeItem& item, _QNGenSelect& node);
-  int AddItemTables(_QNGenSelect& select, int32_t itemId, bool isCondition);
-  int ObjectSelectSql(int32_t objectId, QNString& out, const QNTableTextMap& map);
   int ResolveSubQueryJoins(_QNGenSelect& sub, QNUniverseContext* outerContext);
-  int AskForLeaf(_QNGenSelect& leaf, QNPtrList<QNUniverseContext>& candidates, const QNString& name,
-                 bool& asked, std::vector<QNUniverseContext*>& chosen);
-  int ApplyChosenContexts(_QNGenSelect& leaf, const std::vector<QNUniverseContext*>& chosen);
+
+  // Combination (combine.cpp) and trace (trace.cpp).
+  int CombineMembers(_QNGenSelect& node, bool isRoot);
+  _QNGenSelect* FindCombinableNode(_QNGenSelect& node, int32_t kind);
+  void TraceSelect(_QNGenSelect& node, int number, QNString& out);
 
   _QNQuery* query_ = nullptr;
   QNContextCallback contextCallback_ = nullptr;
@@ -246,17 +239,10 @@ class _QNSqlGenerator : public QNObject {
   QNParameters* parameters_ = nullptr;
   int32_t outerStyle_ = kQNOuterNone;
   int32_t outerVariant_ = kQNOuterPlain;
-  std::vector<std::unique_ptr<_QNGenJoin>> records_;
-  // Per dense table index, the records touching it in record order; a search
-  // visits exactly the records a scan of the whole list in order would.
-  struct Edge {
-    int record;  // index into records_
-    int other;   // dense index of the table at the other end
-  };
-  std::vector<std::vector<Edge>> adjacency_;
+  // The join graph, its search state and the placed-table marks.
+  std::unique_ptr<_QNJoinGraph> graph_;
   QNIntList chosenJoins_;
   QNIntList outerJoinList_;
-  std::vector<int> joinIndexMap_;  // universe join index -> record index
   QNIntList savedChosenJoins_;
   QNIntList savedTableSet_;
   int32_t shortcutApplied_ = 0;
@@ -270,29 +256,13 @@ class _QNSqlGenerator : public QNObject {
   QNPtrList<QNUniverseContext>* contexts_ = nullptr;
   std::unique_ptr<_QNGenSelect> tree_;
   QNDateTime generationDate_;
-  int32_t cartesianPolicy_ = 0;
+  int32_t cartesianPolicy_ = kQNCartesianAsk;
   int32_t disconnected_ = 0;
   QNString lineBreak_ = "\r\n";
   QNUniverseTables* tables_ = nullptr;
   QNPtrList<QNUniverseTable>* tableList_ = nullptr;
-  std::unordered_map<int32_t, int> tableIndex_;
-  // Search state by dense table index; an entry whose stamp is not the
-  // current search's counts as 32000 (not met), so a search costs nothing
-  // for the tables it never reaches.
-  std::vector<uint32_t> distance_;
-  std::vector<int32_t> predecessor_;
-  std::vector<int32_t> predecessorRecord_;
-  std::vector<uint32_t> stamp_;
-  std::vector<uint32_t> inWork_;
-  uint32_t searchStamp_ = 0;
-  std::vector<int32_t> workList_;
-  // Path enumeration.
-  std::vector<int32_t> pathStack_;
-  std::vector<uint8_t> onPath_;
-  int16_t pathsFound_ = 0;
   QNTableTextMap tableTexts_;
   std::unordered_map<int32_t, int32_t> derivedTables_;
-  std::unordered_map<int32_t, int32_t> placedMarks_;
   int32_t read31_ = 0;
   QNString queryName_;
   int16_t traceDepth_ = 0;
