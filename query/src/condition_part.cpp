@@ -1,10 +1,10 @@
 // The condition part: construction and copy, ownership of conditions, the
-// flat list and the WHERE and HAVING lists, the check against the universe
-// after reading, and the part's stream form.
+// flat list and the WHERE and HAVING lists and the check against the
+// universe after reading. The part's stream form is in
+// condition_part_stream.cpp.
 #include "query/condition_part.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "class_reader.h"
@@ -18,11 +18,6 @@ QN_IMPLEMENT_CLASS(_QNReqConditionPart, QNObject::classQNObject)
 QNArchive& operator>>(QNArchive& ar, _QNReqConditionPart*& out) { return QNReadByClassRecord(ar, out); }
 
 namespace {
-// The smallest stored forms: a condition without operands, an element
-// without children.
-constexpr size_t kMinConditionBytes = 24;
-constexpr size_t kMinElementBytes = 10;
-
 void DeleteList(QNReqConditionList& list) {
   for (_QNReqCondition* condition : list) delete condition;
   list.clear();
@@ -433,114 +428,4 @@ void _QNReqConditionPart::CheckConditions() {
     BuildWorkingTree();
     BuildConditionsFromItems();
   }
-}
-
-// ---- stream form
-
-QNSuccess _QNReqConditionPart::Write(QNArchive& ar) const {
-  // Writing brings the derived forms up to date with the saved tree first;
-  // they are caches of it, so the part stays the same query.
-  auto* self = const_cast<_QNReqConditionPart*>(this);
-  self->BuildWorkingTree();
-  self->BuildConditionsFromItems();
-  ar.WriteLong(static_cast<int32_t>(conditions_.size()));
-  if (conditions_.empty()) return ar.Status();
-  for (const _QNReqCondition* condition : conditions_) (void)condition->Write(ar);
-  ar.WriteShort(nextElementId_);
-  ar.WriteLong(static_cast<int32_t>(elements_.size()));
-  for (const auto& [id, element] : elements_) (void)element->Write(ar);
-  return ar.Status();
-}
-
-QNSuccess _QNReqConditionPart::CheckReadTree(QNArchive& ar) const {
-  // Depth-first over child ids with three colours: a node met again while
-  // it is on the path closes a cycle.
-  enum Colour : uint8_t { kNew, kOnPath, kDone };
-  std::unordered_map<QNNodeId, Colour> colour;
-  for (const auto& [id, element] : elements_) colour[id] = kNew;
-  struct Frame {
-    const _QNReqConditionElement* element;
-    int next;
-  };
-  std::vector<Frame> path;
-  for (const auto& [startId, start] : elements_) {
-    if (colour[startId] != kNew) continue;
-    colour[startId] = kOnPath;
-    path.push_back({start, 0});
-    while (!path.empty()) {
-      Frame& top = path.back();
-      if (top.next >= top.element->GetChildCount()) {
-        colour[top.element->GetId()] = kDone;
-        path.pop_back();
-        continue;
-      }
-      QNNodeId childId = top.element->GetChildId(top.next++);
-      const _QNReqConditionElement* child = ElementAt(childId);
-      if (!child) continue;
-      if (colour[childId] == kOnPath) {
-        ar.SetError(kQNArchiveBadValue);
-        return ar.Status();
-      }
-      if (colour[childId] == kDone) continue;
-      if (static_cast<int>(path.size()) >= kQNMaxConditionDepth) {
-        ar.SetError(kQNArchiveBadValue);
-        return ar.Status();
-      }
-      colour[childId] = kOnPath;
-      path.push_back({child, 0});
-    }
-  }
-  return ar.Status();
-}
-
-QNSuccess _QNReqConditionPart::Read(QNArchive& ar) {
-  uint32_t n = 0;
-  if (!ar.ReadCount(n, kMinConditionBytes) || n == 0) return ar.Status();
-  if (n > kQNMaxStoredElements) {
-    ar.SetError(kQNArchiveBadCount);
-    return ar.Status();
-  }
-  for (uint32_t k = 0; k < n; ++k) {
-    auto* condition = new _QNReqCondition(request_);
-    owned_.insert(condition);
-    if (condition->Read(ar).IsFailure()) return ar.Status();
-    conditions_.push_back(condition);
-  }
-  int16_t nextElementId = 0;
-  ar.ReadShort(nextElementId);
-  uint32_t m = 0;
-  if (!ar.ReadCount(m, kMinElementBytes)) return ar.Status();
-  if (m > kQNMaxStoredElements) {
-    ar.SetError(kQNArchiveBadCount);
-    return ar.Status();
-  }
-  nextElementId_ = nextElementId;
-  // Leaves find their conditions by element id (the first condition of an id wins).
-  std::unordered_map<QNNodeId, _QNReqCondition*> byElement;
-  for (_QNReqCondition* condition : conditions_) byElement.try_emplace(condition->GetElementId(), condition);
-  // The stored tree replaces the fresh part's own root.
-  for (auto& [id, element] : elements_) delete element;
-  elements_.clear();
-  for (uint32_t k = 0; k < m; ++k) {
-    auto* element = new _QNReqConditionElement(this);
-    if (element->Read(ar).IsFailure() || elements_.count(element->GetId())) {
-      delete element;
-      ar.SetError(kQNArchiveBadValue);  // a duplicate id; a short read keeps its own code
-      return ar.Status();
-    }
-    if (element->IsLeaf()) {
-      auto found = byElement.find(element->GetId());
-      _QNReqCondition* condition = found == byElement.end() ? nullptr : found->second;
-      if (!condition) {
-        delete element;
-        ar.SetError(kQNArchiveBadValue);
-        return ar.Status();
-      }
-      element->SetCondition(condition);
-    }
-    elements_[element->GetId()] = element;
-  }
-  if (CheckReadTree(ar).IsFailure()) return ar.Status();
-  BuildWorkingTree();
-  return ar.Status();
 }
