@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string_view>
 #include <vector>
+
+#include "testkit/bytes.h"
 
 namespace {
 
@@ -188,43 +189,36 @@ TEST(DPColumnTest, AssignmentCopiesEveryMemberAndOwnsItsLinks) {
 
 TEST(DPColumnTest, StoredFormHasItsLayout) {
   // Expected bytes spelled out field by field, independently of the writer.
-  std::vector<uint8_t> expected;
-  auto i32 = [&](int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) expected.push_back(static_cast<uint8_t>(u >> shift));
-  };
-  auto str = [&](std::string_view text) {
-    i32(static_cast<int32_t>(text.size()));
-    expected.insert(expected.end(), text.begin(), text.end());
-  };
-  str("Sales");          // data-provider name
-  i32(3);                // position
-  str("C4");             // local column name
-  str("Revenue");        // name
-  str("Revenue (EUR)");  // second name
-  str("DAC1#0");         // table name
-  i32(11);               // spare value
-  i32(2);                // kind code
-  i32(2);                // qualification
-  i32(8);                // type code
-  i32(4711);             // universe object id
-  i32(6);                // number
-  i32(1);                // hidden flag
-  str("efashion");       // universe reference: text and its two numbers
-  i32(1);
-  i32(2);
-  i32(0);                // sort position
-  i32(1);                // descending flag
-  i32(3);                // link count, then the keys
-  i32(-3);
-  i32(5);
-  i32(12);
-  i32(77);               // extra value
+  QNTestBytes expected;
+  expected
+      .Text("Sales")          // data-provider name
+      .I32(3)                 // position
+      .Text("C4")             // local column name
+      .Text("Revenue")        // name
+      .Text("Revenue (EUR)")  // second name
+      .Text("DAC1#0")         // table name
+      .I32(11)                // spare value
+      .I32(2)                 // kind code
+      .I32(2)                 // qualification
+      .I32(8)                 // type code
+      .I32(4711)              // universe object id
+      .I32(6)                 // number
+      .I32(1)                 // hidden flag
+      .Text("efashion")       // universe reference: text and its two numbers
+      .I32(1)
+      .I32(2)
+      .I32(0)                 // sort position
+      .I32(1)                 // descending flag
+      .I32(3)                 // link count, then the keys
+      .I32(-3)
+      .I32(5)
+      .I32(12)
+      .I32(77);               // extra value
 
   QNMemoryStream stream;
   QNArchive ar(stream, QNArchive::Direction::Store);
   ASSERT_TRUE(FullColumn().Save(ar));
-  EXPECT_EQ(stream.Bytes(), expected);
+  EXPECT_EQ(stream.Bytes(), expected.Bytes());
 }
 
 TEST(DPColumnTest, StoredFormRoundTripsByVersion) {

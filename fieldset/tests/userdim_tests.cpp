@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
-#include <string_view>
 #include <vector>
 
+#include "testkit/bytes.h"
 #include "vaultlib/vault.h"
 
 namespace {
@@ -173,39 +172,29 @@ TEST_F(UserDimStorageTest, StreamRoundTripsAndHasItsLayout) {
   ASSERT_TRUE(a.SaveToStorage(Root()));
 
   // Expected bytes spelled out field by field, independently of the writer.
-  std::vector<uint8_t> expected;
-  auto i32 = [&](int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) expected.push_back(static_cast<uint8_t>(u >> shift));
-  };
-  auto str = [&](std::string_view text) {
-    i32(static_cast<int32_t>(text.size()));
-    expected.insert(expected.end(), text.begin(), text.end());
-  };
-  str("V1.0");  // header: version text, format name, version as a double
-  str("Halcyon");
-  const double version = 1.0;
-  uint64_t versionBits = 0;
-  std::memcpy(&versionBits, &version, sizeof version);
-  for (int shift = 0; shift < 64; shift += 8) expected.push_back(static_cast<uint8_t>(versionBits >> shift));
-  i32(3);  // next id
-  i32(2);  // dimension count
-  str("Geo \xc3\xa9");  // name, source id, flag, id, column ids
-  i32(11);
-  i32(0);
-  i32(2);
-  i32(2);
-  i32(-1);
-  i32(-2);
-  str("Time");
-  i32(10);
-  i32(1);
-  i32(0);
-  i32(3);
-  i32(1);
-  i32(2);
-  i32(3);
-  EXPECT_EQ(StoredBytes(), expected);
+  QNTestBytes expected;
+  expected
+      .Text("V1.0")          // header: version text, format name, version as a double
+      .Text("Halcyon")
+      .F64(1.0)
+      .I32(3)                // next id
+      .I32(2)                // dimension count
+      .Text("Geo \xc3\xa9")  // name, source id, flag, id, column ids
+      .I32(11)
+      .I32(0)
+      .I32(2)
+      .I32(2)
+      .I32(-1)
+      .I32(-2)
+      .Text("Time")
+      .I32(10)
+      .I32(1)
+      .I32(0)
+      .I32(3)
+      .I32(1)
+      .I32(2)
+      .I32(3);
+  EXPECT_EQ(StoredBytes(), expected.Bytes());
 
   _QNUserDimensionAccessor b;
   ASSERT_TRUE(b.LoadFromStorage(Root()));

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string_view>
 #include <vector>
 
+#include "testkit/bytes.h"
 #include "utilkit/batchmode.h"
 #include "utilkit/regional_settings.h"
 #include "viewkit/ui.h"
@@ -231,24 +231,17 @@ TEST_F(SpecificInfoTest, StoredFormRoundTripsAndRefusesCorruptBytes) {
   ASSERT_TRUE(QNWriteSpecificInfo(stream, source));
   const auto bytes = stream.Bytes();
   // Expected bytes spelled out field by field, independently of the writer.
-  std::vector<uint8_t> expected;
-  auto i32 = [&](int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) expected.push_back(static_cast<uint8_t>(u >> shift));
-  };
-  auto str = [&](std::string_view text) {
-    i32(static_cast<int32_t>(text.size()));
-    expected.insert(expected.end(), text.begin(), text.end());
-  };
-  str("/data/s.csv");  // path
-  i32(1);              // file type
-  i32(5);              // second type value
-  i32(2);              // delimiter kind
-  str(";");            // delimiter
-  i32(3);              // setting
-  str("a");            // first text
-  str("bc");           // second text
-  EXPECT_EQ(bytes, expected);
+  QNTestBytes expected;
+  expected
+      .Text("/data/s.csv")  // path
+      .I32(1)               // file type
+      .I32(5)               // second type value
+      .I32(2)               // delimiter kind
+      .Text(";")            // delimiter
+      .I32(3)               // setting
+      .Text("a")            // first text
+      .Text("bc");          // second text
+  EXPECT_EQ(bytes, expected.Bytes());
 
   PDXSpecificInfo read;
   read.SetDialogTitle("mine");
