@@ -2,6 +2,7 @@
 #include "column_names.h"
 
 #include <map>
+#include <set>
 
 #include "fetchcore/texts.h"
 #include "utilkit/restext.h"
@@ -30,11 +31,22 @@ std::vector<QNString> QNDAUniqueColumnNames(const std::vector<QNString>& names) 
     out.push_back(QNDACleanColumnName(names[i].view(), static_cast<int>(i)));
     ++groupSize[out.back()];
   }
-  std::map<QNString, int> seen;
+  // A name that occurs once keeps it, wherever it stands in the list, so a
+  // numbered name of a group must step over it ("A", "A", "A#1" gives
+  // "A#2", "A#3", "A#1").
+  std::set<QNString> taken;
+  for (const QNString& name : out)
+    if (groupSize[name] == 1) taken.insert(name);
+  std::map<QNString, int> lastNumber;
   for (QNString& name : out) {
     if (groupSize[name] < 2) continue;
-    const int n = ++seen[name];
-    name = name + "#" + QNString::FromLong(n);
+    int& n = lastNumber[name];
+    QNString numbered;
+    do {
+      numbered = name + "#" + QNString::FromLong(++n);
+    } while (taken.contains(numbered));
+    taken.insert(numbered);
+    name = std::move(numbered);
   }
   return out;
 }

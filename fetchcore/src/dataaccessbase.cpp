@@ -146,7 +146,7 @@ void QNDataAccessBase::Reset() {
   elapsed_ = 0;
   singleRowBuffers_ = false;
   resultNames_.Clear();
-  storeFlags_.Clear();
+  resultSets_.clear();
   startTime_ = QNDANowSeconds();
   ApplyReporterRanges();
   restoreChosen_ = false;

@@ -8,20 +8,21 @@ QNString QNDAInterruptDlg::Title() const { return QNResourceString(kQNTextInterr
 
 void QNDAInterruptDlg::Select(QNDialogState& state, int choice) {
   choice_ = choice;
-  for (int i = 0; i < 4; ++i) state.SetCheck(kControlFirstChoice + i, i == choice ? 1 : 0);
+  for (int i = 0; i < kQNDAChoiceCount; ++i) state.SetCheck(kControlFirstChoice + i, i == choice ? 1 : 0);
 }
 
 void QNDAInterruptDlg::OnInit(QNDialogState& state) {
   state.SetText(kQNControlOK, QNResourceString(kQNTextOK));
   state.SetText(kControlHelp, QNResourceString(kQNTextHelp));
   state.SetText(kControlExplanation, QNResourceString(kQNTextInterruptExplanation));
-  const int32_t choiceTexts[] = {kQNTextChoiceGoOn, kQNTextChoiceKeep, kQNTextChoiceDiscard, kQNTextChoiceRestore};
-  for (int i = 0; i < 4; ++i) state.SetText(kControlFirstChoice + i, QNResourceString(choiceTexts[i]));
+  const int32_t choiceTexts[kQNDAChoiceCount] = {kQNTextChoiceGoOn, kQNTextChoiceKeep, kQNTextChoiceDiscard,
+                                                 kQNTextChoiceRestore};
+  for (int i = 0; i < kQNDAChoiceCount; ++i) state.SetText(kControlFirstChoice + i, QNResourceString(choiceTexts[i]));
   state.Control(kControlPicture);
   // The close command (Escape, the window's close box) arrives as id 2.
   state.Control(kQNControlCancel);
-  Select(state, 1);
-  state.Enable(kControlFirstChoice + 3, !restoreDisabled_);
+  Select(state, kQNDAChoiceKeep);
+  state.Enable(kControlFirstChoice + kQNDAChoiceRestore, !restoreDisabled_);
 }
 
 bool QNDAInterruptDlg::OnEvent(QNDialogState& state, const QNDialogEvent& event) {
@@ -32,13 +33,13 @@ bool QNDAInterruptDlg::OnEvent(QNDialogState& state, const QNDialogEvent& event)
   }
   if (pressed && event.control == kQNControlCancel) {
     // Closing the dialog is no decision to stop: fetching goes on.
-    choice_ = 0;
-    state.End(0);
+    choice_ = kQNDAChoiceGoOn;
+    state.End(kQNDAChoiceGoOn);
     return true;
   }
   const int choice = event.control - kControlFirstChoice;
-  if ((pressed || event.kind == QNDialogEvent::Kind::Select) && choice >= 0 && choice < 4) {
-    if (choice == 3 && restoreDisabled_) return true;  // nothing to restore
+  if ((pressed || event.kind == QNDialogEvent::Kind::Select) && choice >= 0 && choice < kQNDAChoiceCount) {
+    if (choice == kQNDAChoiceRestore && restoreDisabled_) return true;  // nothing to restore
     Select(state, choice);
     return true;
   }

@@ -1,6 +1,6 @@
 // Private records of the fetch engine: one per column of the result set
 // being fetched (its buffers and the owner's column), and the state of one
-// run (passes, the pass's start, interruption, result sets it replaced).
+// run (passes, the pass's start, interruption, results the owner could not keep).
 #pragma once
 
 #include <cstddef>
@@ -18,19 +18,11 @@ struct QNDataAccessBase::ColumnRecord {
 };
 
 struct QNDataAccessBase::RunState {
-  // A result set of the run that replaced one of the same name: the old one
-  // stays alive through the backup handle until the run ends, so that the
-  // user can still choose to put it back.
-  struct Replaced {
-    QNLDBResult* previous = nullptr;
-    QNLDBResult* backup = nullptr;
-    QNLDBResult* current = nullptr;
-  };
-
   int32_t passes = 1;
   int64_t passStart = 0;
   bool interrupted = false;  // the user chose to stop: no further result set or pass
-  std::vector<Replaced> replaced;
+  bool discarded = false;    // ... and to drop the result sets of this run
+  bool notStored = false;    // the owner refused a result set or could not store a packet
 };
 
 // Clock seconds (utilkit's clock, which tests set).

@@ -92,8 +92,7 @@ QNSuccess QNDataAccessBase::FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPac
   const uint32_t rowLimit = effectiveMax ? std::max<uint32_t>(effectiveMax / passes, 1) : 0;
   const uint32_t timeLimit = maxTime ? maxTime / passes : 0;
   uint32_t storedHere = 0;
-  const int setIndex = static_cast<int>(resultCount_) - 1;
-  const bool storeThisSet = setIndex >= 0 && setIndex < storeFlags_.Count() && storeFlags_[setIndex] == 1;
+  const bool storeThisSet = resultCount_ > 0 && StoresResultSet(resultCount_ - 1);
   QNLDBResult* const result = current_;
   if (reporter_) reporter_->SetCurrentState(kQNDAStateFetching);
 
@@ -116,7 +115,7 @@ QNSuccess QNDataAccessBase::FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPac
       QNDAInterruptDlg dialog(restoreDisabled_, name_.view());
       // Unattended (batch mode), a cancel stops and keeps the rows.
       const int answer = QNUI::RunModal(dialog, 1);
-      if (answer >= 1 && answer <= 3) {
+      if (answer > kQNDAChoiceGoOn && answer < kQNDAChoiceCount) {
         HandleInterrupt(answer, run);
         // The packet just fetched is not stored; a real fetch error still counts.
         if (s.IsFailure() && s.Code() != kQNDAEndOfData) return s;
@@ -162,8 +161,12 @@ QNSuccess QNDataAccessBase::FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPac
         if (take < got) partial_ = true;
         if (take > 0) {
           if (storeIntoOwner_ && result) {
-            s = result->StorePacket(packet, take);
-            if (s.IsFailure()) break;
+            if (result->StorePacket(packet, take).IsFailure()) {
+              // The owner could not keep the rows: the run ends and its results go.
+              run.notStored = true;
+              s = QNSuccess::Fail(kQNDANotStored);
+              break;
+            }
             MarkCells(columns, rowCount_, take);
           }
           rowCount_ += take;
@@ -195,29 +198,31 @@ QNSuccess QNDataAccessBase::FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPac
 void QNDataAccessBase::HandleInterrupt(int answer, RunState& run) {
   run.interrupted = true;
   switch (answer) {
-    case 1:
+    case kQNDAChoiceKeep:
       partial_ = true;
       if (current_) (void)current_->EndOfRows();
       break;
-    case 2: {
+    case kQNDAChoiceDiscard: {
       // Discard what this run fetched: its result sets and their combination.
       partial_ = true;
+      run.discarded = true;
       bool dropped = false;
       if (owner_) {
         // Only the sets this run defined: a set the owner refused (stored
         // nowhere) still names the result it was meant to replace.
-        for (int i = 0; i < resultNames_.Count() && i < storeFlags_.Count(); ++i)
-          if (storeFlags_[i] == 1) dropped = owner_->DropResult(resultNames_.At(i)).IsSuccess() || dropped;
-        (void)owner_->DropResult(name_ + "#0");
+        for (size_t i = 0; i < resultSets_.size() && i < static_cast<size_t>(resultNames_.Count()); ++i)
+          if (resultSets_[i].store)
+            dropped = owner_->DropResult(resultNames_.At(static_cast<int>(i))).IsSuccess() || dropped;
+        (void)owner_->DropResult(name_ + "#0");  // there is none unless the document asked for it
       }
       if (dropped) rowCount_ = 0;
       // The dropped results are gone: nothing may refer to them any more.
       current_ = nullptr;
       if (statement_) statement_->result = nullptr;
-      for (RunState::Replaced& r : run.replaced) r.current = nullptr;
+      for (ResultSet& set : resultSets_) set.defined = nullptr;
       break;
     }
-    case 3:
+    case kQNDAChoiceRestore:
       restoreChosen_ = true;
       if (current_) (void)current_->EndOfRows();
       break;

@@ -113,30 +113,57 @@ QNSuccess QNDataAccessBase::FetchAll(uint32_t maxRows, RunState& run) {
 }
 
 QNSuccess QNDataAccessBase::FinishReplaced(QNSuccess status, RunState& run) {
-  if (!owner_) {
-    run.replaced.clear();
-    return status;
-  }
-  for (RunState::Replaced& r : run.replaced) {
-    if (status.IsSuccess() && restoreChosen_) {
-      // Put the old result back under its name and forget the new one.
-      QNSuccess s = QNSuccess::Ok();
-      if (r.current) s = owner_->Release(r.current);
-      if (s.IsSuccess()) s = owner_->TakeBack(r.previous, QNString());
-      if (s.IsSuccess()) s = owner_->Release(r.backup);
-      else (void)owner_->Release(r.backup);  // the handle goes in every case
-      if (s.IsFailure()) status = s;
-      continue;
+  // A result set the owner could not keep fails the run, and the run then
+  // takes back everything it did to the owner's results, unless the user
+  // already chose what becomes of them.
+  const bool userChose = run.discarded || restoreChosen_;
+  const bool rollBack = run.notStored && !userChose && owner_;
+  if (run.notStored && !userChose && status.IsSuccess()) status = QNSuccess::Fail(kQNDANotStored);
+  if (owner_) {
+    for (size_t i = 0; i < resultSets_.size(); ++i) {
+      ResultSet& set = resultSets_[i];
+      if (set.backup && (rollBack || (status.IsSuccess() && restoreChosen_))) {
+        PutBack(set, status);
+      } else if (set.backup) {
+        // Columns the document added to the old result live on in the new one.
+        if (set.defined && set.previous) CopyDocumentColumns(*set.previous, *set.defined);
+        QNSuccess s = owner_->Release(set.backup);
+        if (status.IsSuccess() && s.IsFailure()) status = s;
+      } else if (rollBack && set.defined && i < static_cast<size_t>(resultNames_.Count())) {
+        // A result the run added where there was none.
+        QNSuccess s = owner_->DropResult(resultNames_.At(static_cast<int>(i)));
+        if (s.IsSuccess()) set.defined = nullptr;
+        else if (status.IsSuccess()) status = s;
+      }
+      set.previous = nullptr;
+      set.backup = nullptr;
     }
-    // Columns the document added to the old result live on in the new one.
-    if (r.current && r.previous) CopyDocumentColumns(*r.previous, *r.current);
-    QNSuccess s = owner_->Release(r.backup);
-    if (status.IsSuccess() && s.IsFailure()) status = s;
   }
-  run.replaced.clear();
+  if (rollBack) {
+    // Nothing the run stored is left.
+    rowCount_ = 0;
+    current_ = nullptr;
+    if (statement_) statement_->result = nullptr;
+  }
   previous_ = nullptr;
   backup_ = nullptr;
   return status;
+}
+
+void QNDataAccessBase::PutBack(ResultSet& set, QNSuccess& status) {
+  // The old result goes back under its name and the new one is forgotten;
+  // the second handle goes in every case.
+  QNSuccess s = QNSuccess::Ok();
+  if (set.defined) s = owner_->Release(set.defined);
+  if (s.IsSuccess()) s = owner_->TakeBack(set.previous, QNString());
+  if (s.IsSuccess()) {
+    s = owner_->Release(set.backup);
+  } else {
+    (void)owner_->Release(set.backup);  // the failure that matters is the one before
+  }
+  if (s.IsSuccess()) set.defined = nullptr;
+  // The first failure is the run's; a run that failed already keeps its own.
+  if (s.IsFailure() && status.IsSuccess()) status = s;
 }
 
 void QNDataAccessBase::CopyDocumentColumns(QNLDBResult& previous, QNLDBResult& current) {

@@ -5,6 +5,36 @@
 #include "column_names.h"
 #include "engine.h"
 #include "fetchcore/texts.h"
+#include "localstore/column.h"
+
+namespace {
+
+// The column of that name in a result, walking its columns in order.
+QNLDBColumn* FindColumn(QNLDBResult& result, const QNString& name) {
+  const uint32_t count = result.GetColumnCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    QNLDBColumn* column = result.GetColumn(i);
+    QNString columnName;
+    if (column && column->GetName(columnName).IsSuccess() && columnName == name) return column;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void QNDataAccessBase::AddResultSet(uint32_t index, const QNString& name) {
+  while (resultNames_.Count() <= static_cast<int>(index)) resultNames_.Append(QNString());
+  resultNames_.At(static_cast<int>(index)) = name;
+  resultSets_.resize(index);
+  resultSets_.emplace_back();
+  resultCount_ = index + 1;
+}
+
+void QNDataAccessBase::RemoveResultSet(uint32_t index) {
+  resultCount_ = index;
+  (void)resultNames_.RemoveAt(static_cast<int>(index));  // the entry AddResultSet made: always there
+  resultSets_.resize(index);
+}
 
 QNSuccess QNDataAccessBase::NextStatement(RunState& run) {
   statement_.reset();
@@ -21,11 +51,7 @@ QNSuccess QNDataAccessBase::NextStatement(RunState& run) {
 
   const uint32_t index = resultCount_;
   const QNString name = ResultSetName(index + 1);
-  while (resultNames_.Count() <= static_cast<int>(index)) resultNames_.Append(QNString());
-  while (storeFlags_.Count() <= static_cast<int>(index)) storeFlags_.Append(0);
-  resultNames_.At(static_cast<int>(index)) = name;
-  storeFlags_[static_cast<int>(index)] = 1;
-  resultCount_ = index + 1;
+  AddResultSet(index, name);
 
   previous_ = nullptr;
   backup_ = nullptr;
@@ -39,33 +65,37 @@ QNSuccess QNDataAccessBase::NextStatement(RunState& run) {
     previousExists = true;
   }
 
-  s = DescribeColumns(previousExists);
+  bool ownerRefused = false;
+  s = DescribeColumns(previousExists, ownerRefused);
   if (s.Code() == kQNDANotStored) {
-    // Described but not to be stored: fetched without storing.
+    // Described but not to be stored: fetched without storing. When it is
+    // the owner that could not take the set, the run fails once fetched.
     s = QNSuccess::Ok();
-    storeFlags_[static_cast<int>(index)] = 0;
+    resultSets_[index].store = false;
+    if (ownerRefused) run.notStored = true;
   } else if (s.IsFailure()) {
-    resultCount_ = index;
-    resultNames_.RemoveAt(static_cast<int>(index));
-    storeFlags_.RemoveAt(static_cast<int>(index));
+    RemoveResultSet(index);
     statement_.reset();
   }
+  if (s.IsSuccess()) resultSets_[index].defined = current_;
   if (previousExists && backup_) {
-    if (current_) {
+    if (current_ && s.IsSuccess()) {
       // The run now replaces an existing result set: it may be restored.
-      run.replaced.push_back({previous_, backup_, current_});
+      resultSets_[index].previous = previous_;
+      resultSets_[index].backup = backup_;
       restoreDisabled_ = false;
     } else {
       // Nothing replaced it (the description failed): the old result stays
       // under its name and needs no second handle.
-      (void)owner_->Release(backup_);
+      (void)owner_->Release(backup_);  // a handle the owner just gave: nothing else to do if it refuses
     }
   }
   backup_ = nullptr;
   return s;
 }
 
-QNSuccess QNDataAccessBase::DescribeColumns(bool previousExists) {
+QNSuccess QNDataAccessBase::DescribeColumns(bool previousExists, bool& ownerRefused) {
+  ownerRefused = false;
   QNSuccess s = ExecuteStatement(statement_.get());
   if (s.IsSuccess() && columnCount_ == 0) {
     Message(kQNTextNoColumns);
@@ -82,38 +112,34 @@ QNSuccess QNDataAccessBase::DescribeColumns(bool previousExists) {
 
   std::vector<QNDAColumn> columns(static_cast<size_t>(count));
   QNString resultName;
-  (void)GetResultName(resultName, resultCount_ - 1);
+  (void)GetResultName(resultName, resultCount_ - 1);  // always succeeds: the name of the set just added
   for (int i = 0; i < count && s.IsSuccess(); ++i) {
     QNDAColumn& c = columns[static_cast<size_t>(i)];
     c.name = resultName + "." + names[static_cast<size_t>(i)];
-    bool typed = false;
-    if (previousExists && previous_ && !configured_) {
-      // A rerun keeps the types the previous result's columns had.
-      (void)previous_->VisitColumns([&](QNLDBColumn& old) {
-        QNString oldName;
-        if (old.GetName(oldName).IsSuccess() && oldName == c.name) {
-          c.type = old.GetValueType();
-          typed = true;
-          return QNSuccess::Fail();  // found: stop the walk
-        }
-        return QNSuccess::Ok();
-      });
-    }
-    if (!typed) s = ConvertType(i, c.type, 1);
-    c.kind = c.type == 6 ? 3 : 1;
+    // A rerun keeps the types the previous result's columns had.
+    QNLDBColumn* old = previousExists && previous_ && !configured_ ? FindColumn(*previous_, c.name) : nullptr;
+    if (old)
+      c.type = old->GetValueType();
+    else
+      s = ConvertType(i, c.type, 1);
+    c.kind = c.type == kQNLSColText ? kQNDAColumnText : kQNDAColumnPlain;
   }
   if (s.IsFailure()) return s;
 
   statement_->resultName = resultName;
   statement_->columnCount = count;
   statement_->columns = columns.data();
-  if (previousExists && owner_ && statement_->result) (void)owner_->Release(statement_->result);
+  if (previousExists && owner_ && statement_->result) {
+    // Not a handle: the old result stays under its name, held by the backup.
+    (void)owner_->Release(statement_->result);
+  }
   statement_->result = nullptr;
   QNSuccess defined = owner_ ? owner_->DefineResult(*statement_) : QNSuccess::Fail();
   // The owner keeps its own description.
   statement_->columns = nullptr;
   if (defined.IsFailure() || !statement_->result) {
     statement_->result = nullptr;
+    ownerRefused = owner_ != nullptr;
     return QNSuccess::Fail(kQNDANotStored);
   }
   current_ = statement_->result;

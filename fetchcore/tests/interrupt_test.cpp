@@ -160,7 +160,7 @@ TEST_F(Interrupt, DiscardLeavesAResultTheRunCouldNotReplace) {
   auto da = Access();
   da->SetPasses({{"SELECT id FROM t ORDER BY id"}});
   ASSERT_TRUE(da->Execute(1000, 0).IsSuccess()) << da->lastError;
-  EXPECT_EQ(da->StoreFlags()[0], 0);
+  EXPECT_FALSE(da->StoresResultSet(0));
   EXPECT_TRUE(owner.dropped.empty());
   EXPECT_EQ(RowCountOf(owner, "DAC1#1"), 250);  // the earlier result is untouched
   EXPECT_EQ(owner.doc.HandleCount(), 0u);

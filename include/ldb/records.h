@@ -12,6 +12,14 @@
 
 class QNLDBResult;
 
+// The kind of a result column: a formula column the document added, a
+// column of fetched values, or one of fetched texts.
+enum QNDAColumnKind : int32_t {
+  kQNDAColumnFormula = 0,
+  kQNDAColumnPlain = 1,
+  kQNDAColumnText = 3,
+};
+
 // One column of a result set as the owner is told it.
 class QNDAColumn : public QNObject {
  public:
@@ -20,8 +28,8 @@ class QNDAColumn : public QNObject {
 
   QNString name;        // result-set name, ".", unique column name
   QNString secondName;
-  int32_t type = 0;     // column value type (0 integer ... 6 text, 9 decimal)
-  int32_t kind = 0;     // 3 for a text column, 1 otherwise, 0 for a formula column
+  int32_t type = 0;     // column value type, a QNLSColumnType (localstore/column.h)
+  int32_t kind = 0;     // a QNDAColumnKind: text for a text column, plain otherwise
   int32_t number = 0;   // the describer's 32-bit value, kept with the column
   int32_t documentDefined = 0;  // 1: added by the document, not described by a data access
   int32_t described = 1;

@@ -180,9 +180,7 @@ QNSuccess QNSQLDataAccessImpl::ConvertColumn(int column, void* buffer) {
 }
 
 bool QNSQLDataAccessImpl::RowWillBeStored(uint32_t rowInSet) {
-  const int set = static_cast<int>(GetResultCount()) - 1;
-  const QNArray<int32_t>& flags = StoreFlags();
-  if (set < 0 || set >= flags.Count() || flags[set] != 1) return false;
+  if (GetResultCount() == 0 || !StoresResultSet(GetResultCount() - 1)) return false;
   uint32_t maxRows = 0;
   GetMaxRows(maxRows);
   // Without a row limit the engine counts the rows and stores none.

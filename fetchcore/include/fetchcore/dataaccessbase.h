@@ -30,10 +30,18 @@
 // result that stays in the owner, the result gets its end-of-rows notice.
 //
 // Interruption. Between packets the engine asks the reporter whether the
-// user cancelled; if so it runs the interrupt dialog: 0 go on, 1 stop and
-// keep the rows fetched so far, 2 stop and drop the result sets of this run,
-// 3 stop and put back the result sets this run replaced. Answers 1 to 3 end
-// the whole run (no further result set or pass is fetched).
+// user cancelled; if so it runs the interrupt dialog (QNDAInterruptChoice):
+// go on, stop and keep the rows fetched so far, stop and drop the result
+// sets of this run, or stop and put back the result sets this run replaced.
+// Every answer but the first ends the whole run (no further result set or
+// pass is fetched).
+//
+// Results the owner cannot keep. A result set whose description the owner
+// refuses is still fetched, without storing; a packet the owner's result
+// cannot store ends the run. Either way the run answers kQNDANotStored and
+// leaves the owner's results as they were before it: the results it
+// replaced are put back and the ones it added are dropped. Only a user who
+// chose to drop or put back the run's results gets the answer of that choice.
 //
 // Status: every operation answers a QNSuccess with the codes of
 // dataaccess/dataaccess.h; the driver operations below answer failure until
@@ -145,7 +153,11 @@ class QNDataAccessBase : public QNDataAccess {
   void SetNoRowsMessageOff(bool off) { noRowsMessageOff_ = off; }
   void SetIgnoreStoredNames(bool on) { ignoreStoredNames_ = on; }
   [[nodiscard]] bool IgnoreStoredNames() const { return ignoreStoredNames_; }
-  [[nodiscard]] const QNArray<int32_t>& StoreFlags() const { return storeFlags_; }
+  // Whether the rows of result set `index` (from 0) of the run go to the
+  // owner; false for a set the owner or the driver would not have stored.
+  [[nodiscard]] bool StoresResultSet(uint32_t index) const {
+    return index < resultSets_.size() && resultSets_[index].store;
+  }
 
  protected:
   // For drivers: the fields they set while they run.
@@ -164,6 +176,15 @@ class QNDataAccessBase : public QNDataAccess {
  private:
   struct ColumnRecord;
   struct RunState;
+  // The engine's record of one result set of the run. Its name is the entry
+  // of the same index in the result-set name list, which stays a list of its
+  // own because the data-access interface hands it out for drivers to fill.
+  struct ResultSet {
+    bool store = true;               // false: fetched without storing
+    QNLDBResult* defined = nullptr;  // the owner's result the run defined for it
+    QNLDBResult* previous = nullptr; // the result of that name it replaced
+    QNLDBResult* backup = nullptr;   // the handle that keeps `previous` alive until the run ends
+  };
 
   // The engine (fetch_*.cpp).
   void Reset();
@@ -172,12 +193,15 @@ class QNDataAccessBase : public QNDataAccess {
   QNSuccess RunPasses(uint32_t maxRows, RunState& run);
   QNSuccess FetchAll(uint32_t maxRows, RunState& run);
   QNSuccess NextStatement(RunState& run);
-  QNSuccess DescribeColumns(bool previousExists);
+  QNSuccess DescribeColumns(bool previousExists, bool& ownerRefused);
+  void AddResultSet(uint32_t index, const QNString& name);
+  void RemoveResultSet(uint32_t index);
   QNSuccess FetchResultSet(uint32_t maxRows, uint32_t effectiveMax, uint32_t rowsPerPacket, RunState& run);
   QNSuccess FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPacket, std::vector<ColumnRecord>& columns,
                       RunState& run);
   void HandleInterrupt(int answer, RunState& run);
   QNSuccess FinishReplaced(QNSuccess status, RunState& run);
+  void PutBack(ResultSet& set, QNSuccess& status);
   void CopyDocumentColumns(QNLDBResult& previous, QNLDBResult& current);
   void MarkCells(const std::vector<ColumnRecord>& columns, uint32_t firstRow, uint32_t rows);
   [[nodiscard]] QNString ResultSetName(uint32_t number) const;
@@ -197,7 +221,7 @@ class QNDataAccessBase : public QNDataAccess {
   bool open_ = false;
   bool statementRunning_ = false;
   uint32_t resultCount_ = 0;
-  QNArray<int32_t> storeFlags_;
+  std::vector<ResultSet> resultSets_;
   QNStringList resultNames_;
   bool drain_ = false;
   std::unique_ptr<QNDAResultInfo> statement_;

@@ -25,6 +25,15 @@
 #include "groundlib/qnstring.h"
 #include "viewkit/dialog.h"
 
+// The end codes of the interrupt dialog.
+enum QNDAInterruptChoice : int {
+  kQNDAChoiceGoOn = 0,
+  kQNDAChoiceKeep = 1,     // stop and keep the rows fetched so far
+  kQNDAChoiceDiscard = 2,  // stop and drop the result sets of this run
+  kQNDAChoiceRestore = 3,  // stop and put back the result sets this run replaced
+};
+inline constexpr int kQNDAChoiceCount = 4;
+
 class QNDAInterruptDlg : public QNDialogLogic {
  public:
   static constexpr int kTemplate = 24104;
@@ -50,7 +59,7 @@ class QNDAInterruptDlg : public QNDialogLogic {
 
   QNString name_;
   bool restoreDisabled_;
-  int choice_ = 1;
+  int choice_ = kQNDAChoiceKeep;
 };
 
 class QNDAFetchProgressDlg : public QNDialogLogic {
