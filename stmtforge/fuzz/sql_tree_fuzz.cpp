@@ -2,6 +2,7 @@
 // that saves again, or fail cleanly.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "groundlib/archive.h"
@@ -29,11 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QNMemoryStream in(data, size);
   QNArchive ar(in, QNArchive::Direction::Load);
   if (generator.Load(ar)) {
+    // A tree that loaded must save and trace: memory streams refuse nothing.
     QNMemoryStream out;
     QNArchive w(out, QNArchive::Direction::Store);
-    (void)generator.Save(w);
+    if (!generator.Save(w)) std::abort();
     QNMemoryStream trace;
-    (void)generator.DumpTrace(trace);
+    if (!generator.DumpTrace(trace)) std::abort();
   }
   return 0;
 }

@@ -30,7 +30,11 @@ int _QNSqlGenerator::AddItemTables(_QNGenSelect& select, int32_t itemId, bool is
     error_ = kQNGenMissingObject;
     return 0;
   }
-  (void)item->PrepareTables();
+  // Tables of a version the item could not work out would be stale ones.
+  if (!item->PrepareTables()) {
+    error_ = kQNGenMissingObject;
+    return 0;
+  }
   const int16_t count = item->GetTableCount();
   for (int k = 0; k < count; ++k) {
     const int32_t table = item->GetTable(k);

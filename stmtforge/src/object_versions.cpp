@@ -46,7 +46,11 @@ int _QNSqlGenerator::ResolveObjectVersions(_QNGenSelect& node) {
       return 0;
     }
     if (!item->HasVersions()) continue;
-    (void)item->PrepareVersions(objects, conditions);
+    // Without fresh usable flags no version can be trusted to fit.
+    if (!item->PrepareVersions(objects, conditions)) {
+      error_ = kQNGenIncompatible;
+      return 0;
+    }
     versioned.push_back(item);
   }
   if (versioned.empty()) return 1;
@@ -86,6 +90,7 @@ int _QNSqlGenerator::ResolveObjectVersions(_QNGenSelect& node) {
         }
       }
     }
+    // Selecting one of the item's own versions (or none) cannot fail.
     for (QNUniverseItem* item : versioned) (void)item->SelectVersion(usableMatching(*item, *winner));
     return 1;
   }
@@ -99,7 +104,7 @@ int _QNSqlGenerator::ResolveObjectVersions(_QNGenSelect& node) {
       error_ = kQNGenIncompatible;
       return 0;
     }
-    (void)item->SelectVersion(first);
+    (void)item->SelectVersion(first);  // the item's own version: cannot fail
   }
   return 1;
 }
