@@ -4,30 +4,18 @@
 // NUMERIC(30,10), dates and timestamps; a connection lost under a running
 // data access; and the long values kept in "BLOB" streams.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "access_fixture.h"
 #include "samples/retail_sqlite.h"
 #include "sqlqn/sqlqn.h"
+#include "testkit/postgres.h"
+#include "testkit/temp_dir.h"
 #include "valuekit/variables.h"
 #include "viewkit/ui.h"
 
 namespace {
-
-std::filesystem::path TempDir(const std::string& name) {
-  const char* bin = std::getenv("QN_BINARY_DIR");
-  std::filesystem::path dir = (bin ? std::filesystem::path(bin) / "test-tmp" : std::filesystem::temp_directory_path()) /
-                              ("rdblink-" + name + "-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 const std::string kLongText = [] {
   std::string s;
@@ -117,7 +105,7 @@ class RdbDatabaseTest : public RdbAccessTest {
 };
 
 std::string SampleDatabase() {
-  const std::filesystem::path file = TempDir("sample") / "retail.db";
+  const std::filesystem::path file = QNTestTempDir("rdblink-sample") / "retail.db";
   RetailOptions options;
   options.size = {.citiesPerRegion = 1, .customers = 40, .stores = 3, .associatesPerStore = 1, .products = 10,
                   .orderLines = 60};
@@ -131,68 +119,21 @@ TEST_F(RdbDatabaseTest, SampleDatabaseInSqlite) {
   RunQueryTechniqueSql("SQLite", SampleDatabase(), "12345.5", "0.25");
 }
 
-// PostgreSQL through psqlODBC, configured in the build tree.
-struct PgServer {
-  std::string connect;
-  std::string why;
-};
-
-PgServer ConfigurePg() {
-  PgServer pg;
-  const char* c = std::getenv("QN_PG_CONNECT");
-  if (!c || !*c) {
-    pg.why = "QN_PG_CONNECT is not set";
-    return pg;
-  }
-  std::map<std::string, std::string> kv;
-  std::istringstream words(c);
-  std::string word;
-  while (words >> word)
-    if (auto eq = word.find('='); eq != std::string::npos) kv[word.substr(0, eq)] = word.substr(eq + 1);
-  const std::filesystem::path dir = TempDir("odbc");
-  std::ofstream(dir / "odbcinst.ini") << "[QNPostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
-  // A small Fetch with UseDeclareFetch makes a fetch really go to the server.
-  std::ofstream(dir / "odbc.ini") << "[qn_pg]\nDriver=QNPostgreSQL\nServername=" << kv["host"] << "\nPort=" << kv["port"]
-                                  << "\nDatabase=" << kv["dbname"] << "\nUseDeclareFetch=1\nFetch=16\n";
-  setenv("ODBCSYSINI", dir.c_str(), 1);
-  setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
-  pg.connect = "DSN=qn_pg;UID=" + kv["user"] + ";PWD=" + kv["password"];
-  QNSqnService service;
-  QNSqnNetwork* network = nullptr;
-  QNSqnConnection* connection = nullptr;
-  if (service.OpenNetwork("ODBC", network).IsFailure() ||
-      service.OpenConnection(connection, pg.connect, network).IsFailure() || connection->Connect().IsFailure()) {
-    pg.why = "PostgreSQL is not reachable";
-    pg.connect.clear();
-  } else {
-    (void)connection->Disconnect();
-  }
-  return pg;
-}
-
-#define QN_REQUIRE_PG(pg)                                             \
-  const PgServer pg = ConfigurePg();                                  \
-  if (pg.connect.empty()) {                                           \
-    const char* ci = std::getenv("CI");                               \
-    if (ci && std::string(ci) == "true") FAIL() << pg.why;            \
-    GTEST_SKIP() << pg.why;                                           \
-  }
-
 TEST_F(RdbDatabaseTest, QueryTechniqueSqlOnPostgresql) {
   QN_REQUIRE_PG(pg);
-  Make("ODBC", pg.connect, "select 1");
+  Make("ODBC", pg.ConnectWithCredentials(), "select 1");
   for (const char* command : {"DROP TABLE IF EXISTS STORES", "CREATE TABLE STORES (STORE_ID INTEGER, STORE_NAME VARCHAR(60))",
                               "INSERT INTO STORES VALUES (1, 'North'), (2, 'South'), (3, 'East')"})
     ASSERT_TRUE(access->ExecuteCommand(QNString(command)).IsSuccess()) << command;
   dateText = "2024-02-29";
   // NUMERIC(30,10) keeps its digits and its scale as text.
-  RunQueryTechniqueSql("ODBC", pg.connect, "12345678901234567890.0123456789", "0.2500000000");
+  RunQueryTechniqueSql("ODBC", pg.ConnectWithCredentials(), "12345678901234567890.0123456789", "0.2500000000");
 }
 
 TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
   QN_REQUIRE_PG(pg);
   // The retry runs the text answered on the first try: the prompt is not put to the user again.
-  Make("ODBC", pg.connect, "SELECT ID FROM QN_LOST WHERE ID >= @variable('From') ORDER BY ID");
+  Make("ODBC", pg.ConnectWithCredentials(), "SELECT ID FROM QN_LOST WHERE ID >= @variable('From') ORDER BY ID");
   for (const char* command : {"DROP TABLE IF EXISTS QN_LOST", "CREATE TABLE QN_LOST (ID INTEGER)",
                               "INSERT INTO QN_LOST VALUES (1), (2), (3)"})
     ASSERT_TRUE(access->ExecuteCommand(QNString(command)).IsSuccess()) << command;
@@ -208,7 +149,7 @@ TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
     QNSqnNetwork* network = nullptr;
     QNSqnConnection* killer = nullptr;
     ASSERT_TRUE(service.OpenNetwork("ODBC", network).IsSuccess());
-    ASSERT_TRUE(service.OpenConnection(killer, pg.connect, network).IsSuccess());
+    ASSERT_TRUE(service.OpenConnection(killer, pg.ConnectWithCredentials(), network).IsSuccess());
     ASSERT_TRUE(killer->Connect().IsSuccess());
     ASSERT_TRUE(killer
                     ->ExecuteDirect("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "

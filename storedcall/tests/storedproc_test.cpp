@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "sqlqn/service.h"
 #include "sqlqn/sqlqn.h"
 #include "storedcall/storedproc.h"
+#include "testkit/postgres.h"
 
 namespace {
 
@@ -200,43 +199,6 @@ TEST_F(StoredProcTest, NoServiceOnTheBusFails) {
   ASSERT_TRUE(QNRegisterSqnService().IsSuccess());
 }
 
-// PostgreSQL through psqlODBC, configured in the build tree.
-struct PgSetup {
-  bool available = false;
-  std::string why;
-};
-
-PgSetup ConfigurePg() {
-  PgSetup setup;
-  const char* c = std::getenv("QN_PG_CONNECT");
-  if (!c || !*c) {
-    setup.why = "QN_PG_CONNECT is not set";
-    return setup;
-  }
-  std::map<std::string, std::string> kv;
-  std::istringstream words(c);
-  std::string word;
-  while (words >> word)
-    if (auto eq = word.find('='); eq != std::string::npos) kv[word.substr(0, eq)] = word.substr(eq + 1);
-  const char* bin = std::getenv("QN_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : "/tmp") / "test-tmp" /
-                                    ("storedcall-odbc-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "odbcinst.ini") << "[QNPostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
-  std::ofstream(dir / "odbc.ini") << "[qn_pg]\nDriver=QNPostgreSQL\nServername="
-                                  << (kv.count("host") ? kv["host"] : "localhost")
-                                  << "\nPort=" << (kv.count("port") ? kv["port"] : "5432")
-                                  << "\nDatabase=" << (kv.count("dbname") ? kv["dbname"] : "qn_test")
-                                  << "\nUseDeclareFetch=1\nFetch=16\n";
-  setenv("ODBCSYSINI", dir.c_str(), 1);
-  setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
-  // The login comes from the environment, never from the connect string.
-  setenv("QN_SQN_USER", kv["user"].c_str(), 1);
-  setenv("QN_SQN_PASSWORD", kv["password"].c_str(), 1);
-  setup.available = true;
-  return setup;
-}
-
 // Runs one statement through the middleware directly.
 QNSuccess RunOnPg(const std::string& sql, std::string& error) {
   QNSqnService service;
@@ -253,23 +215,16 @@ QNSuccess RunOnPg(const std::string& sql, std::string& error) {
   return s;
 }
 
-#define QN_REQUIRE_PG()                                                   \
-  do {                                                                    \
-    PgSetup pg_ = ConfigurePg();                                          \
-    std::string error_;                                                   \
-    if (pg_.available && RunOnPg("SELECT 1", error_).IsFailure()) {       \
-      pg_.available = false;                                              \
-      pg_.why = "PostgreSQL is not reachable: " + error_;                 \
-    }                                                                     \
-    if (!pg_.available) {                                                 \
-      const char* ci_ = std::getenv("CI");                                \
-      if (ci_ && std::string(ci_) == "true") FAIL() << pg_.why;          \
-      GTEST_SKIP() << pg_.why;                                            \
-    }                                                                     \
-  } while (0)
+// The catalogue reader takes its login from the environment, never from
+// the connect string.
+void UseServerLoginFromTheEnvironment(const QNTestPg& pg) {
+  setenv("QN_SQN_USER", pg.user.c_str(), 1);
+  setenv("QN_SQN_PASSWORD", pg.password.c_str(), 1);
+}
 
 TEST_F(StoredProcTest, PostgresFunctionAndItsParameters) {
-  QN_REQUIRE_PG();
+  QN_REQUIRE_PG(pg);
+  UseServerLoginFromTheEnvironment(pg);
   std::string error;
   ASSERT_TRUE(RunOnPg("CREATE SCHEMA IF NOT EXISTS qn_storedcall", error).IsSuccess()) << error;
   ASSERT_TRUE(RunOnPg("CREATE OR REPLACE FUNCTION qn_storedcall.order_total(quantity integer, "

@@ -7,46 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "settings_dir.h"
 #include "settingslib/settings.h"
 #include "sqlqn/sqlqn.h"
+#include "testkit/postgres.h"
+#include "testkit/sql_poll.h"
 #include "universe_json/file_universe.h"
 
 namespace {
 
-std::map<std::string, std::string> ServerFromEnvironment() {
-  std::map<std::string, std::string> kv;
-  const char* c = std::getenv("QN_PG_CONNECT");
-  std::istringstream words(c ? c : "");
-  std::string word;
-  while (words >> word)
-    if (auto eq = word.find('='); eq != std::string::npos) kv[word.substr(0, eq)] = word.substr(eq + 1);
-  return kv;
-}
-
-template <typename Op>
-QNSuccess Poll(Op op) {
-  QNSuccess s = op();
-  while (s.IsFailure() && s.Code() == kQNSqnRunning) s = op();
-  return s;
-}
-
-template <typename Obj>
-std::string Errors(Obj* o) {
-  std::string all;
-  QNString message, state;
-  int32_t native = 0;
-  while (o && o->GetError(message, state, native).IsSuccess()) all += state.str() + " " + message.str() + "\n";
-  return all;
-}
-
 TEST(UniverseConnectionPostgres, RetailProfileConnectsWithCredentialsFromTheSettings) {
-  const auto server = ServerFromEnvironment();
+  const auto server = QNTestPgParameters();
   if (server.empty()) GTEST_SKIP() << "QN_PG_CONNECT is not set";
   auto value = [&](const char* key, const char* fallback) {
     auto it = server.find(key);
@@ -88,20 +62,20 @@ TEST(UniverseConnectionPostgres, RetailProfileConnectsWithCredentialsFromTheSett
   ASSERT_TRUE(service.OpenConnection(connection, p->GetConnectString(), network).IsSuccess());
   ASSERT_TRUE(connection->SetExtraOptions(p->GetExtraText()).IsSuccess());
   connection->SetLogin(p->GetUserName().str() + "/" + p->GetPassword().str());
-  ASSERT_TRUE(connection->Connect().IsSuccess()) << Errors(connection);
+  ASSERT_TRUE(connection->Connect().IsSuccess()) << QNTestSqnErrors(connection);
   ASSERT_TRUE(service.OpenCursor(cursor, connection).IsSuccess());
   ASSERT_TRUE(cursor->Start().IsSuccess());
-  ASSERT_TRUE(Poll([&] { return cursor->ExecuteDirect("SELECT current_user, current_setting('search_path')"); })
+  ASSERT_TRUE(QNTestPoll([&] { return cursor->ExecuteDirect("SELECT current_user, current_setting('search_path')"); })
                   .IsSuccess())
-      << Errors(cursor);
+      << QNTestSqnErrors(cursor);
   int32_t rows = 0;
-  ASSERT_TRUE(Poll([&] { return cursor->Fetch(rows); }).IsSuccess()) << Errors(cursor);
+  ASSERT_TRUE(QNTestPoll([&] { return cursor->Fetch(rows); }).IsSuccess()) << QNTestSqnErrors(cursor);
   ASSERT_GE(rows, 1);
   char text[128] = {};
   int32_t length = 0;
-  ASSERT_FALSE(cursor->GetData(1, kQNBindText, text, sizeof text, length).IsFailure()) << Errors(cursor);
+  ASSERT_FALSE(cursor->GetData(1, kQNBindText, text, sizeof text, length).IsFailure()) << QNTestSqnErrors(cursor);
   EXPECT_EQ(std::string(text), value("user", "qn"));
-  ASSERT_FALSE(cursor->GetData(2, kQNBindText, text, sizeof text, length).IsFailure()) << Errors(cursor);
+  ASSERT_FALSE(cursor->GetData(2, kQNBindText, text, sizeof text, length).IsFailure()) << QNTestSqnErrors(cursor);
   EXPECT_EQ(std::string(text), "retail");
 
   (void)cursor->Close();
