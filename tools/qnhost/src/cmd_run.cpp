@@ -41,22 +41,27 @@ void PrintValue(const std::string& v) {
 }
 
 bool RunStatement(QNSqnCursor* cursor, const QNString& sql) {
-  (void)cursor->Reset(0);
+  if (!cursor->Reset(0)) return false;
   if (!Poll([&] { return cursor->Prepare(sql.view()); }) || !Poll([&] { return cursor->Execute(); })) return false;
   int16_t columns = 0;
-  (void)cursor->GetColumnCount(columns);
+  if (!cursor->GetColumnCount(columns)) return false;
   for (int c = 1; c <= columns; ++c) {
     QNString name;
     int16_t type = 0, scale = 0, nullable = 0;
     int32_t size = 0;
-    (void)cursor->DescribeColumn(c, name, type, size, scale, nullable);
+    if (!cursor->DescribeColumn(c, name, type, size, scale, nullable)) return false;
     if (c > 1) std::fputc('\t', stdout);
     PrintValue(name.str());
   }
   std::fputc('\n', stdout);
   for (;;) {
     int32_t rows = 0;
-    if (!Poll([&] { return cursor->Fetch(rows); }) || rows == 0) break;
+    const QNSuccess fetched = Poll([&] { return cursor->Fetch(rows); });
+    if (!fetched) {
+      if (fetched.Code() == kQNSqnNoData) break;
+      return false;
+    }
+    if (rows == 0) break;
     for (int c = 1; c <= columns; ++c) {
       std::string value;
       char buffer[512];
@@ -75,6 +80,34 @@ bool RunStatement(QNSqnCursor* cursor, const QNString& sql) {
   }
   return true;
 }
+
+// The middleware objects of one run, closed in reverse order however the
+// run ends.
+struct Session {
+  QNSqnService service;
+  QNSqnNetwork* network = nullptr;
+  QNSqnConnection* connection = nullptr;
+  QNSqnCursor* cursor = nullptr;
+  bool connected = false;
+
+  // False, after printing the middleware's messages, when a step of the
+  // closing fails: the rows printed are complete, but the exit code says so.
+  bool Close() {
+    bool ok = true;
+    if (cursor != nullptr && !service.CloseCursor(cursor)) ok = false;
+    cursor = nullptr;
+    if (connected && !connection->Disconnect()) ok = false;
+    connected = false;
+    if (!ok) PrintErrors(connection, nullptr);
+    if (connection != nullptr && !service.CloseConnection(connection)) ok = false;
+    connection = nullptr;
+    if (network != nullptr && !service.CloseNetwork(network)) ok = false;
+    network = nullptr;
+    if (!ok) std::fprintf(stderr, "qnhost run: the connection did not close cleanly\n");
+    return ok;
+  }
+  ~Session() { (void)Close(); }  // on an early return; its failures are printed
+};
 
 int Run(std::span<char*> args) {
   QNHostQueryArgs a;
@@ -96,35 +129,40 @@ int Run(std::span<char*> args) {
       return 1;
     }
   }
-  QNSqnService service;
-  QNSqnNetwork* network = nullptr;
-  QNSqnConnection* connection = nullptr;
-  QNSqnCursor* cursor = nullptr;
-  if (!service.OpenNetwork(layer.view(), network) || !service.OpenConnection(connection, connect.view(), network)) {
+  Session session;
+  if (!session.service.OpenNetwork(layer.view(), session.network) ||
+      !session.service.OpenConnection(session.connection, connect.view(), session.network)) {
     std::fprintf(stderr, "qnhost run: cannot open the network layer \"%s\"\n", layer.c_str());
     return 1;
   }
-  if (!parameters->GetExtraText().IsEmpty()) (void)connection->SetExtraOptions(parameters->GetExtraText().view());
+  QNSqnConnection* connection = session.connection;
+  if (!parameters->GetExtraText().IsEmpty() && !connection->SetExtraOptions(parameters->GetExtraText().view())) {
+    PrintErrors(connection, nullptr);
+    return 1;
+  }
   const QNString user = parameters->GetUserName();
   const QNString password = parameters->GetPassword();
   if (!user.IsEmpty()) connection->SetLogin(password.IsEmpty() ? user.view() : (user + "/" + password).view());
-  if (!connection->Connect() || !service.OpenCursor(cursor, connection) || !cursor->SetOption(5, "1")) {
-    PrintErrors(connection, cursor);
+  if (!connection->Connect()) {
+    PrintErrors(connection, nullptr);
+    return 1;
+  }
+  session.connected = true;
+  if (!session.service.OpenCursor(session.cursor, connection) ||
+      !session.cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1")) {
+    PrintErrors(connection, session.cursor);
     return 1;
   }
   std::vector<QNString> statements;
   QNHostCollectStatements(*generation.generator->GetSelectTree(), statements);
-  int status = 0;
-  for (size_t i = 0; i < statements.size() && status == 0; ++i) {
+  for (size_t i = 0; i < statements.size(); ++i) {
     if (statements.size() > 1) std::printf("-- statement %zu\n", i + 1);
-    if (!RunStatement(cursor, statements[i])) {
-      PrintErrors(connection, cursor);
-      status = 1;
+    if (!RunStatement(session.cursor, statements[i])) {
+      PrintErrors(connection, session.cursor);
+      return 1;
     }
   }
-  (void)service.CloseCursor(cursor);
-  (void)connection->Disconnect();
-  return status;
+  return session.Close() ? 0 : 1;
 }
 
 const QNHostCommandRegistrar kRegistrar({"run", "generate a query's SQL and print the rows it fetches", Run});

@@ -1,5 +1,6 @@
-// What qnhost sql and qnhost run share: reading a query description over a
-// universe file, generating its SQL, and their common arguments.
+// What qnhost sql and qnhost run share (generation.cpp): reading a query
+// description over a universe file, generating its SQL, and their common
+// arguments.
 #pragma once
 
 #include <memory>
