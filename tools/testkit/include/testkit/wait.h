@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <concepts>
 #include <string_view>
 #include <thread>
 
@@ -16,7 +17,7 @@ inline constexpr std::chrono::seconds kQNTestWaitBound{60};
 // Calls step, then done, until done answers true; fails when the bound
 // passes first. step lets the waiting side do its own work while it waits
 // (refresh a window, pump messages); without one the thread yields.
-template <typename Done, typename Step>
+template <typename Done, std::invocable Step>
 [[nodiscard]] ::testing::AssertionResult QNTestWaitUntil(std::string_view what, Done done, Step step,
                                                          std::chrono::steady_clock::duration bound = kQNTestWaitBound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
