@@ -72,7 +72,10 @@ void BM_LoadRequest(benchmark::State& state) {
   QNMemoryStream saved;
   {
     QNArchive ar(saved, QNArchive::Direction::Store);
-    (void)request->Write(ar);
+    if (request->Write(ar).IsFailure()) {
+      state.SkipWithError("the request could not be written");
+      return;
+    }
   }
   for (auto _ : state) {
     _QNQuery target("Q", universe.get());

@@ -54,14 +54,15 @@ void ReadAndReuse(const uint8_t* data, size_t size, QNUniverse* universe) {
   if (query.Read(load).IsFailure()) return;
   // A query that was read is usable: every derived form and a second round trip.
   query.InitRequestTree();
-  (void)query.GetRootRequest();
+  (void)query.GetRootRequest();  // builds the tree again; no root is an answer too
   query.ApplyScope();
+  // What was read writes to memory and reads back; anything else is a fault.
   QNMemoryStream out;
   QNArchive store(out, QNArchive::Direction::Store);
-  (void)query.Write(store);
+  if (query.Write(store).IsFailure()) __builtin_trap();
   _QNQuery again("Q", universe);
   QNArchive reload(out, QNArchive::Direction::Load);
-  (void)again.Read(reload);
+  if (again.Read(reload).IsFailure()) __builtin_trap();
 }
 }  // namespace
 

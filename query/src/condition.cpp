@@ -282,7 +282,8 @@ QNSuccess _QNReqCondition::Write(QNArchive& ar) const {
   ar.WriteShort(static_cast<int16_t>(itemParentId_));
   ar.WriteShort(static_cast<int16_t>(elementId_));
   ar.WriteLong(GetOperandCount());
-  for (const auto& operand : operands_) (void)operand->Write(ar);
+  for (const auto& operand : operands_)
+    if (operand->Write(ar).IsFailure()) return ar.Status();
   return ar.Status();
 }
 

@@ -21,10 +21,12 @@ QNSuccess _QNReqConditionPart::Write(QNArchive& ar) const {
   self->BuildConditionsFromItems();
   ar.WriteLong(static_cast<int32_t>(conditions_.size()));
   if (conditions_.empty()) return ar.Status();
-  for (const _QNReqCondition* condition : conditions_) (void)condition->Write(ar);
+  for (const _QNReqCondition* condition : conditions_)
+    if (condition->Write(ar).IsFailure()) return ar.Status();
   ar.WriteShort(nextElementId_);
   ar.WriteLong(static_cast<int32_t>(elements_.size()));
-  for (const auto& [id, element] : elements_) (void)element->Write(ar);
+  for (const auto& [id, element] : elements_)
+    if (element->Write(ar).IsFailure()) return ar.Status();
   return ar.Status();
 }
 

@@ -15,6 +15,8 @@ QN_IMPLEMENT_CLASS(_QNQuery, QNObject::classQNObject)
 
 QNArchive& operator>>(QNArchive& ar, _QNQuery*& out) { return QNReadByClassRecord(ar, out); }
 
+// The operators answer the stream, as their callers chain them; the status
+// is Read's and Write's, for callers that need it.
 QNByteStream& operator>>(QNByteStream& stream, _QNQuery& query) {
   QNArchive ar(stream, QNArchive::Direction::Load, 6);
   (void)query.Read(ar);
@@ -23,7 +25,7 @@ QNByteStream& operator>>(QNByteStream& stream, _QNQuery& query) {
 
 QNByteStream& operator<<(QNByteStream& stream, const _QNQuery& query) {
   QNArchive ar(stream, QNArchive::Direction::Store, 6);
-  (void)query.Write(ar);
+  (void)query.Write(ar);  // a failed write leaves the stream without the form
   return stream;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "query/request.h"
+#include "whole_form.h"
 
 namespace {
 constexpr size_t kMinRequestBytes = 42;
@@ -28,13 +29,18 @@ bool ReadIds(QNArchive& ar, QNIntList& ids) {
 }  // namespace
 
 QNSuccess _QNQuery::Write(QNArchive& ar) const {
+  return QNWriteWholeForm(ar, [this](QNArchive& fields) { return WriteFields(fields); });
+}
+
+QNSuccess _QNQuery::WriteFields(QNArchive& ar) const {
   ar.WriteULong(version_);
   ar.WriteString(reservedText_);
   ar.WriteString(name_);
   ar.WriteShort(idCounter_);
   ar.WriteLong(reservedNumber_);
   ar.WriteShort(static_cast<int16_t>(requests_.Count()));
-  for (const _QNRequest* request : requests_) (void)request->Write(ar);
+  for (const _QNRequest* request : requests_)
+    if (request->Write(ar).IsFailure()) return ar.Status();
   WriteIds(ar, scope_);
   WriteIds(ar, secondaryScope_);
   ar.WriteShort(drillOption_ == 0 ? 0 : 1);

@@ -9,6 +9,7 @@
 #include "query/sort_part.h"
 #include "query/subreq_part.h"
 #include "universe/universe.h"
+#include "whole_form.h"
 
 QN_IMPLEMENT_CLASS(_QNRequest, QNObject::classQNObject)
 
@@ -202,6 +203,8 @@ int _QNRequest::SyncConditions() {
   return 1;
 }
 
+// As the query's operators: they answer the stream, the status is Read's
+// and Write's.
 QNByteStream& operator>>(QNByteStream& stream, _QNRequest& request) {
   QNArchive ar(stream, QNArchive::Direction::Load, 6);
   (void)request.Read(ar);
@@ -210,6 +213,7 @@ QNByteStream& operator>>(QNByteStream& stream, _QNRequest& request) {
 
 QNByteStream& operator<<(QNByteStream& stream, const _QNRequest& request) {
   QNArchive ar(stream, QNArchive::Direction::Store, 6);
-  (void)request.Write(ar);
+  // In one piece, as the query writes: a failed write leaves the stream without the form.
+  (void)QNWriteWholeForm(ar, [&request](QNArchive& fields) { return request.Write(fields); });
   return stream;
 }

@@ -33,22 +33,23 @@ QNSuccess _QNRequest::Write(QNArchive& ar) const {
   ar.WriteLong(reservedNumber1_);
   ar.WriteLong(reservedNumber2_);
   ar.WriteShort(StoredReservedCode(reservedCode_));
-  (void)self->ResultPart()->Write(ar);
-  (void)self->SortPart()->Write(ar);
-  (void)self->ConditionPart()->Write(ar);
+  if (self->ResultPart()->Write(ar).IsFailure() || self->SortPart()->Write(ar).IsFailure() ||
+      self->ConditionPart()->Write(ar).IsFailure())
+    return ar.Status();
   ar.WriteShort(static_cast<int16_t>(subRequestId_));
   if (version_ > 3) {
     ar.WriteLong(subRequestCounter_);
     ar.WriteLong(sequence_);
   }
-  (void)SaveSubRequests(ar);
+  if (SaveSubRequests(ar).IsFailure()) return ar.Status();
   if (version_ > 2) ar.WriteShort(static_cast<int16_t>(combineOperator_));
   return ar.Status();
 }
 
 QNSuccess _QNRequest::SaveSubRequests(QNArchive& ar) const {
   ar.WriteShort(static_cast<int16_t>(subRequests_.Count()));
-  for (const _QNRequest* sub : subRequests_) (void)sub->Write(ar);
+  for (const _QNRequest* sub : subRequests_)
+    if (sub->Write(ar).IsFailure()) return ar.Status();
   return ar.Status();
 }
 

@@ -219,7 +219,8 @@ void _QNReqResultPart::RemoveHiddenObjects() {
 
 QNSuccess _QNReqResultPart::Write(QNArchive& ar) const {
   ar.WriteLong(objects_.Count());
-  for (const _QNReqObject* object : objects_) (void)object->Write(ar);
+  for (const _QNReqObject* object : objects_)
+    if (object->Write(ar).IsFailure()) return ar.Status();
   return ar.Status();
 }
 

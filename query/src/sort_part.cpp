@@ -193,7 +193,8 @@ int16_t _QNReqSortPart::GetPosition(int32_t objectId, int n) const {
 
 QNSuccess _QNReqSortPart::Write(QNArchive& ar) const {
   ar.WriteLong(sorts_.Count());
-  for (const _QNReqSort* sort : sorts_) (void)sort->Write(ar);
+  for (const _QNReqSort* sort : sorts_)
+    if (sort->Write(ar).IsFailure()) return ar.Status();
   return ar.Status();
 }
 

@@ -22,7 +22,8 @@
 //   | 14 | 4      | request counter [v>3]                                    |
 // Readers accept versions 1 to 5 and refuse others with a failure status;
 // what a version lacks keeps its constructed default; after reading the
-// version is 5.
+// version is 5. Writing builds the whole form before the target gets any of
+// it: a target that refuses bytes gets none, and Write answers failure.
 #pragma once
 
 #include <cstdint>
@@ -153,6 +154,7 @@ class _QNQuery : public QNQuery {
  private:
   [[nodiscard]] std::unique_ptr<_QNRequest> NewRequest();
   void ClearTree();
+  QNSuccess WriteFields(QNArchive& ar) const;
   // Removes request i without marking the tree for a rebuild (the tree's
   // own editing keeps itself in step).
   void RemoveRequestAt(int index);
@@ -192,6 +194,7 @@ class _QNQuery : public QNQuery {
 QNArchive& operator>>(QNArchive& ar, _QNQuery*& out);
 // The "Query" stream operators (archive mode 6). They answer the stream;
 // callers that need the status read and write through an archive with
-// _QNQuery::Read and _QNQuery::Write.
+// _QNQuery::Read and _QNQuery::Write. A write that fails leaves the stream
+// without any byte of the form.
 QNByteStream& operator>>(QNByteStream& stream, _QNQuery& query);
 QNByteStream& operator<<(QNByteStream& stream, const _QNQuery& query);
