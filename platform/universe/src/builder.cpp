@@ -190,6 +190,7 @@ QNSuccess QNUniverseBuilder::Build(std::unique_ptr<QNFileUniverse>& out, QNStrin
 std::unique_ptr<QNFileUniverse> QNUniverseBuilder::Build() const {
   std::unique_ptr<QNFileUniverse> out;
   QNString error;
+  // The contract of this overload: a universe that does not load is null.
   (void)Build(out, error);
   return out;
 }

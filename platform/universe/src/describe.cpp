@@ -47,6 +47,7 @@ void DescribeClass(const QNUniverse& u, int32_t classId, int depth, QNString& ou
     for (int32_t oid : *objects) {
       QNUniverseItem* o = d->GetObject(oid);
       QNString select;
+      // Fails only for an object without a SELECT text, described as empty.
       (void)o->GetSelectSql(select, QNTableTextMap(), kQNSqlStructural);
       int32_t q = o->GetQualification();
       out += QNString::Format("%s  object %d %b [%s%s%s]: %b\n", indent.c_str(), oid, o->GetName(1),
@@ -58,6 +59,7 @@ void DescribeClass(const QNUniverse& u, int32_t classId, int depth, QNString& ou
     for (int32_t cid : *conditions) {
       QNUniverseItem* c = d->GetCondition(cid);
       QNString sql;
+      // Fails only for a condition without a WHERE text, described as empty.
       (void)c->GetConditionSql(sql, QNTableTextMap(), kQNSqlStructural);
       out += QNString::Format("%s  condition %d %b: %b\n", indent.c_str(), cid, c->GetName(1), sql);
     }
@@ -169,6 +171,7 @@ QNString QNDescribeUniverse(const QNUniverse& u) {
   for (int32_t i = 0; i < joins->GetJoinCount(); ++i) {
     QNUniverseJoin* j = joins->GetJoin(i);
     QNString sql;
+    // Fails only for a join without an expression, described as empty.
     (void)j->GetSql(sql, QNTableTextMap(), kQNSqlStructural);
     int32_t outer = j->GetOuterSide();
     out += QNString::Format("join %d %b - %b%s%s: %b\n", j->GetId(), j->GetTableName(0), j->GetTableName(1),

@@ -67,6 +67,7 @@ QNSuccess QNFileUniverseRepository::Describe(std::string_view reference, QNUnive
   out.name = QNString(reference);
   out.displayName = u->GetOptions()->GetDisplayName();
   out.description = u->GetText(kQNTextDescription);
+  // Cannot fail: Load above has accepted the name.
   (void)FileOf(reference, out.fileName);
   std::error_code ec;
   auto when = fs::last_write_time(fs::path(out.fileName.str()), ec);

@@ -121,6 +121,7 @@ class ParametersFacade final : public QNParameters, ModelView {
   }
   QNString General(std::string_view key) const {
     QNString out;
+    // A parameter the file does not set reads as empty text.
     (void)GetString(kQNRdbmsSection, kQNGeneralSection, key, out);
     return out;
   }
@@ -496,6 +497,7 @@ void QNFileUniverse::SetSender(QNObject* sender) { state_->sender = sender; }
 
 QNString QNFileUniverse::GetText(int32_t key) const {
   QNString out;
+  // A text the universe does not hold reads as empty.
   (void)state_->parameters.GetText(key, out);
   return out;
 }

@@ -83,7 +83,7 @@ class Reader {
   bool TableRef(const json& v, const std::string& path, int32_t& out);
   bool TableRefs(const json& o, const std::string& path, const char* key, std::vector<int32_t>& out);
   bool Sql(const std::string& raw, const std::string& path, SqlText& out);
-  bool ItemId(const json& o, const std::string& path, std::string_view kind, int32_t& out);
+  bool ItemId(const json& o, const std::string& path, int32_t& out);
 
   bool ReadOptions(const json& root);
   bool ReadLimits(const json& root);
@@ -191,12 +191,11 @@ bool Reader::Sql(const std::string& raw, const std::string& path, SqlText& out) 
 }
 
 // Reads the "id" of a class, object or condition: one id space for the three.
-bool Reader::ItemId(const json& o, const std::string& path, std::string_view kind, int32_t& out) {
+bool Reader::ItemId(const json& o, const std::string& path, int32_t& out) {
   if (!Int(o, path, "id", true, 1, INT32_MAX, out)) return false;
   auto [it, fresh] = itemPath_.emplace(out, path);
   if (!fresh)
     return Fail(At(path, "id"), "duplicate item id " + std::to_string(out) + " (also " + it->second + ")");
-  (void)kind;
   return true;
 }
 
@@ -515,7 +514,7 @@ bool Reader::ReadClasses(const json& root) {
     auto c = std::make_unique<ItemImpl>();
     c->type = kQNItemClass;
     c->model = &m_;
-    if (!ItemId(o, path, "class", c->id) || !Str(o, path, "name", true, c->name) ||
+    if (!ItemId(o, path, c->id) || !Str(o, path, "name", true, c->name) ||
         !Int(o, path, "parent", false, 0, INT32_MAX, c->classId) || !Bool(o, path, "shown", c->shown) ||
         !Str(o, path, "description", false, c->description))
       return false;
@@ -600,7 +599,7 @@ bool Reader::ReadObjects(const json& root) {
     obj.type = kQNItemObject;
     obj.model = &m_;
     std::string select, where;
-    if (!ItemId(o, path, "object", obj.id) || !Str(o, path, "name", true, obj.name) ||
+    if (!ItemId(o, path, obj.id) || !Str(o, path, "name", true, obj.name) ||
         !Int(o, path, "class", true, 1, INT32_MAX, obj.classId) || !Str(o, path, "select", true, select) ||
         !Str(o, path, "where", false, where) || !TableRefs(o, path, "tables", obj.extraTables))
       return false;
@@ -660,7 +659,7 @@ bool Reader::ReadConditions(const json& root) {
     c->type = kQNItemCondition;
     c->model = &m_;
     std::string where;
-    if (!ItemId(o, path, "condition", c->id) || !Str(o, path, "name", true, c->name) ||
+    if (!ItemId(o, path, c->id) || !Str(o, path, "name", true, c->name) ||
         !Int(o, path, "class", true, 1, INT32_MAX, c->classId) || !Str(o, path, "where", true, where) ||
         !TableRefs(o, path, "tables", c->extraTables) || !Bool(o, path, "shown", c->shown) ||
         !Str(o, path, "description", false, c->description) || !Int(o, path, "access", false, 0, 9, c->access))
@@ -750,8 +749,8 @@ bool Reader::ReadHierarchies(const json& root) {
       const std::string lp = At(At(path, "levels"), k);
       const json& v = (*levels)[k];
       int64_t id = 0;
-      (void)AsInt64(v, id);
-      ItemImpl* obj = id > 0 && id <= INT32_MAX ? m_.Item(static_cast<int32_t>(id)) : nullptr;
+      const bool isInteger = AsInt64(v, id);
+      ItemImpl* obj = isInteger && id > 0 && id <= INT32_MAX ? m_.Item(static_cast<int32_t>(id)) : nullptr;
       if (!obj || obj->type != kQNItemObject) return Fail(lp, "unknown object " + v.dump());
       if (h->GetObjectLevel(obj->id) >= 0) return Fail(lp, "object " + v.dump() + " listed twice");
       h->levels.push_back(obj->id);
@@ -777,8 +776,8 @@ bool Reader::ReadIncompatible(const json& root) {
     for (size_t k = 0; k < 2; ++k) {
       const json& v = (*items)[k];
       int64_t id = 0;
-      (void)AsInt64(v, id);
-      ItemImpl* item = id > 0 && id <= INT32_MAX ? m_.Item(static_cast<int32_t>(id)) : nullptr;
+      const bool isInteger = AsInt64(v, id);
+      ItemImpl* item = isInteger && id > 0 && id <= INT32_MAX ? m_.Item(static_cast<int32_t>(id)) : nullptr;
       if (!item || item->type == kQNItemClass)
         return Fail(At(At(path, "items"), k), "unknown object or condition " + v.dump());
       ids[k] = item->id;
