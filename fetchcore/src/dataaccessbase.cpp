@@ -39,7 +39,7 @@ QNDataAccessBase::~QNDataAccessBase() {
     reporter_->Delete();
     reporter_ = nullptr;
   }
-  if (open_) (void)QNDataAccessBase::Close();
+  if (open_) (void)QNDataAccessBase::Close();  // the base close always succeeds
 }
 
 QNSuccess QNDataAccessBase::SetOwner(QNLDBOwner* owner) {
@@ -184,6 +184,7 @@ QNSuccess QNDataAccessBase::EnsureOpen() {
     open_ = true;
     return s;
   }
+  // The report shows the failure; its own answer adds nothing to it.
   (void)ReportError(s, 1, 1);
   return s;
 }
@@ -192,5 +193,6 @@ QNString QNDataAccessBase::ResultSetName(uint32_t number) const { return name_ +
 
 void QNDataAccessBase::Message(int32_t textNumber, const QNString& argument) const {
   if (QNBatchMode::IsOn()) return;
+  // A notice with an OK button only: its answer carries nothing.
   (void)QNUI::Message(QNResourceFormat(kQNTextDAMessage, QNResourceFormat(textNumber, argument)).view());
 }

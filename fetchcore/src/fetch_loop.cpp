@@ -41,6 +41,7 @@ QNSuccess QNDataAccessBase::FetchResultSet(uint32_t maxRows, uint32_t effectiveM
     // The lists are indexed by column: a column without a buffer holds null.
     valueBuffers_.Append(nullptr);
     indicatorBuffers_.Append(nullptr);
+    const int last = valueBuffers_.Count() - 1;
     if (s.IsFailure() || c.size == 0) continue;
     const uint64_t bytes = uint64_t{c.size} * rows;
     if (bytes > kMaxBufferBytes) {
@@ -63,10 +64,11 @@ QNSuccess QNDataAccessBase::FetchResultSet(uint32_t maxRows, uint32_t effectiveM
         break;
       }
     }
-    (void)valueBuffers_.RemoveAt(i);
-    (void)indicatorBuffers_.RemoveAt(i);
-    valueBuffers_.Insert(i, c.values.get());
-    indicatorBuffers_.Insert(i, c.indicators.get());
+    // The null entries just appended give way to the bound buffers.
+    (void)valueBuffers_.RemoveAt(last);
+    (void)indicatorBuffers_.RemoveAt(last);
+    valueBuffers_.Append(c.values.get());
+    indicatorBuffers_.Append(c.indicators.get());
   }
 
   packetRowCount_ = 0;
@@ -161,13 +163,12 @@ QNSuccess QNDataAccessBase::FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPac
         if (take < got) partial_ = true;
         if (take > 0) {
           if (storeIntoOwner_ && result) {
-            if (result->StorePacket(packet, take).IsFailure()) {
+            if (result->StorePacket(packet, take).IsFailure() || MarkCells(columns, storedHere, take).IsFailure()) {
               // The owner could not keep the rows: the run ends and its results go.
               run.notStored = true;
               s = QNSuccess::Fail(kQNDANotStored);
               break;
             }
-            MarkCells(columns, rowCount_, take);
           }
           rowCount_ += take;
           storedHere += take;
@@ -183,15 +184,19 @@ QNSuccess QNDataAccessBase::FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPac
       }
     }
     if (last) break;
-    if (timeLimit) (void)UpdateElapsedTime();
+    if (timeLimit) UpdateElapsedTime();
     if (timeLimit && QNDANowSeconds() - run.passStart > static_cast<int64_t>(timeLimit)) {
       // The packet that reached the limit is kept.
       partial_ = true;
       break;
     }
   }
-  // The owner hears of the end of the rows however the loop ended.
-  if (result) (void)result->EndOfRows();
+  // The owner hears of the end of the rows however the loop ended; a
+  // result that cannot end its rows is one the owner could not keep.
+  if (result && result->EndOfRows().IsFailure() && s.IsSuccess()) {
+    run.notStored = true;
+    s = QNSuccess::Fail(kQNDANotStored);
+  }
   return s;
 }
 
@@ -200,7 +205,7 @@ void QNDataAccessBase::HandleInterrupt(int answer, RunState& run) {
   switch (answer) {
     case kQNDAChoiceKeep:
       partial_ = true;
-      if (current_) (void)current_->EndOfRows();
+      if (current_ && current_->EndOfRows().IsFailure()) run.notStored = true;
       break;
     case kQNDAChoiceDiscard: {
       // Discard what this run fetched: its result sets and their combination.
@@ -224,6 +229,7 @@ void QNDataAccessBase::HandleInterrupt(int answer, RunState& run) {
     }
     case kQNDAChoiceRestore:
       restoreChosen_ = true;
+      // The result goes back to the old one: how it ends matters no more.
       if (current_) (void)current_->EndOfRows();
       break;
     default:
@@ -231,13 +237,17 @@ void QNDataAccessBase::HandleInterrupt(int answer, RunState& run) {
   }
 }
 
-void QNDataAccessBase::MarkCells(const std::vector<ColumnRecord>& columns, uint32_t firstRow, uint32_t rows) {
+QNSuccess QNDataAccessBase::MarkCells(const std::vector<ColumnRecord>& columns, uint32_t firstRow, uint32_t rows) {
+  // A cell left unmarked would show a value where the source had none.
   for (const ColumnRecord& c : columns) {
     if (!c.indicators || !c.column) continue;
     for (uint32_t r = 0; r < rows; ++r) {
       const int32_t indicator = c.indicators[r];
-      if (indicator == kQNLSIndicatorNull) (void)c.column->MarkCell(firstRow + r, 0);
-      else if (indicator == kQNLSIndicatorUnavailable) (void)c.column->MarkCell(firstRow + r, 1);
+      QNSuccess s = QNSuccess::Ok();
+      if (indicator == kQNLSIndicatorNull) s = c.column->MarkCell(firstRow + r, 0);
+      else if (indicator == kQNLSIndicatorUnavailable) s = c.column->MarkCell(firstRow + r, 1);
+      if (s.IsFailure()) return s;
     }
   }
+  return QNSuccess::Ok();
 }

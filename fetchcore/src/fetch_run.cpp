@@ -31,6 +31,7 @@ QNSuccess QNDataAccessBase::Execute(uint32_t maxRows, int32_t keepOpen) {
   if (s.IsFailure()) return s;
   RunState run;
   s = RunPasses(maxRows_, run);
+  // The run answers for its passes; a driver reports a failed close itself.
   if (keepOpen == 0 || drain_) (void)Close();
   return s;
 }
@@ -47,11 +48,12 @@ QNSuccess QNDataAccessBase::Refresh() {
   if (s.IsSuccess() && resultCount_ > 1 && owner_) {
     QNLDBResult* combined = nullptr;
     if (owner_->GetResult(name_ + "#0", combined, 0).IsSuccess() && combined) {
+      // Forgetting only prepares the recomputation, whose answer is the run's.
       (void)combined->BeginRefresh();
       s = combined->EndRefresh();
     }
   }
-  (void)Close();
+  (void)Close();  // as in Execute
   return s;
 }
 
@@ -167,17 +169,21 @@ void QNDataAccessBase::PutBack(ResultSet& set, QNSuccess& status) {
 }
 
 void QNDataAccessBase::CopyDocumentColumns(QNLDBResult& previous, QNLDBResult& current) {
+  // The visitor answers success for every column, so the walk always ends.
   (void)previous.VisitColumns([&](QNLDBColumn& old) {
     if (old.IsDocumentDefined() != 1 || !old.IsActive()) return QNSuccess::Ok();
     QNDAColumn copy;
-    (void)old.GetName(copy.name);
+    if (old.GetName(copy.name).IsFailure()) return QNSuccess::Ok();  // no column left behind the view
     copy.type = old.GetValueType();
     copy.number = old.GetNumber();
     copy.kind = old.GetKind();
     copy.documentDefined = 1;
-    if (current.AddColumn(copy).IsSuccess() && copy.kind == 0) {
+    // A column the new result already has under that name is the fetched
+    // one, which takes the place of the document's.
+    if (current.AddColumn(copy).IsSuccess() && copy.kind == kQNDAColumnFormula) {
       QNString formula;
       QNLDBColumn* added = current.GetColumnByName(copy.name);
+      // The formula was accepted on the old column and is set as it was.
       if (added && old.GetFormula(formula).IsSuccess()) (void)added->SetFormula(formula);
     }
     return QNSuccess::Ok();

@@ -112,7 +112,7 @@ QNSuccess QNDataAccessBase::DescribeColumns(bool previousExists, bool& ownerRefu
 
   std::vector<QNDAColumn> columns(static_cast<size_t>(count));
   QNString resultName;
-  (void)GetResultName(resultName, resultCount_ - 1);  // always succeeds: the name of the set just added
+  if (QNSuccess named = GetResultName(resultName, resultCount_ - 1); named.IsFailure()) return named;
   for (int i = 0; i < count && s.IsSuccess(); ++i) {
     QNDAColumn& c = columns[static_cast<size_t>(i)];
     c.name = resultName + "." + names[static_cast<size_t>(i)];

@@ -133,3 +133,26 @@ TEST(FetchNames, AStatementWithoutColumnsIsReportedAndStillRuns) {
   EXPECT_EQ(script.Remaining(), 0);
   EXPECT_TRUE(script.Errors().empty()) << script.Errors()[0].str();
 }
+
+TEST(FetchNames, NullCellsAreMarkedInTheirOwnResultSet) {
+  // The cells of a later result set, or of a later pass, are marked at their
+  // own rows, not at rows counted over the whole run.
+  QNBatchModeScope batch(true);
+  const std::string file = NumberedRows("nullsets", 14);
+  for (const bool passes : {false, true}) {
+    SCOPED_TRACE(passes ? "one result set per pass" : "two result sets of one pass");
+    const std::vector<std::string> sql = {"SELECT id FROM t WHERE id <= 3", "SELECT id, name FROM t WHERE id <= 14"};
+    std::vector<std::vector<std::string>> run = passes ? std::vector<std::vector<std::string>>{{sql[0]}, {sql[1]}}
+                                                       : std::vector<std::vector<std::string>>{sql};
+    QNTestSqlAccess da("SQLite", file, run, 5);
+    da.SetName("N");
+    QNSpyOwner owner;
+    ASSERT_TRUE(da.SetOwner(&owner).IsSuccess());
+    ASSERT_TRUE(da.Execute(100, 0).IsSuccess()) << da.lastError;
+    QNLDBTable* t = nullptr;
+    ASSERT_TRUE(owner.doc.GetTable("N#2", t).IsSuccess());
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 14; ++i) expected.push_back(std::to_string(i) + "|" + (i % 7 ? "name " + std::to_string(i) : "~"));
+    EXPECT_EQ(RowsOf(*t), expected);
+  }
+}

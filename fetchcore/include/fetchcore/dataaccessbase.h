@@ -38,7 +38,7 @@
 //
 // Results the owner cannot keep. A result set whose description the owner
 // refuses is still fetched, without storing; a packet the owner's result
-// cannot store ends the run. Either way the run answers kQNDANotStored and
+// cannot store (or mark, or end) ends the run. Either way the run answers kQNDANotStored and
 // leaves the owner's results as they were before it: the results it
 // replaced are put back and the ones it added are dropped. Only a user who
 // chose to drop or put back the run's results gets the answer of that choice.
@@ -203,7 +203,7 @@ class QNDataAccessBase : public QNDataAccess {
   QNSuccess FinishReplaced(QNSuccess status, RunState& run);
   void PutBack(ResultSet& set, QNSuccess& status);
   void CopyDocumentColumns(QNLDBResult& previous, QNLDBResult& current);
-  void MarkCells(const std::vector<ColumnRecord>& columns, uint32_t firstRow, uint32_t rows);
+  QNSuccess MarkCells(const std::vector<ColumnRecord>& columns, uint32_t firstRow, uint32_t rows);
   [[nodiscard]] QNString ResultSetName(uint32_t number) const;
   void Message(int32_t textNumber, const QNString& argument = {}) const;
 
