@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "groundlib/cipher.h"
+#include "linkrecord_save.h"
 #include "vaultlib/vault.h"
 
 namespace {
@@ -76,7 +77,7 @@ QNSuccess QNWriteRdbLink(QNArchive& ar, const QNRdbLinkRecord& r) {
   } else {
     for (const QNString& s : r.statements) QNWriteEnciphered(ar, s.view());
   }
-  (void)r.universe.Write(ar);
+  if (QNSuccess s = r.universe.Write(ar); s.IsFailure()) return s;
   ar.WriteLong(r.longTextLimit);
   ar.WriteLong(r.configured);
   QNWriteStringList(ar, r.storedColumnNames);
@@ -142,10 +143,9 @@ QNSuccess QNReadRdbLink(QNArchive& ar, QNRdbLinkRecord& out) {
   return QNSuccess::Ok();
 }
 
-QNSuccess QNSaveRdbLink(QNStorage& storage, const QNRdbLinkRecord& record) {
-  QNMemoryStream bytes;
+QNSuccess QNSaveRdbLinkThrough(QNStorage& storage, const QNRdbLinkRecord& record, QNMemoryStream& scratch) {
   {
-    QNArchive ar(bytes, QNArchive::Direction::Store);
+    QNArchive ar(scratch, QNArchive::Direction::Store);
     QNSuccess s = QNWriteRdbLink(ar, record);
     if (s.IsFailure()) return s;
   }
@@ -153,9 +153,21 @@ QNSuccess QNSaveRdbLink(QNStorage& storage, const QNRdbLinkRecord& record) {
   bool created = false;
   QNSuccess s = storage.OpenOrCreateStream(kQNRdbLinkStreamName, stream, &created);
   if (s.IsFailure()) return s;
-  s = stream->ReplaceContents(bytes.Bytes());
+  // The replacement is whole or nothing; a refused one (the document's size
+  // limit) leaves the previous contents.
+  s = stream->ReplaceContents(scratch.Bytes());
   const QNSuccess closed = stream->Close();
+  if (s.IsFailure() && created) {
+    // An empty stream made here would read back as a cut record instead of a
+    // missing one; the failure being answered is the write's, not this one's.
+    (void)storage.DestroyStream(kQNRdbLinkStreamName);
+  }
   return s.IsFailure() ? s : closed;
+}
+
+QNSuccess QNSaveRdbLink(QNStorage& storage, const QNRdbLinkRecord& record) {
+  QNMemoryStream scratch;
+  return QNSaveRdbLinkThrough(storage, record, scratch);
 }
 
 QNSuccess QNLoadRdbLink(QNStorage& storage, QNRdbLinkRecord& out) {
@@ -164,6 +176,8 @@ QNSuccess QNLoadRdbLink(QNStorage& storage, QNRdbLinkRecord& out) {
   if (s.IsFailure()) return s;
   std::vector<uint8_t> bytes;
   s = stream->ReadAll(bytes);
+  // Closing a read handle commits nothing; only a handle already closed could
+  // refuse, and this one was just opened.
   (void)stream->Close();
   if (s.IsFailure()) return s;
   QNMemoryStream in(std::move(bytes));

@@ -92,7 +92,8 @@ QNSuccess QNWriteRdbLink(QNArchive& ar, const QNRdbLinkRecord& record);
 QNSuccess QNReadRdbLink(QNArchive& ar, QNRdbLinkRecord& out);
 
 // The "RDBLINK" stream of a storage: Save opens or creates it and replaces
-// its contents only once the whole record is written; Load fails when the
+// its contents only once the whole record is written; a failed Save leaves
+// the storage as it was (the previous stream, or none). Load fails when the
 // stream is missing or does not read.
 QNSuccess QNSaveRdbLink(QNStorage& storage, const QNRdbLinkRecord& record);
 QNSuccess QNLoadRdbLink(QNStorage& storage, QNRdbLinkRecord& out);
