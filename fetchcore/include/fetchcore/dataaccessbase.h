@@ -38,10 +38,11 @@
 //
 // Results the owner cannot keep. A result set whose description the owner
 // refuses is still fetched, without storing; a packet the owner's result
-// cannot store (or mark, or end) ends the run. Either way the run answers kQNDANotStored and
-// leaves the owner's results as they were before it: the results it
-// replaced are put back and the ones it added are dropped. Only a user who
-// chose to drop or put back the run's results gets the answer of that choice.
+// cannot store, mark or end ends the run. Either way the run answers
+// kQNDANotStored and leaves the owner's results as they were before it: the
+// results it replaced are put back and the ones it added are dropped. Only
+// a user who chose to drop or put back the run's results gets the answer of
+// that choice.
 //
 // Status: every operation answers a QNSuccess with the codes of
 // dataaccess/dataaccess.h; the driver operations below answer failure until
