@@ -58,7 +58,7 @@ QNSuccess QNSQLDataAccessImpl::Connect() {
     promptsAnswered_ = false;
     QNObject* answer = nullptr;
     s = SendMiddlewareRequest(kQNRequestGetWithArgument, nullptr, answer);
-    service_ = s.IsSuccess() ? dynamic_cast<QNSqnService*>(answer) : nullptr;
+    service_ = s.IsSuccess() ? QNSqnMiddleware::FromObject(answer) : nullptr;
     if (!service_) return QNSuccess::Fail();
     s = service_->OpenNetwork(networkLayer_.view(), network_);
     if (s.IsSuccess()) s = service_->OpenConnection(connection_, connectString_.view(), network_);

@@ -37,7 +37,7 @@ inline constexpr int32_t kQNRdbTextNoConnection = 24437;
 struct ErrorSources {
   QNSqnCursor* cursor = nullptr;
   QNSqnConnection* connection = nullptr;
-  QNSqnService* service = nullptr;
+  QNSqnMiddleware* service = nullptr;
 };
 
 // Replaces errorText by the pending RDBMS message when `status` carries

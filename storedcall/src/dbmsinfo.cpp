@@ -5,7 +5,7 @@
 
 QNSuccess QNStoredProc::GetDBMSInfo(int code, QNString& out) {
   if (!infoCached_) {
-    QNSqnService* service = nullptr;
+    QNSqnMiddleware* service = nullptr;
     if (storedcall::GetService(service).IsSuccess()) {
       QNSqnNetwork* network = nullptr;
       QNSqnConnection* connection = nullptr;

@@ -10,18 +10,18 @@
 
 namespace storedcall {
 
-QNSuccess GetService(QNSqnService*& out) {
+QNSuccess GetService(QNSqnMiddleware*& out) {
   out = nullptr;
   QNNamedRequest request(nullptr, kQNServiceMiddleware);
   request.SetCode(kQNRequestGetWithArgument);
   QNSuccess s = request.Send();
   if (s.IsFailure()) return s;
-  out = dynamic_cast<QNSqnService*>(request.GetObject());
+  out = QNSqnMiddleware::FromObject(request.GetObject());
   // An answer without a service object is no service at all.
   return out ? s : QNSuccess::Fail();
 }
 
-QNSuccess ReleaseService(QNSqnService*& service) {
+QNSuccess ReleaseService(QNSqnMiddleware*& service) {
   if (!service) return QNSuccess::Ok();
   QNNamedRequest request(nullptr, kQNServiceMiddleware);
   request.SetRelease(service);

@@ -12,9 +12,9 @@
 namespace storedcall {
 
 // Asks the bus's "SQN" service for a service object (request code 5).
-QNSuccess GetService(QNSqnService*& out);
+QNSuccess GetService(QNSqnMiddleware*& out);
 // Gives it back (request code 2) and nulls the pointer.
-QNSuccess ReleaseService(QNSqnService*& service);
+QNSuccess ReleaseService(QNSqnMiddleware*& service);
 
 // Success, or the middleware's "success with a message".
 [[nodiscard]] inline bool Usable(QNSuccess s) { return s.IsSuccess() || s.Code() == kQNSqnInfo; }

@@ -24,6 +24,25 @@ struct QNSqnService::State {
   }
 };
 
+// The records only answer class questions (FromObject): service objects are
+// never stored nor created by name, so the records are not registered.
+const QNClassRecord& QNSqnMiddleware::classRecord() {
+  static const QNClassRecord record{"QNSqnMiddleware", sizeof(QNSqnMiddleware), nullptr,
+                                    &QNObject::classQNObject};
+  return record;
+}
+
+const QNClassRecord& QNSqnService::classRecord() {
+  static const QNClassRecord record{"QNSqnService", sizeof(QNSqnService), nullptr,
+                                    &QNSqnMiddleware::classRecord()};
+  return record;
+}
+
+QNSqnMiddleware* QNSqnMiddleware::FromObject(QNObject* object) {
+  if (!object || !object->IsKindOf(&classRecord())) return nullptr;
+  return static_cast<QNSqnMiddleware*>(object);
+}
+
 QNSqnService::QNSqnService() : state_(std::make_unique<State>()) {}
 
 QNSqnService::~QNSqnService() {

@@ -18,7 +18,8 @@ TEST_F(SqnService, GetUseAndReleaseAServiceObject) {
   QNNamedRequest get(nullptr, kQNServiceMiddleware);
   get.SetCode(kQNRequestGetWithArgument);
   ASSERT_TRUE(get.Send().IsSuccess());
-  auto* service = dynamic_cast<QNSqnService*>(get.GetResult());
+  // Clients see the answer through the middleware's interface only.
+  QNSqnMiddleware* service = QNSqnMiddleware::FromObject(get.GetResult());
   ASSERT_NE(service, nullptr);
   QNSqnNetwork* network = nullptr;
   ASSERT_TRUE(service->OpenNetwork("SQLite", network).IsSuccess());
@@ -34,6 +35,17 @@ TEST_F(SqnService, GetUseAndReleaseAServiceObject) {
   QNNamedRequest other(nullptr, kQNServiceMiddleware);
   other.SetRelease(&foreign);
   EXPECT_TRUE(other.Send().IsFailure());
+}
+
+TEST(SqnMiddleware, FromObjectTakesOnlyMiddlewareObjects) {
+  QNSqnService service;
+  QNObject* as_object = &service;
+  EXPECT_EQ(QNSqnMiddleware::FromObject(as_object), &service);
+  EXPECT_STREQ(as_object->ClassName(), "QNSqnService");
+  // Anything else a service might answer is no middleware.
+  QNObject foreign;
+  EXPECT_EQ(QNSqnMiddleware::FromObject(&foreign), nullptr);
+  EXPECT_EQ(QNSqnMiddleware::FromObject(nullptr), nullptr);
 }
 
 TEST_F(SqnService, PresenceDuplicatesAndUnknownCodes) {

@@ -29,7 +29,7 @@
 #include "groundlib/qnstring.h"
 #include "rdblink/sqldataaccess.h"
 
-class QNSqnService;
+class QNSqnMiddleware;
 class QNSqnNetwork;
 class QNSqnConnection;
 class QNSqnCursor;
@@ -163,7 +163,7 @@ class QNSQLDataAccessImpl : public QNSQLDataAccess {
   QNSqnNetwork* network_ = nullptr;
   QNSqnConnection* connection_ = nullptr;
   QNSqnCursor* cursor_ = nullptr;
-  QNSqnService* service_ = nullptr;
+  QNSqnMiddleware* service_ = nullptr;
   QNString connectionName_;
   QNString rdbmsName_;
   QNString networkLayer_;

@@ -24,7 +24,7 @@
 #include "groundlib/qnstring.h"
 #include "groundlib/success.h"
 
-class QNSqnService;
+class QNSqnMiddleware;
 class QNSqnNetwork;
 class QNSqnConnection;
 class QNSqnCursor;
@@ -156,5 +156,5 @@ class QNStoredProc : public QNObject {
   QNSqnNetwork* network_ = nullptr;
   QNSqnConnection* connectionObject_ = nullptr;
   QNSqnCursor* cursor_ = nullptr;
-  QNSqnService* service_ = nullptr;
+  QNSqnMiddleware* service_ = nullptr;
 };

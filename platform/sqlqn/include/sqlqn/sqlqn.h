@@ -170,27 +170,51 @@ struct QNSqnError {
   int32_t native = 0;
 };
 
-// The object the "SQN" service hands out (a root object, so that it travels
-// in bus messages). Each Open... has its Close...; closing an object that
-// others still use fails; whatever is left open goes with the service.
-class QNSqnService : public QNObject {
+// The middleware as its clients see it: the object the "SQN" service hands
+// out (a root object, so that it travels in bus messages). Each Open... has
+// its Close...; closing an object that others still use fails; whatever is
+// left open goes with the service object.
+class QNSqnMiddleware : public QNObject {
+  QN_DECLARE_CLASS(QNSqnMiddleware)
+
+ public:
+  // The middleware an answer of the "SQN" service carries; null for no
+  // object or an object of any other class.
+  [[nodiscard]] static QNSqnMiddleware* FromObject(QNObject* object);
+
+  // Opens a network layer by name; unknown names fail with kQNSqnError.
+  virtual QNSuccess OpenNetwork(std::string_view layer, QNSqnNetwork*& out) = 0;
+  // A connection on a network; nothing is connected before Connect.
+  virtual QNSuccess OpenConnection(QNSqnConnection*& out, std::string_view connect,
+                                   QNSqnNetwork* network) = 0;
+  virtual QNSuccess OpenCursor(QNSqnCursor*& out, QNSqnConnection* connection) = 0;
+  virtual QNSuccess CloseNetwork(QNSqnNetwork* network) = 0;
+  virtual QNSuccess CloseConnection(QNSqnConnection* connection) = 0;
+  virtual QNSuccess CloseCursor(QNSqnCursor* cursor) = 0;
+
+  // The last failure of an Open/Close call of this object.
+  virtual QNSuccess GetError(QNString& message, QNString& state, int32_t& native) = 0;
+};
+
+// The middleware's implementation; the "SQN" service hands out one per
+// request, and a program without the bus makes its own.
+class QNSqnService final : public QNSqnMiddleware {
+  QN_DECLARE_CLASS(QNSqnService)
+
  public:
   QNSqnService();
   ~QNSqnService() override;
   QNSqnService(const QNSqnService&) = delete;
   QNSqnService& operator=(const QNSqnService&) = delete;
 
-  // Opens a network layer by name; unknown names fail with kQNSqnError.
-  QNSuccess OpenNetwork(std::string_view layer, QNSqnNetwork*& out);
-  // A connection on a network; nothing is connected before Connect.
-  QNSuccess OpenConnection(QNSqnConnection*& out, std::string_view connect, QNSqnNetwork* network);
-  QNSuccess OpenCursor(QNSqnCursor*& out, QNSqnConnection* connection);
-  QNSuccess CloseNetwork(QNSqnNetwork* network);
-  QNSuccess CloseConnection(QNSqnConnection* connection);
-  QNSuccess CloseCursor(QNSqnCursor* cursor);
-
-  // The last failure of an Open/Close call of this object.
-  QNSuccess GetError(QNString& message, QNString& state, int32_t& native);
+  QNSuccess OpenNetwork(std::string_view layer, QNSqnNetwork*& out) override;
+  QNSuccess OpenConnection(QNSqnConnection*& out, std::string_view connect,
+                           QNSqnNetwork* network) override;
+  QNSuccess OpenCursor(QNSqnCursor*& out, QNSqnConnection* connection) override;
+  QNSuccess CloseNetwork(QNSqnNetwork* network) override;
+  QNSuccess CloseConnection(QNSqnConnection* connection) override;
+  QNSuccess CloseCursor(QNSqnCursor* cursor) override;
+  QNSuccess GetError(QNString& message, QNString& state, int32_t& native) override;
 
   struct State;
 
