@@ -13,7 +13,7 @@ QNSQLDataAccessImpl* Create(QNDAMessage& message) {
   const QNSignalArgument argument = message.GetSignalArgument();
   auto* access = new (std::nothrow) QNSQLDataAccessImpl(argument.busContext, argument.storage);
   if (!access) return nullptr;
-  (void)access->SetResultName(message.GetDataAccessName(), 0);
+  (void)access->SetResultName(message.GetDataAccessName(), 0);  // always success
   access->SetSender(message.GetOwningProvider());
   access->SetTypeName(message.GetTypeKey());
   return access;

@@ -6,6 +6,7 @@
 
 #include "bus/codes.h"
 #include "errors.h"
+#include "middleware_options.h"
 #include "sqlqn/sqlqn.h"
 #include "switchboard/message.h"
 #include "utilkit/batchmode.h"
@@ -39,16 +40,16 @@ QNSuccess QNSQLDataAccessImpl::Connect() {
   // sample string stands in for it.
   if (connectString_.IsEmpty()) {
     errorText_ = QNResourceFormat(rdblink::kQNRdbTextNoConnection);
-    if (!QNBatchMode::IsOn()) (void)QNUI::Message(errorText_.view());
+    if (!QNBatchMode::IsOn()) rdblink::Inform(errorText_.view());
     return QNSuccess::Fail(kQNDAAlreadyReported);
   }
   // Objects left from a Close or Connect that failed half-way are no
   // connection: they are given back and obtained anew.
   if (HasMiddlewareObjects() && !(service_ && network_ && connection_)) {
+    // Its failure is answered here: what could not be given back (the service
+    // refused its object) is no connection either. It is dropped, or Connect
+    // would answer success without one.
     (void)ReleaseMiddleware();
-    // What could not be given back (the service refused its object) is no
-    // connection either: it is dropped, or Connect would answer success
-    // without one.
     ForgetMiddleware();
   }
 
@@ -63,14 +64,14 @@ QNSuccess QNSQLDataAccessImpl::Connect() {
     s = service_->OpenNetwork(networkLayer_.view(), network_);
     if (s.IsSuccess()) s = service_->OpenConnection(connection_, connectString_.view(), network_);
     if (s.IsSuccess()) {
+      // The middleware only keeps the text, for the layer to read at Connect.
       (void)connection_->SetExtraOptions(extraText_.view());
-      QNString describe("N");
-      (void)connection_->GetOption(kQNSqnOptionDescribeOnPrepare, describe);
+      const QNString describe = rdblink::ConnectionOptionOr(*connection_, kQNSqnOptionDescribeOnPrepare, "N");
       driverOption_ = describe == "Y" ? 1 : 0;
     }
   }
   s = FormatError(s);
-  (void)ReportError(s, 0, 0);
+  (void)ReportError(s, 0, 0);  // only shows s; its answer is always success
   return s;
 }
 
@@ -83,7 +84,7 @@ QNSuccess QNSQLDataAccessImpl::OpenCursor() {
 
 QNSuccess QNSQLDataAccessImpl::Open() {
   if (!GetRetrieveData()) return QNSuccess::Ok();
-  (void)QNDataAccessBase::Open();
+  (void)QNDataAccessBase::Open();  // starts the clock and the reporter; always success
   QNSuccess s = Connect();
   // A run left open keeps its connection.
   if (s.IsSuccess() && !connection_->IsConnected()) s = connection_->Connect();
@@ -99,6 +100,7 @@ QNSuccess QNSQLDataAccessImpl::Open() {
   }
   if (s.IsFailure()) {
     s = FormatError(s);
+    // Best effort: the failure answered is the open's, not the clean-up's.
     if (s.Code() != kQNSqnInfo) (void)Close();
   }
   if (StatusReporter()) StatusReporter()->SetCurrentState(kQNDAStateIdle);
@@ -138,7 +140,7 @@ QNSuccess QNSQLDataAccessImpl::Close() {
   QNSuccess last = QNSuccess::Ok();
   if (service_) {
     if (cursor_) {
-      (void)QNDataAccessBase::Close();
+      (void)QNDataAccessBase::Close();  // final rows and time to the reporter; always success
       last = cursor_->Close();
     }
     const QNSuccess released = ReleaseMiddleware();
@@ -147,7 +149,7 @@ QNSuccess QNSQLDataAccessImpl::Close() {
   } else if (HasMiddlewareObjects()) {
     ForgetMiddleware();
   }
-  if (IsOpen()) (void)QNDataAccessBase::Close();
+  if (IsOpen()) (void)QNDataAccessBase::Close();  // always success
   singleRow_ = false;
   indicators_.clear();
   longResult_ = nullptr;
@@ -155,7 +157,7 @@ QNSuccess QNSQLDataAccessImpl::Close() {
 }
 
 QNSuccess QNSQLDataAccessImpl::ExecuteCommand(const QNString& command) {
-  (void)QNDataAccessBase::Open();
+  (void)QNDataAccessBase::Open();  // always success
   QNSuccess s = Connect();
   if (s.IsSuccess()) {
     // The middleware runs commands on a connected connection only.
@@ -163,8 +165,10 @@ QNSuccess QNSQLDataAccessImpl::ExecuteCommand(const QNString& command) {
     if (s.IsSuccess()) s = connection_->ExecuteDirect(command.view(), 1);
     if (s.IsFailure()) {
       s = FormatError(s);
-      (void)ReportError(s, 0, 0);
+      (void)ReportError(s, 0, 0);  // only shows s
     }
+    // The answer is the command's; a failed clean-up leaves objects that the
+    // next Connect gives back or drops.
     (void)Close();
   }
   if (StatusReporter()) StatusReporter()->SetCurrentState(kQNDAStateIdle);
@@ -174,6 +178,7 @@ QNSuccess QNSQLDataAccessImpl::ExecuteCommand(const QNString& command) {
 QNSuccess QNSQLDataAccessImpl::Reconnect() {
   ++reconnects_;
   if (cursor_) {
+    // The cursor of a dead link may refuse to close; CloseCursor gives it back all the same.
     (void)cursor_->Close();
     if (service_->CloseCursor(cursor_).IsSuccess()) cursor_ = nullptr;
   }

@@ -50,6 +50,7 @@ void QNSQLDataAccessImpl::RemoveReplacedLongValues(const QNString& resultName) {
   std::vector<QNVaultEntry> entries;
   if (!storage || storage->Enumerate(entries).IsFailure()) return;
   for (const QNVaultEntry& e : entries)
+    // Only a stale storage handle refuses, and then Enumerate above failed already.
     if (e.kind == QNVaultKind::kStorage && IsLongValueOf(e.name, resultName)) (void)storage->DestroyStorage(e.name.view());
 }
 
@@ -76,7 +77,10 @@ QNSuccess QNSQLDataAccessImpl::DescribeColumns() {
       if (packet > 1) {
         packet = 1;
         SetDriverPacketSize(1);
-        (void)cursor_->SetOption(kQNSqnOptionOneRowPerFetch, "1");
+        // Rows are read one by one from here on: a cursor still fetching
+        // packets would pass over rows whose long values nobody reads.
+        s = cursor_->SetOption(kQNSqnOptionOneRowPerFetch, "1");
+        if (s.IsFailure()) return FormatError(s);
       }
     }
     columns_.push_back(std::move(c));
@@ -91,7 +95,7 @@ QNSuccess QNSQLDataAccessImpl::DescribeColumns() {
       if (kept != count) {
         // The names kept for this result do not fit what the database returns now.
         errorText_ = QNResourceFormat(rdblink::kQNRdbTextColumnMismatch, count, kept);
-        if (!QNBatchMode::IsOn()) (void)QNUI::Message(errorText_.view());
+        if (!QNBatchMode::IsOn()) rdblink::Inform(errorText_.view());
         return QNSuccess::Fail(kQNDAAlreadyReported);
       }
       for (int i = 0; i < kept; ++i) columns_[static_cast<size_t>(i)].name = stored.At(begin + i);
@@ -102,7 +106,7 @@ QNSuccess QNSQLDataAccessImpl::DescribeColumns() {
   rowInSet_ = 0;
   longResult_ = nullptr;
   QNString resultName;
-  (void)GetResultName(resultName, GetResultCount() - 1);
+  (void)GetResultName(resultName, GetResultCount() - 1);  // always success
   RemoveReplacedLongValues(resultName);
   // Every packet is converted into the stored forms ConvertType(…, 0) names.
   SetConvertColumns(1);
@@ -174,7 +178,7 @@ QNSuccess QNSQLDataAccessImpl::ConvertColumn(int column, void* buffer) {
   QNSuccess s = GetColumnBufferSize(column, bytes);
   if (s.IsFailure()) return s;
   uint32_t rows = 0;
-  (void)GetPacketRowCount(rows);
+  (void)GetPacketRowCount(rows);  // always success
   const int32_t* indicators = static_cast<size_t>(column) < indicators_.size() ? indicators_[static_cast<size_t>(column)] : nullptr;
   return rdblink::ConvertColumn(c, bytes, buffer, indicators, rows);
 }
@@ -192,13 +196,14 @@ bool QNSQLDataAccessImpl::RowWillBeStored(uint32_t rowInSet) {
 
 QNString QNSQLDataAccessImpl::ResultColumnName(int column) {
   QNString resultName;
-  (void)GetResultName(resultName, GetResultCount() - 1);
+  (void)GetResultName(resultName, GetResultCount() - 1);  // always success
+  // Without the owner's result the described name is used below.
   if (!longResult_ && Owner()) (void)Owner()->GetResult(resultName, longResult_, 0);
   QNString name;
   QNLDBColumn* c = longResult_ ? longResult_->GetColumn(static_cast<uint32_t>(column)) : nullptr;
   if (c && c->GetName(name).IsSuccess() && !name.IsEmpty()) return name;
   QNString described;
-  (void)GetColumnName(described, column);
+  (void)GetColumnName(described, column);  // always success
   return resultName + "." + described;
 }
 
@@ -239,12 +244,18 @@ QNSuccess QNSQLDataAccessImpl::ReadLongValue(int column, void* cell, uint32_t ce
   QNStorage* storage = LongValueStorage();
   std::shared_ptr<QNStorage> holder;
   std::shared_ptr<QNStream> blob;
-  if (!storage || storage->OpenOrCreateStorage(name.view(), holder).IsFailure() ||
-      holder->OpenOrCreateStream(kBlobStream, blob).IsFailure()) {
-    // Nowhere to keep it: the cell says the value is not available.
+  bool created = false;
+  // Nowhere to keep it: the cell says the value is not available, and a
+  // sub-storage made for it does not stay behind empty.
+  auto unavailable = [&] {
+    if (holder) (void)storage->CloseStorage(holder);  // a handle just opened closes
+    if (created) (void)storage->DestroyStorage(name.view());  // best effort, see above
     if (indicator) *indicator = kQNSqnUnavailable;
     return QNSuccess::Ok();
-  }
+  };
+  if (!storage || storage->OpenOrCreateStorage(name.view(), holder, &created).IsFailure() ||
+      holder->OpenOrCreateStream(kBlobStream, blob).IsFailure())
+    return unavailable();
   QNMemoryStream out;
   {
     QNArchive ar(out, QNArchive::Direction::Store);
@@ -252,9 +263,12 @@ QNSuccess QNSQLDataAccessImpl::ReadLongValue(int column, void* cell, uint32_t ce
     ar.WriteLong(c.type);
     ar.WriteBlock(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
   }
-  (void)blob->ReplaceContents(out.Bytes());
-  (void)holder->CloseStream(blob);
-  (void)storage->CloseStorage(holder);
+  // The contents are replaced whole or not at all; a refusal (the document's
+  // size limit) leaves the value with nowhere to go.
+  const QNSuccess written = blob->ReplaceContents(out.Bytes());
+  (void)holder->CloseStream(blob);  // nothing is pending on it: it cannot refuse
+  if (written.IsFailure()) return unavailable();
+  (void)storage->CloseStorage(holder);  // a handle just opened closes
 
   // The cell: as much of a text as it holds (cut on a character), for a byte
   // string the placeholder with the row's number.
@@ -309,7 +323,7 @@ QNSuccess QNSQLDataAccessImpl::FetchPacket(const QNPtrList<void>& values, const 
   SetPacketRowCount(rows > 0 ? static_cast<uint32_t>(rows) : 0);
   if (s.IsFailure() && s.Code() != kQNDAEndOfData) {
     s = FormatError(s);
-    (void)ReportError(s, 0, 0);
+    (void)ReportError(s, 0, 0);  // only shows s
   }
   return s;
 }

@@ -47,18 +47,20 @@ QNSuccess FormatError(QNSuccess status, const ErrorSources& sources, std::string
   return status;
 }
 
+void Inform(std::string_view text, std::string_view title) { (void)QNUI::Message(text, title); }
+
 QNSuccess ReportError(QNSuccess status, bool confirm, QNString& errorText, const QNString& connectionName) {
   if (QNBatchMode::IsOn() || status.Code() == kQNDAPromptsRefused || status.Code() == kQNDAStatementFailed)
     return QNSuccess::Ok();
   if (confirm && status.IsSuccess()) {
-    (void)QNUI::Message(QNResourceFormat(kQNRdbTextChecked).view());
+    Inform(QNResourceFormat(kQNRdbTextChecked).view());
     return QNSuccess::Ok();
   }
   if (status.IsFailure()) {
     if (!errorText.IsEmpty())
-      (void)QNUI::Message(QNResourceFormat(kQNRdbTextRdbmsError, errorText).view());
+      Inform(QNResourceFormat(kQNRdbTextRdbmsError, errorText).view());
     else if (status.Code() != kQNDAAlreadyReported)
-      (void)QNUI::Message(QNResourceFormat(kQNRdbTextNoAnswer, connectionName).view());
+      Inform(QNResourceFormat(kQNRdbTextNoAnswer, connectionName).view());
     errorText.Empty();
   }
   return QNSuccess::Ok();
@@ -67,6 +69,7 @@ QNSuccess ReportError(QNSuccess status, bool confirm, QNString& errorText, const
 QNSuccess TraceInfo(QNSuccess status, const ErrorSources& sources, std::string_view networkLayer,
                     QNString& errorText) {
   if (status.Code() != kQNSqnInfo) return status;
+  // Only the message is wanted: a success that came with one stays a success.
   (void)FormatError(status, sources, networkLayer, errorText);
   if (QNTrace::IsOn()) QNTrace::Write(("From RDBMS:\n" + errorText + "\n").view());
   return QNSuccess::Ok();

@@ -21,6 +21,9 @@
 
 namespace rdblink {
 
+// An information box: its one button closes it, so its answer tells nothing.
+void Inform(std::string_view text, std::string_view title = {});
+
 // Resource texts of the boxes.
 inline constexpr int32_t kQNRdbTextShowStatement = 24405;
 inline constexpr int32_t kQNRdbTextRunOn = 24406;

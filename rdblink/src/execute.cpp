@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "columns.h"
+#include "middleware_options.h"
 #include "polling.h"
 #include "prochook.h"
 #include "statementtext.h"
@@ -74,8 +75,7 @@ QNSuccess QNSQLDataAccessImpl::SetPacketSize(uint32_t rows) {
   // The engine has set the drain flag for the passes; what the statement
   // analysis decided holds, and a connection that needs no result read to
   // its end never drains.
-  QNString mustDrain("Y");
-  (void)connection_->GetOption(kQNSqnOptionDrainResults, mustDrain);
+  const QNString mustDrain = rdblink::ConnectionOptionOr(*connection_, kQNSqnOptionDrainResults, "Y");
   SetDrain(drainDecided_ && mustDrain != "N");
   return s;
 }
@@ -100,6 +100,7 @@ QNSuccess QNSQLDataAccessImpl::NextPass() {
 
 QNSuccess QNSQLDataAccessImpl::SubstitutePrompts(QNString& sql) {
   if (!variables_) return QNSuccess::Ok();
+  // The connection only keeps the object, for the layers that read variables.
   if (connection_) (void)connection_->SetVariables(variables_);
   QNVKVariables& prompts = variables_->Holder();
   std::vector<QNString> found;
@@ -115,15 +116,16 @@ QNSuccess QNSQLDataAccessImpl::SubstitutePrompts(QNString& sql) {
 
 void QNSQLDataAccessImpl::ShowStatementBeforeRun(bool asQuestion, QNSuccess& status) {
   if (QNBatchMode::IsOn() || !connection_ || !cursor_) return;
-  QNString ask("N");
-  (void)connection_->GetOption(kQNSqnOptionAskBeforeExecute, ask);
+  const QNString ask = rdblink::ConnectionOptionOr(*connection_, kQNSqnOptionAskBeforeExecute, "N");
   int32_t canShow = 0;
   if (ask != "Y" || connection_->GetInfoNumber(kQNSqnInfoCanShowStatement, canShow).IsFailure() || canShow != 1)
     return;
   QNString text;
+  // A cursor that cannot tell its text (one still running) shows an empty one;
+  // the question is asked all the same.
   (void)cursor_->GetInfo(kQNSqnInfoStatementText, text);
   if (!asQuestion) {
-    (void)QNUI::Message(text.view(), connectionName_.view());
+    rdblink::Inform(text.view(), connectionName_.view());
     return;
   }
   const QNString question = QNResourceFormat(rdblink::kQNRdbTextShowStatement, text) + "\n" +
@@ -148,13 +150,14 @@ void QNSQLDataAccessImpl::RunProcedureHook(const QNString& cleaned) {
   // Its outcome does not touch the statement's.
   QNSuccess s = Poll(Loop::Prepare, [&] { return cursor_->Prepare(command.view()); }, cancelled);
   if (s.IsSuccess()) (void)Poll(Loop::Execute, [&] { return cursor_->Execute(); }, cancelled);
-  (void)cursor_->Reset(1);
+  (void)cursor_->Reset(1);  // always success: it drops the hook's statement
 }
 
 QNSuccess QNSQLDataAccessImpl::RunAttempt(const QNString& cleaned, bool lastAttempt) {
   if (StatusReporter())
     StatusReporter()->SetCurrentState(statementIndex_ == 0 ? kQNDAStateExecuting : kQNDAStateExecutingNext);
   QNDAPumpMessages();
+  // "1" and "0" are the option's two values, and a reset always succeeds.
   (void)connection_->SetOption(kQNSqnOptionReset, ResetMarker() == 1 ? "1" : "0");
   (void)cursor_->Reset(1);
   // The logging procedure runs once, before the statement's first prepare
@@ -182,7 +185,7 @@ QNSuccess QNSQLDataAccessImpl::RunAttempt(const QNString& cleaned, bool lastAtte
   // A lost connection is shown only when the retry cannot help any more.
   if (!QNBatchMode::IsOn() && failed && !errorText_.IsEmpty() &&
       (s.Code() != kQNDALostConnection || lastAttempt)) {
-    (void)QNUI::Message(QNResourceFormat(rdblink::kQNRdbTextExecutionFailed, errorText_).view());
+    rdblink::Inform(QNResourceFormat(rdblink::kQNRdbTextExecutionFailed, errorText_).view());
     s = QNSuccess::Fail(kQNDAAlreadyReported);
   }
   if (StatusReporter()) {
@@ -207,7 +210,7 @@ QNSuccess QNSQLDataAccessImpl::ExecuteFirst(const QNString& text) {
 QNSuccess QNSQLDataAccessImpl::NextResultSet() {
   if (splitMode_) {
     // Each statement of split mode gives one result set.
-    (void)cursor_->Reset(1);
+    (void)cursor_->Reset(1);  // always success
     SetStatementRunning(false);
     return QNSuccess::Fail(kQNDANoMoreResults);
   }
@@ -218,7 +221,7 @@ QNSuccess QNSQLDataAccessImpl::NextResultSet() {
   if (s.IsFailure()) {
     const bool noMore = s.Code() == kQNSqnNoData;
     if (!noMore) s = FormatError(s);
-    (void)cursor_->Reset(1);
+    (void)cursor_->Reset(1);  // always success; the status answered is NextResult's
     SetStatementRunning(false);
     if (noMore) s = QNSuccess::Fail(kQNDANoMoreResults);
   }
@@ -249,6 +252,7 @@ QNSuccess QNSQLDataAccessImpl::ExecuteStatement(QNDAResultInfo* statement) {
 
 QNSuccess QNSQLDataAccessImpl::PrepareForChecking(const QNString& text, bool show) {
   const QNString cleaned = rdblink::CleanStatement(text.view());
+  // "1" and "0" are the option's two values: it always takes them.
   (void)connection_->SetOption(kQNSqnOptionReset, ResetMarker() == 1 ? "1" : "0");
   bool cancelled = false;
   QNSuccess s = Poll(Loop::Prepare, [&] { return cursor_->Prepare(cleaned.view()); }, cancelled);
@@ -260,6 +264,9 @@ QNSuccess QNSQLDataAccessImpl::PrepareForChecking(const QNString& text, bool sho
 QNSuccess QNSQLDataAccessImpl::RunStatements(const QNString& sql, int32_t runFlag, int32_t closeFlag) {
   if (!GetRetrieveData()) {
     if (variables_) {
+      // A malformed prompt only ends the listing: the prompts found before it
+      // still get empty answers, and a check without data succeeds whatever
+      // the text holds.
       (void)variables_->Holder().ListPrompts(sql);
       variables_->Holder().AnswerEmptyWhereUnanswered();
     }
@@ -269,7 +276,7 @@ QNSuccess QNSQLDataAccessImpl::RunStatements(const QNString& sql, int32_t runFla
   if (s.IsSuccess()) {
     if (runFlag) {
       // The given text is checked, not the pieces an older text was split into.
-      (void)SetSQL(sql);
+      (void)SetSQL(sql);  // always success
       int32_t count = 0;
       PreparePasses(count);
       if (count == 0) {
@@ -285,8 +292,9 @@ QNSuccess QNSQLDataAccessImpl::RunStatements(const QNString& sql, int32_t runFla
       }
     }
     s = FormatError(s);
+    // Best effort: the status answered is the check's.
     if (closeFlag || s.IsFailure()) (void)Close();
   }
-  (void)ReportError(s, runFlag && closeFlag ? 1 : 0, 0);
+  (void)ReportError(s, runFlag && closeFlag ? 1 : 0, 0);  // only shows s
   return s;
 }

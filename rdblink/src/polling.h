@@ -55,7 +55,7 @@ QNSuccess QNSQLDataAccessImpl::Poll(Loop loop, Op op, bool& cancelled, const int
     if (mayCancel && StatusReporter() && StatusReporter()->IsCancelled()) {
       rdblink::TraceText(texts.cancel);
       if (AskCancel()) {
-        (void)cursor_->Cancel();
+        (void)cursor_->Cancel();  // the next call of op answers how the statement ended
         cancelled = true;
       }
     }

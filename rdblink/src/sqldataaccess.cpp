@@ -33,9 +33,10 @@ QNSQLDataAccessImpl::QNSQLDataAccessImpl(void* context, void* storage) : QNSQLDa
   // No built-in connect string: an unset one makes Connect fail with a clear message.
   connectString_ = Setting("ConnectString", "");
   sqlText_ = Setting("SQLText", kDefaultSqlText);
-  (void)SetResultName(sqlText_, UINT32_MAX);
+  (void)SetResultName(sqlText_, UINT32_MAX);  // always success
 }
 
+// Nobody is left to hear a failure; Close gives back what it can.
 QNSQLDataAccessImpl::~QNSQLDataAccessImpl() { (void)Close(); }
 
 void QNSQLDataAccessImpl::SetVariables(void* variables) { variables_ = static_cast<QNVKVariables*>(variables); }
@@ -138,7 +139,7 @@ QNSuccess QNSQLDataAccessImpl::Load(QNStorage* storage) {
   // The record was read whole: only now does the data access take it over.
   *GetResultNames() = r.resultNames;
   SetResultCount(static_cast<uint32_t>(r.resultNames.Count()));
-  (void)SetResultName(r.name, UINT32_MAX);
+  (void)SetResultName(r.name, UINT32_MAX);  // always success
   connectionId_ = r.connectionId;
   sqlText_ = r.sqlText;
   firstText_ = r.firstText;

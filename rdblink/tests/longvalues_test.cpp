@@ -154,3 +154,25 @@ TEST_F(RdbLongValueTest, AReplacedResultLeavesNoStaleSubStorage) {
 }
 
 }  // namespace
+
+// A document that cannot take a long value's bytes (its size limit): the
+// value is not available, as when it had nowhere to go, no empty sub-storage
+// stays behind, and the values that fit are kept.
+TEST_F(RdbLongValueTest, AValueTheDocumentRefusesIsUnavailableAndLeavesNoStorage) {
+  QNVaultOptions small;
+  small.limits.maxTotalBytes = 2000;
+  ASSERT_TRUE(QNVaultDocument::CreateNew(document, small).IsSuccess());
+  owner.SetStorage(document->Root().get());
+  Make("Scripted", Script("statement\ncolumns ID 4 10 0, NOTE -1 100000 0\nrow 1 | REPEAT 3000 ab\nrow 2 | short\n"),
+       "select id, note from t");
+  ASSERT_TRUE(access->Execute(100, 0).IsSuccess());
+  EXPECT_FALSE(HasStorage("DA#1.NOTE#1"));
+  RdbBlob blob;
+  ASSERT_TRUE(ReadBlob("DA#1.NOTE#2", blob));
+  EXPECT_EQ(blob.value, "short");
+  const auto rows = Rows("DA#1");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows[0][1] == "<null>") << "the refused value is shown as if it were kept: "
+                                      << rows[0][1].substr(0, 20) << "...";
+  EXPECT_EQ(rows[1][1], "short");
+}
