@@ -25,7 +25,7 @@ QNSuccess QNDPColumn::GetCubeId(int32_t& out) {
     return QNSuccess::Ok();
   }
   QNString name;
-  (void)GetCubeName(name);
+  (void)GetCubeName(name);  // cannot fail: the name is made from the column's own fields
   auto& dictionary = CubeDictionary();
   if (auto it = dictionary.find(name.view()); it != dictionary.end()) {
     out = it->second;  // a known cube: this column's cache stays 0

@@ -44,6 +44,8 @@ QNSuccess _QNUserDimensionAccessor::SaveToStorage(QNStorage& storage) {
   QNSuccess written = stream->ReplaceContents(bytes.Bytes());
   QNSuccess closed = storage.CloseStream(stream);
   if (written && !closed) written = closed;
+  // A stream this save created goes again when the save failed; the write's
+  // failure is the answer whether or not that clean-up succeeds.
   if (!written && created) (void)storage.DestroyStream(kQNUserDimStreamName);
   return written;
 }
@@ -53,6 +55,7 @@ QNSuccess _QNUserDimensionAccessor::LoadFromStorage(QNStorage& storage) {
   if (QNSuccess s = storage.OpenStream(kQNUserDimStreamName, stream); !s) return s;
   std::vector<uint8_t> contents;
   QNSuccess s = stream->ReadAll(contents);
+  // The stream was only read: closing it loses nothing, and the read's answer stands.
   (void)storage.CloseStream(stream);
   if (!s) return s;
   QNMemoryStream in(std::move(contents));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -126,10 +127,11 @@ bool QNString::ToDouble(double& out) const {
 }
 
 QNString QNString::FromLong(int64_t v) {
+  // Cannot fail: the buffer holds every digit of any 64-bit integer and its sign.
   char buf[32];
-  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  return QNString(buf, static_cast<size_t>(p - buf));
+  static_assert(sizeof buf > std::numeric_limits<int64_t>::digits10 + 2);
+  const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  return QNString(buf, static_cast<size_t>(end - buf));
 }
 
 QNString QNString::FromDouble(double v) {

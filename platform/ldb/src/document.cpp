@@ -93,6 +93,7 @@ QNLDBObject* QNLDBDocument::CombinedResult(const QNString& name) {
   QNLDBObject* o = Adopt(std::move(object));
   Bind(*o, name);
   std::set<QNLDBObject*> visiting;
+  // Cannot fail: appending the parts of a combined result evaluates no formula.
   (void)Recompute(*o, visiting);
   return o;
 }
@@ -242,6 +243,7 @@ QNSuccess QNLDBDocument::Recompute(QNLDBObject& object, std::set<QNLDBObject*>& 
     auto combined = std::make_unique<QNLSTable>();
     if (!parts.empty()) {
       const QNLSTable& first = *parts.front()->data;
+      // Cannot fail: the names and types are those of an existing table, so valid and unique.
       for (size_t c = 0; c < first.ColumnCount(); ++c)
         (void)combined->AddColumn(first.Column(c)->Name(), first.Column(c)->Type());
       for (QNLDBObject* p : parts) {
@@ -295,6 +297,8 @@ void QNLDBDocument::RecomputeAll() {
   for (auto& o : objects_)
     if (o->FormulaAttribute() || !o->combinedStem.IsEmpty()) order.push_back(o.get());
   std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->sequence < b->sequence; });
+  // A formula that no longer evaluates keeps its last rows, as after a failed
+  // commit; its error is answered when it is committed again.
   for (QNLDBObject* o : order) {
     std::set<QNLDBObject*> visiting;
     (void)Recompute(*o, visiting);

@@ -32,6 +32,7 @@ QNSuccess QNLDBDocument::LoadFromStorage(QNStorage* storage) {
   QNByteStream* in = nullptr;
   if (QNSuccess s = stream->TakeInput(in); s.IsFailure()) return s;
   const QNSuccess loaded = Load(*in);
+  // The stream was only read: closing it loses nothing, and the load's answer stands.
   (void)stream->Close();
   if (loaded.IsSuccess()) storage_ = storage;
   return loaded;

@@ -173,7 +173,7 @@ QNSuccess QNConnectionStore::Save(QNArchive& ar) const {
   ar.WriteLong(static_cast<int32_t>(byId_.size()));
   for (const auto& [id, definition] : byId_) {
     ar.WriteShort(static_cast<int16_t>(id));
-    (void)definition.Write(ar);
+    (void)definition.Write(ar);  // a failed write sets the archive's sticky error, answered below
   }
   return ar.Status();
 }

@@ -57,6 +57,7 @@ void QNSwitchboard::RegisterBuiltInComponents() {
       {"DM", "plugdocdata", 0},   {"QPAN", "qpan", kQNHandlerResource},
       {"DOZUV", "qpan", kQNHandlerDataProvider},               {"RDBLINK", "rdblink", 0},
   };
+  // Cannot fail: every key and module name above is non-empty.
   for (const BuiltIn& b : kBuiltIn) (void)RegisterComponent(b.key, b.module, b.kind);
 }
 
@@ -211,6 +212,8 @@ QNSuccess QNSwitchboard::RegisterService(std::string_view name, QNServiceHandler
     if (s.name == name) return QNSuccess::Fail(kQNBusDuplicate);
   }
   services_.push_back({QNString(name), std::make_shared<QNServiceHandler>(std::move(handler))});
+  // Interned now: a registered name has its atom before a message names it
+  // (QNFindAtom finds it).
   (void)QNAtomOf(name);
   return QNSuccess::Ok();
 }
@@ -240,6 +243,8 @@ QNSuccess QNSwitchboard::RegisterComponent(std::string_view key, std::string_vie
   c->moduleName = QNString(moduleName);
   c->kind = kind;
   components_.push_back(std::move(c));
+  // Interned now: a registered name has its atom before a message names it
+  // (QNFindAtom finds it).
   (void)QNAtomOf(key);
   return QNSuccess::Ok();
 }
@@ -325,6 +330,8 @@ void QNSwitchboard::Shutdown() {
     repository_ = nullptr;
   }
   // Agents first (their code lives in the libraries), the last added first.
+  // At shutdown nobody is left to be told that a release or a library's
+  // termination failed: every agent and library goes regardless.
   for (auto it = agents.rbegin(); it != agents.rend(); ++it) {
     if ((*it)->agent->IsActive()) (void)(*it)->agent->Release(0);
     (*it)->agent.reset();

@@ -20,6 +20,7 @@ std::string_view QNTextPool::Find(int32_t number, bool& found) {
 
 bool QNTextPool::Contains(int32_t number) {
   bool found = false;
+  // Only whether the text is there matters, not the text.
   (void)Find(number, found);
   return found;
 }
