@@ -42,7 +42,7 @@ QNSuccess QNStoredProc::GetList(List*& out) {
         const QNString name = CutGroupNumber(storedcall::ReadText(*cursor_, 3, 128));
         const QNString remarks = storedcall::ReadText(*cursor_, 7, 254);
         auto proc = std::make_unique<QNStoredProc>(connection_[0], connection_[1], connection_[2], connection_[3]);
-        (void)proc->SetAll(qualifier, owner, name, name, remarks);
+        (void)proc->SetAll(qualifier, owner, name, name, remarks);  // setters only store: always success
         list->Append(proc.release());
       });
       out = list.release();
@@ -72,6 +72,7 @@ QNSuccess QNStoredProc::GetColumns() {
       catalogueRead = true;
       params_.DeleteAll();
       s = ReadRows(*cursor_, [&] {
+        // The setters only store their value: they always succeed.
         auto param = std::make_unique<QNStoredProcParam>();
         const QNString name = storedcall::ReadText(*cursor_, 4, 128);
         (void)param->SetName(name);

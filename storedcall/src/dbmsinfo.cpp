@@ -11,10 +11,12 @@ QNSuccess QNStoredProc::GetDBMSInfo(int code, QNString& out) {
       QNSqnConnection* connection = nullptr;
       if (service->OpenNetwork(connection_[0].view(), network).IsSuccess() &&
           service->OpenConnection(connection, connection_[2].view(), network).IsSuccess()) {
+        // An option the layer cannot tell stays empty; the others are still worth keeping.
         for (int option = kQNSqnOptionDbmsName; option <= kQNSqnOptionQuoteChar; ++option)
           (void)connection->GetOption(option, dbmsInfo_[static_cast<size_t>(option - kQNSqnOptionDbmsName)]);
         infoCached_ = 1;
       }
+      // Clean-up of a read-only session: its answers change nothing that was read.
       if (connection) (void)service->CloseConnection(connection);
       if (network) (void)service->CloseNetwork(network);
       (void)storedcall::ReleaseService(service);

@@ -72,13 +72,17 @@ QNSuccess QNStoredProc::Login() {
   s = connectionObject_->Connect();
   if (!Usable(s)) return s;
   // One row per fetch: the catalogue rows are read column by column with
-  // GetData, which reads the last row fetched.
+  // GetData, which reads the last row fetched. The connection always takes
+  // this option, and its answer is not what Login reports.
   (void)connectionObject_->SetOptionNumber(kQNSqnOptionOneRowPerFetch, 1);
   s = service_->OpenCursor(cursor_, connectionObject_);
   if (s.IsFailure()) return s;
   return cursor_->Start();
 }
 
+// Releases everything and always answers success: each object is given back
+// and forgotten whatever the middleware answers, so that no later call uses
+// one, and a failure here could not be acted on by the caller.
 QNSuccess QNStoredProc::Disconnect() {
   if (cursor_) {
     (void)cursor_->Close();

@@ -11,7 +11,7 @@ QNStoredProc::QNStoredProc(const QNString& text1, const QNString& text2, const Q
 QNStoredProc::~QNStoredProc() {
   // A call always disconnects before it returns; this only guards against
   // a session left by an interrupted caller.
-  if (service_) (void)Disconnect();
+  if (service_) (void)Disconnect();  // always success
   params_.DeleteAll();
 }
 

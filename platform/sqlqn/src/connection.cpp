@@ -52,6 +52,7 @@ QNSqnConnectionImpl::QNSqnConnectionImpl(QNSqnNetworkImpl& network, std::string_
 }
 
 QNSqnConnectionImpl::~QNSqnConnectionImpl() {
+  // Nobody is left to hear a failed disconnect; the layer frees its handles all the same.
   if (connected_) (void)layer_->Disconnect();
 }
 

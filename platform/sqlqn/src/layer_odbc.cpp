@@ -339,6 +339,7 @@ class OdbcCursor final : public QNSqnLayerCursor {
 class OdbcConnection final : public QNSqnLayerConnection {
  public:
   explicit OdbcConnection(QNSqnDiagnostics& d) : d_(d) {}
+  // Nobody is left to hear a failed disconnect; the handle is freed all the same.
   ~OdbcConnection() override { (void)Disconnect(); }
 
   QNSuccess Connect(const QNSqnConnectParams& p) override {

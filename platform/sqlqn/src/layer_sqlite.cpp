@@ -307,7 +307,6 @@ class SqliteCursor final : public QNSqnLayerCursor {
   QNSuccess StepFailed(int rc) {
     // sqlite3_reset gives back the statement's own error code and message.
     const int code = sqlite3_reset(stmt_);
-    (void)rc;
     done_ = true;
     return PostSqlite(d_, db_, code != SQLITE_OK ? code : rc);
   }
@@ -329,6 +328,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
 class SqliteConnection final : public QNSqnLayerConnection {
  public:
   explicit SqliteConnection(QNSqnDiagnostics& d) : d_(d) {}
+  // Disconnect always succeeds: the close is deferred until the last statement is finalized.
   ~SqliteConnection() override { (void)Disconnect(); }
 
   QNSuccess Connect(const QNSqnConnectParams& p) override {
