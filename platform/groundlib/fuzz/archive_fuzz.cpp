@@ -1,6 +1,7 @@
 // Fuzzes the archive reader: the first byte of the input picks a sequence of
 // field reads (counts, strings, blocks, objects); nothing may crash, hang or
-// allocate beyond the input's size.
+// allocate beyond the input's size. The statuses of the reads are discarded
+// on purpose: for arbitrary input either answer is right.
 #include <cstdint>
 #include <memory>
 

@@ -14,6 +14,9 @@ namespace {
 constexpr uint32_t kPacket = 500;
 constexpr int kColumns = 20;
 
+// A set-up step or a measured call that fails would measure nothing, so every
+// failure stops its benchmark with SkipWithError.
+
 // One packet per call pattern: 20 columns cycling integer, number, date, text.
 struct Packets {
   std::vector<std::vector<uint8_t>> buffers;
@@ -48,12 +51,16 @@ QNLDBResult* DefineWide(QNLDBDocument& doc, const char* name) {
   info.resultName = name;
   info.columnCount = kColumns;
   info.columns = cols.data();
-  (void)doc.DefineResult(info);
-  return info.result;
+  return doc.DefineResult(info).IsSuccess() ? info.result : nullptr;
 }
 
-void Fill(QNLDBResult& r, const Packets& p, size_t rows) {
-  for (size_t done = 0; done < rows; done += kPacket) (void)r.StorePacket(p.columns, kPacket);
+// A wide result of `rows` rows stored packet by packet; false when a step fails.
+bool DefineAndFill(QNLDBDocument& doc, const Packets& p, size_t rows) {
+  QNLDBResult* r = DefineWide(doc, "R");
+  if (!r) return false;
+  for (size_t done = 0; done < rows; done += kPacket)
+    if (r->StorePacket(p.columns, kPacket).IsFailure()) return false;
+  return true;
 }
 
 void BM_StorePackets(benchmark::State& state) {
@@ -61,7 +68,10 @@ void BM_StorePackets(benchmark::State& state) {
   const size_t rows = static_cast<size_t>(state.range(0));
   for (auto _ : state) {
     QNLDBDocument doc;
-    Fill(*DefineWide(doc, "R"), p, rows);
+    if (!DefineAndFill(doc, p, rows)) {
+      state.SkipWithError("the result could not be defined or filled");
+      break;
+    }
     benchmark::DoNotOptimize(doc.LiveObjectCount());
   }
   state.counters["cells/s"] = benchmark::Counter(static_cast<double>(rows) * kColumns * state.iterations(),
@@ -78,8 +88,10 @@ void BM_ProjectionDistinct(benchmark::State& state) {
   const size_t rows = static_cast<size_t>(state.range(0));
   QNLSTable t("T");
   QNLSColumn *a = nullptr, *b = nullptr;
-  (void)t.AddColumn("a", kQNLSColText, &a);
-  (void)t.AddColumn("b", kQNLSColInteger, &b);
+  if (t.AddColumn("a", kQNLSColText, &a).IsFailure() || t.AddColumn("b", kQNLSColInteger, &b).IsFailure()) {
+    state.SkipWithError("the table's columns could not be added");
+    return;
+  }
   std::mt19937 rng(2);
   char buf[32];
   for (size_t r = 0; r < rows; ++r) {
@@ -92,13 +104,19 @@ void BM_ProjectionDistinct(benchmark::State& state) {
     n.i = rng() % 50;
     b->Append(n);
   }
-  (void)t.SyncRowCount();
+  if (t.SyncRowCount().IsFailure()) {
+    state.SkipWithError("the columns differ in length");
+    return;
+  }
   One src;
   src.t = &t;
   size_t distinct = 0;
   for (auto _ : state) {
     std::unique_ptr<QNLSTable> out;
-    (void)QNVKEvaluateTable("PROJECTION(T,T/a,T/b)", src, out);
+    if (QNVKEvaluateTable("PROJECTION(T,T/a,T/b)", src, out).IsFailure() || !out) {
+      state.SkipWithError("the projection does not evaluate");
+      break;
+    }
     distinct = out->RowCount();
   }
   state.counters["distinct"] = static_cast<double>(distinct);
@@ -109,11 +127,18 @@ BENCHMARK(BM_ProjectionDistinct)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmar
 struct SavedTable {
   QNLDBDocument doc;
   std::vector<uint8_t> bytes;
+  const char* error = nullptr;  // the set-up step that failed, if any
   SavedTable() {
     const Packets p;
-    Fill(*DefineWide(doc, "R"), p, 1'000'000);
+    if (!DefineAndFill(doc, p, 1'000'000)) {
+      error = "the table could not be defined or filled";
+      return;
+    }
     QNMemoryStream s;
-    (void)doc.Save(s);
+    if (doc.Save(s).IsFailure()) {
+      error = "the table could not be saved";
+      return;
+    }
     bytes = s.TakeBytes();
   }
 };
@@ -124,9 +149,16 @@ SavedTable& Saved() {
 
 void BM_Save(benchmark::State& state) {
   SavedTable& t = Saved();
+  if (t.error) {
+    state.SkipWithError(t.error);
+    return;
+  }
   for (auto _ : state) {
     QNMemoryStream s;
-    (void)t.doc.Save(s);
+    if (t.doc.Save(s).IsFailure()) {
+      state.SkipWithError("the table could not be saved");
+      break;
+    }
     benchmark::DoNotOptimize(s.Bytes().data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(t.bytes.size()) * state.iterations());
@@ -135,10 +167,17 @@ BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
 void BM_Load(benchmark::State& state) {
   SavedTable& t = Saved();
+  if (t.error) {
+    state.SkipWithError(t.error);
+    return;
+  }
   for (auto _ : state) {
     QNLDBDocument doc;
     QNMemoryStream s(t.bytes);
-    (void)doc.Load(s);
+    if (doc.Load(s).IsFailure()) {
+      state.SkipWithError("the saved table does not load");
+      break;
+    }
     benchmark::DoNotOptimize(doc.LiveObjectCount());
   }
   state.SetBytesProcessed(static_cast<int64_t>(t.bytes.size()) * state.iterations());

@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the "LDB" stream reader: it must refuse or load,
 // never crash, and a loaded database must save and compute without fault.
+// The statuses below are discarded on purpose: for arbitrary input either
+// answer is right; only a crash, a leak or undefined behaviour is a fault.
 #include <cstddef>
 #include <cstdint>
 

@@ -73,13 +73,23 @@ BENCHMARK(BM_LoadLargeUniverse)->Unit(benchmark::kMillisecond);
 void BM_RenderObjectSql(benchmark::State& state) {
   std::unique_ptr<QNFileUniverse> u;
   QNString error;
-  (void)QNFileUniverse::FromText(LargeUniverse(), {}, u, error);
+  if (QNFileUniverse::FromText(LargeUniverse(), {}, u, error).IsFailure()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   QNTableTextMap map;
   map.Set(3, "Table__3");
   QNUniverseItem* item = u->GetDictionary()->GetObject(100002);
+  if (!item) {
+    state.SkipWithError("the large universe has no object 100002");
+    return;
+  }
   QNString sql;
   for (auto _ : state) {
-    (void)item->GetSelectSql(sql, map, kQNSqlRender);
+    if (item->GetSelectSql(sql, map, kQNSqlRender).IsFailure()) {
+      state.SkipWithError("the object's SELECT text does not render");
+      break;
+    }
     benchmark::DoNotOptimize(sql);
   }
 }

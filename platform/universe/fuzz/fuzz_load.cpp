@@ -1,5 +1,8 @@
 // libFuzzer target: any bytes given to the universe reader either load a
 // universe whose interfaces answer without fault, or fail with a message.
+// The statuses of the calls below are discarded on purpose: for arbitrary
+// input either answer is right; only a crash, a leak or undefined behaviour
+// is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

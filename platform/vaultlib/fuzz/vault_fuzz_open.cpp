@@ -1,5 +1,7 @@
 // libFuzzer target: opening a compound file from arbitrary bytes must answer
 // success or a clean failure; what opens must enumerate, read and save again.
+// The statuses of those steps are discarded on purpose: for arbitrary input
+// either answer is right; only a crash, a leak or undefined behaviour is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_log_set_default_handler(Quiet, nullptr);  // libgsf's complaints about bad input
     return true;
   }();
-  (void)quiet;
+  (void)quiet;  // only there to install the handler once
   QNVaultOptions options;
   options.limits.maxFileBytes = 1 << 20;
   options.limits.maxTotalBytes = 4 << 20;
