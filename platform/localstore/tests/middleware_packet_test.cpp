@@ -5,7 +5,6 @@
 // SQLite layer fetched in every binding form must store as the values it held.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +12,8 @@
 
 #include "localstore/table.h"
 #include "sqlqn/sqlqn.h"
+#include "testkit/sql_poll.h"
+#include "testkit/temp_dir.h"
 
 // The codes of one form, as the table store and the middleware number them.
 struct CodePair {
@@ -35,24 +36,12 @@ static_assert(CodesAgree(), "the table store and the middleware disagree on a bi
 namespace {
 
 std::filesystem::path SqliteFile(const char* sql) {
-  const char* bin = std::getenv("QN_BINARY_DIR");
-  const std::filesystem::path dir = std::filesystem::path(bin ? bin : std::filesystem::temp_directory_path().c_str()) /
-                                    "test-tmp" / ("localstore-packet-" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const std::filesystem::path file = dir / "packet.db";
+  const std::filesystem::path file = QNTestTempDir("localstore-packet") / "packet.db";
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   return file;
-}
-
-template <typename Op>
-QNSuccess Poll(Op op) {
-  QNSuccess s = op();
-  for (int n = 0; s.IsFailure() && s.Code() == kQNSqnRunning && n < 100000; ++n) s = op();
-  return s;
 }
 
 }  // namespace
@@ -98,7 +87,7 @@ TEST(LocalstoreMiddlewarePacket, EveryBindingFormFetchedStoresItsValue) {
     ASSERT_TRUE(connection->Connect().IsSuccess());
     ASSERT_TRUE(service.OpenCursor(cursor, connection).IsSuccess());
     ASSERT_TRUE(cursor->Start().IsSuccess());
-    ASSERT_TRUE(Poll([&] { return cursor->ExecuteDirect("SELECT txt, n, x, day, at, stamp, raw, flag FROM t ORDER BY n IS NULL"); })
+    ASSERT_TRUE(QNTestPoll([&] { return cursor->ExecuteDirect("SELECT txt, n, x, day, at, stamp, raw, flag FROM t ORDER BY n IS NULL"); })
                     .IsSuccess());
 
     // The stride the middleware writes rows at: the element size of a fixed form, else the width.
@@ -110,7 +99,7 @@ TEST(LocalstoreMiddlewarePacket, EveryBindingFormFetchedStoresItsValue) {
     ASSERT_TRUE(cursor->BindColumn(c.position, c.binding, buffer.data(), static_cast<int32_t>(stride), indicators.data())
                     .IsSuccess());
     int32_t rows = 0;
-    ASSERT_TRUE(Poll([&] { return cursor->Fetch(rows); }).IsSuccess());
+    ASSERT_TRUE(QNTestPoll([&] { return cursor->Fetch(rows); }).IsSuccess());
     ASSERT_EQ(rows, kRows);
 
     QNLSTable table("T");
