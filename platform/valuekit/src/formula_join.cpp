@@ -26,7 +26,7 @@ QNSuccess QNVKJoin(QNVKTableEval& eval, const QNVKNode& n, std::unique_ptr<QNLST
   QNString an, bn;
   const QNLSTable* a = eval.Table(*n.args[0], an);
   const QNLSTable* b = a ? eval.Table(*n.args[1], bn) : nullptr;
-  if (!b) return QNSuccess::Fail(kQNVKEvalError);
+  if (!b) return eval.Failed();
   bool outer[2] = {false, false};
   for (size_t s = 0; s < 2; ++s) {
     const QNVKNode& m = *n.args[2 + s];
@@ -40,7 +40,7 @@ QNSuccess QNVKJoin(QNVKTableEval& eval, const QNVKNode& n, std::unique_ptr<QNLST
   for (size_t i = kTablesAndMarks; i < n.args.size(); i += kKeyTriple) {
     const QNLSColumn* x = eval.Column(*n.args[i], *a, an);
     const QNLSColumn* y = x ? eval.Column(*n.args[i + 1], *b, bn) : nullptr;
-    if (!y) return QNSuccess::Fail(kQNVKEvalError);
+    if (!y) return eval.Failed();
     const QNVKNode& op = *n.args[i + 2];
     if (op.kind != QNVKNode::Kind::String || op.text != "=") return eval.Fail("JOIN compares with \"=\" only");
     ka.push_back(x);

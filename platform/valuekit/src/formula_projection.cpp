@@ -6,7 +6,7 @@ QNSuccess QNVKProjection(QNVKTableEval& eval, const QNVKNode& n, std::unique_ptr
   if (n.args.empty()) return eval.Fail("PROJECTION needs a table");
   QNString tn;
   const QNLSTable* t = eval.Table(*n.args[0], tn);
-  if (!t) return QNSuccess::Fail(kQNVKEvalError);
+  if (!t) return eval.Failed();
   QNVKColumns cols;
   for (size_t i = 1; i < n.args.size(); ++i) {
     const QNVKNode& a = *n.args[i];
@@ -16,7 +16,7 @@ QNSuccess QNVKProjection(QNVKTableEval& eval, const QNVKNode& n, std::unique_ptr
       return eval.Fail("unknown PROJECTION option " + a.text);
     }
     const QNLSColumn* c = eval.Column(a, *t, tn);
-    if (!c) return QNSuccess::Fail(kQNVKEvalError);
+    if (!c) return eval.Failed();
     cols.push_back(c);
   }
   if (cols.empty()) cols = QNVKColumnsOf(*t);

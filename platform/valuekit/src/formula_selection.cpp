@@ -34,7 +34,7 @@ QNSuccess Condition(QNVKTableEval& eval, const QNVKNode& n, const QNLSTable& t, 
     if (a.kind == QNVKNode::Kind::Path && a.index == QNVKNode::Index::Expression)
       return eval.Fail("IS_EMPTY takes the current cell of a column");
     const QNLSColumn* c = eval.Column(a, t, tn);
-    if (!c) return QNSuccess::Fail(kQNVKEvalError);
+    if (!c) return eval.Failed();
     result = !c->HasValue(row);
     return QNSuccess::Ok();
   }
@@ -47,7 +47,7 @@ QNSuccess QNVKSelection(QNVKTableEval& eval, const QNVKNode& n, std::unique_ptr<
   if (n.args.size() != 2) return eval.Fail("SELECTION takes a table and a condition");
   QNString tn;
   const QNLSTable* t = eval.Table(*n.args[0], tn);
-  if (!t) return QNSuccess::Fail(kQNVKEvalError);
+  if (!t) return eval.Failed();
   const QNVKColumns all = QNVKColumnsOf(*t);
   std::vector<uint32_t> keep;
   for (size_t r = 0; r < t->RowCount(); ++r) {

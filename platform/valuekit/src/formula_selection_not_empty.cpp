@@ -6,9 +6,9 @@ QNSuccess QNVKSelectionNotEmpty(QNVKTableEval& eval, const QNVKNode& n, std::uni
   if (n.args.size() != 2) return eval.Fail("SELECTION_NOT_EMPTY takes a table and a column");
   QNString tn;
   const QNLSTable* t = eval.Table(*n.args[0], tn);
-  if (!t) return QNSuccess::Fail(kQNVKEvalError);
+  if (!t) return eval.Failed();
   const QNLSColumn* c = eval.Column(*n.args[1], *t, tn);
-  if (!c) return QNSuccess::Fail(kQNVKEvalError);
+  if (!c) return eval.Failed();
   const QNVKColumns all = QNVKColumnsOf(*t);
   std::vector<uint32_t> keep;
   for (size_t r = 0; r < t->RowCount(); ++r)

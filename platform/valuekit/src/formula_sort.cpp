@@ -9,14 +9,14 @@ QNSuccess QNVKSort(QNVKTableEval& eval, const QNVKNode& n, std::unique_ptr<QNLST
   if (n.args.empty() || n.args.size() % 2 == 0) return eval.Fail("SORT takes a table and (order, column) pairs");
   QNString tn;
   const QNLSTable* t = eval.Table(*n.args[0], tn);
-  if (!t) return QNSuccess::Fail(kQNVKEvalError);
+  if (!t) return eval.Failed();
   std::vector<std::pair<const QNLSColumn*, bool>> keys;  // (column, descending)
   for (size_t i = 1; i + 1 < n.args.size(); i += 2) {
     const QNVKNode& o = *n.args[i];
     if (o.kind != QNVKNode::Kind::String || (o.text != "A" && o.text != "D"))
       return eval.Fail("sort order 'A' or 'D' expected");
     const QNLSColumn* c = eval.Column(*n.args[i + 1], *t, tn);
-    if (!c) return QNSuccess::Fail(kQNVKEvalError);
+    if (!c) return eval.Failed();
     keys.emplace_back(c, o.text == "D");
   }
   std::vector<uint32_t> order(t->RowCount());

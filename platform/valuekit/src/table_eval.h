@@ -4,8 +4,8 @@
 // formula_*.cpp built from the row helpers of table_rows.cpp.
 //
 // Errors: a formula answers QNSuccess::Fail(kQNVKEvalError or
-// kQNVKUnknownTable) and the evaluator keeps the first message, which is the
-// one the caller sees. A nested formula's table lives as long as the evaluator.
+// kQNVKUnknownTable); the evaluator keeps the first failure, message and
+// code, and that is what the caller sees, also from a nested formula. A nested formula's table lives as long as the evaluator.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,10 @@ class QNVKTableEval {
   // Evaluates one formula node into a new table.
   QNSuccess Run(const QNVKNode& n, std::unique_ptr<QNLSTable>& out);
 
-  // Keeps `why` unless an earlier failure left its message, and answers the failure.
+  // Records the first failure's message and code, and answers that failure.
   QNSuccess Fail(const QNString& why, uint16_t code = kQNVKEvalError);
+  // The failure recorded already, for a caller whose Table or Column answered null.
+  [[nodiscard]] QNSuccess Failed() const { return QNSuccess::Fail(code_); }
 
   // A table argument: a name, or a nested formula evaluated here. `name` gets
   // the table's name, empty for a nested one. Null after a failure.
@@ -40,10 +42,12 @@ class QNVKTableEval {
 
  private:
   // Records the message of a failure answered by a null pointer.
-  void Note(const QNString& why, uint16_t code = kQNVKEvalError) { static_cast<void>(Fail(why, code)); }
+  void Note(const QNString& why, uint16_t code = kQNVKEvalError) { (void)Fail(why, code); }
 
   QNVKTableSource& source_;
   QNString error_;
+  uint16_t code_ = kQNVKEvalError;
+  bool failed_ = false;
   std::vector<std::unique_ptr<QNLSTable>> temporaries_;  // tables of nested formulas
 };
 

@@ -7,8 +7,12 @@
 #include "table_eval.h"
 
 QNSuccess QNVKTableEval::Fail(const QNString& why, uint16_t code) {
-  if (error_.IsEmpty()) error_ = why;
-  return QNSuccess::Fail(code);
+  if (!failed_) {
+    failed_ = true;
+    error_ = why;
+    code_ = code;
+  }
+  return Failed();
 }
 
 const QNLSTable* QNVKTableEval::Table(const QNVKNode& n, QNString& name) {
@@ -57,13 +61,13 @@ QNSuccess QNVKPairTables(QNVKTableEval& eval, const QNVKNode& n, const QNString&
   QNString an, bn;
   const QNLSTable* a = eval.Table(*n.args[0], an);
   const QNLSTable* b = a ? eval.Table(*n.args[1], bn) : nullptr;
-  if (!b) return QNSuccess::Fail(kQNVKEvalError);
+  if (!b) return eval.Failed();
   if ((n.args.size() - kFirstPair) % 2 != 0) return eval.Fail(n.text + " takes pairs of columns");
   QNVKColumns ca, cb;
   for (size_t i = kFirstPair; i < n.args.size(); i += 2) {
     const QNLSColumn* x = eval.Column(*n.args[i], *a, an);
     const QNLSColumn* y = x ? eval.Column(*n.args[i + 1], *b, bn) : nullptr;
-    if (!y) return QNSuccess::Fail(kQNVKEvalError);
+    if (!y) return eval.Failed();
     ca.push_back(x);
     cb.push_back(y);
   }

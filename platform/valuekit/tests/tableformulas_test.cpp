@@ -117,3 +117,29 @@ TEST_F(TableFormulas, BadFormulasFailWithAReason) {
     EXPECT_FALSE(why.IsEmpty());
   }
 }
+
+// The first failure decides both the message and the code, also when it
+// happens inside a nested formula or in a table argument that answered null.
+TEST_F(TableFormulas, TheFirstFailureGivesTheCodeAndTheMessage) {
+  struct Case {
+    const char* formula;
+    uint16_t code;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"PROJECTION(Nope,Nope/a)", kQNVKUnknownTable, "unknown table Nope"},
+      {"JOIN(A,Nope,'+','+',A/k,Nope/k,\"=\")", kQNVKUnknownTable, "unknown table Nope"},
+      {"SELECTION(SORT(Nope,'A',Nope/a),IS_EMPTY(S/city[]))", kQNVKUnknownTable, "unknown table Nope"},
+      {"UNION(PROJECTION(S,S/nope),Nope)", kQNVKEvalError, "unknown column nope"},
+      {"MINUS(A,B,A/k)", kQNVKEvalError, "MINUS takes pairs of columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    std::unique_ptr<QNLSTable> out;
+    QNString why;
+    const QNSuccess s = QNVKEvaluateTable(c.formula, src, out, &why);
+    EXPECT_TRUE(s.IsFailure());
+    EXPECT_EQ(s.Code(), c.code);
+    EXPECT_EQ(why.str(), c.why);
+  }
+}
