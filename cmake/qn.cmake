@@ -4,6 +4,9 @@
 #     A SHARED library whose public headers live in <folder>/include/<name>/
 #     and are included as "<name>/<header>.h". TEXTS names the library's
 #     resource texts (its texts.tsv), compiled into textpool's table.
+#   qn_require(<library> <target>...)
+#     Stops the configuration with the missing layer named when a restricted
+#     build leaves out a layer the library needs.
 #   qn_test(<name> SOURCES ... [LINK ...] [ENV NAME=VALUE] [LABELS ...])
 #     A GoogleTest program run by ctest, one ctest case per test. QN_TEST_SOURCE_DIR,
 #     QN_LIBRARY_DIR and QN_BINARY_DIR are set in its environment.
@@ -35,6 +38,23 @@ function(qn_library name)
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
     CXX_VISIBILITY_PRESET default)
+endfunction()
+
+# qn_require(<library> <target>...): fails the configuration, naming the
+# component to add, when a library needs a layer that a restricted build
+# (QN_COMPONENTS) left out.
+function(qn_require library)
+  foreach(needed IN LISTS ARGN)
+    if(NOT TARGET ${needed})
+      set(folder ${needed})
+      foreach(component IN LISTS QN_ALL_COMPONENTS)
+        if(component MATCHES "(^|/)${needed}$")
+          set(folder ${component})
+        endif()
+      endforeach()
+      message(FATAL_ERROR "${library} needs ${needed}: add ${folder} to QN_COMPONENTS")
+    endif()
+  endforeach()
 endfunction()
 
 function(qn_test name)

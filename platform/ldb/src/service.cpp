@@ -72,12 +72,12 @@ void Handle(QNSuccess& result, QNMessage& message) {
 }
 }  // namespace
 
-QNSuccess QNLDBRegisterService(QNSwitchboard* bus) {
+QNSuccess QNRegisterLDBService(QNSwitchboard* bus) {
   QNSwitchboard& b = bus ? *bus : QNSwitchboard::Instance();
   return b.RegisterService(kQNServiceLocalDatabase, Handle);
 }
 
-void QNLDBUnregisterService(QNSwitchboard* bus) {
+void QNUnregisterLDBService(QNSwitchboard* bus) {
   QNSwitchboard& b = bus ? *bus : QNSwitchboard::Instance();
   b.UnregisterService(kQNServiceLocalDatabase);
   Documents().clear();
@@ -85,4 +85,4 @@ void QNLDBUnregisterService(QNSwitchboard* bus) {
 
 size_t QNLDBServiceDocumentCount() { return Documents().size(); }
 
-extern "C" int32_t QNLDBRegisterServiceEntry() { return QNLDBRegisterService().Raw(); }
+extern "C" int32_t QNLDBRegisterServiceEntry() { return QNRegisterLDBService().Raw(); }

@@ -10,11 +10,11 @@ namespace {
 class LdbService : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(QNLDBRegisterService().IsSuccess());
+    ASSERT_TRUE(QNRegisterLDBService().IsSuccess());
     ASSERT_TRUE(QNVaultDocument::CreateNew(file).IsSuccess());
     ASSERT_TRUE(file->Root()->CreateStorage("LDB", storage).IsSuccess());
   }
-  void TearDown() override { QNLDBUnregisterService(); }
+  void TearDown() override { QNUnregisterLDBService(); }
 
   QNLDBDocument* Open(bool create, QNBusClient* sender = nullptr) {
     QNComponentMessage m(sender, "LDB");
@@ -40,7 +40,7 @@ class LdbService : public ::testing::Test {
 }  // namespace
 
 TEST_F(LdbService, CreateSaveLoadAndDelete) {
-  EXPECT_EQ(QNLDBRegisterService().Code(), kQNBusDuplicate);
+  EXPECT_EQ(QNRegisterLDBService().Code(), kQNBusDuplicate);
   QNLDBDocument* doc = Open(true);
   ASSERT_NE(doc, nullptr);
   QNLDBOwner* owner = dynamic_cast<QNLDBOwner*>(static_cast<QNObject*>(doc));

@@ -1,5 +1,5 @@
 // The "UNIVERS" service on the bus.
-#include "universe_json/univers_service.h"
+#include "universe_json/service.h"
 
 #include <filesystem>
 #include <memory>

@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 #include "switchboard/switchboard.h"
-#include "universe_json/univers_service.h"
+#include "universe_json/service.h"
 #include "universe/universe_message.h"
 
 namespace fs = std::filesystem;

@@ -17,12 +17,19 @@ TEST(ResourceString, MissingNumberAnswersPlaceholderAndNotFound) {
 }
 
 TEST(ResourceString, FoundNumberAnswersTheTable) {
-  // The viewkit button labels are part of every build's table.
+  // The table holds the texts of the libraries built, so the number is
+  // looked up rather than named: a build of a few layers has few texts.
+  constexpr int32_t kLargestNumber = 65535;
+  int32_t number = 0;
+  for (int32_t n = 1; n <= kLargestNumber && number == 0; ++n)
+    if (QNTextPool::Contains(n)) number = n;
+  if (number == 0) GTEST_SKIP() << "no library of this build declares texts";
   bool found = false;
-  QNString text = QNResourceString(1001, found);
+  QNString text = QNResourceString(number, found);
   ASSERT_TRUE(found);
   bool poolFound = false;
-  EXPECT_EQ(text.view(), QNTextPool::Find(1001, poolFound));
+  EXPECT_EQ(text.view(), QNTextPool::Find(number, poolFound));
+  EXPECT_TRUE(poolFound);
 }
 
 TEST(ResourceString, SubstitutesFieldsSafely) {

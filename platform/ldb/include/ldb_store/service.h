@@ -22,8 +22,8 @@
 class QNSwitchboard;
 
 // Registers the service on the bus (the process's bus when none is given).
-QNSuccess QNLDBRegisterService(QNSwitchboard* bus = nullptr);
-void QNLDBUnregisterService(QNSwitchboard* bus = nullptr);
+QNSuccess QNRegisterLDBService(QNSwitchboard* bus = nullptr);
+void QNUnregisterLDBService(QNSwitchboard* bus = nullptr);
 // Databases the service holds, for tests.
 size_t QNLDBServiceDocumentCount();
 

@@ -1,5 +1,5 @@
-// The "SQN" service on the process's bus, in its own library (sqlqn_service)
-// so that the middleware itself does not depend on the bus.
+// The "SQN" service on the process's bus; qnhost and the test fixtures
+// register it.
 //
 // Requests answered (plain requests of bus/codes.h):
 //   | code | answer                                                        |
