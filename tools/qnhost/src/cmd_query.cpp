@@ -49,14 +49,20 @@ bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, long& tota
   if (count == 0) return true;
   for (int i = 1; i <= count; ++i) {
     QNString name;
-    int16_t type, scale, nullable;
-    int32_t size;
-    (void)cursor->DescribeColumn(i, name, type, size, scale, nullable);
+    int16_t type = 0, scale = 0, nullable = 0;
+    int32_t size = 0;
+    if (cursor->DescribeColumn(i, name, type, size, scale, nullable).IsFailure()) {
+      PrintErrors("describe", connection, cursor);
+      return false;
+    }
     if (i > 1) std::fputc('\t', stdout);
     PrintValue(name.str());
   }
   std::fputc('\n', stdout);
-  (void)cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1");
+  if (cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsFailure()) {
+    PrintErrors("fetch", connection, cursor);
+    return false;
+  }
   int32_t rows = 0;
   QNSuccess s;
   while ((s = Poll([&] { return cursor->Fetch(rows); })).IsSuccess()) {
@@ -101,9 +107,11 @@ int RunQuery(std::span<char*> args) {
   QNSqnCursor* cursor = nullptr;
   if (service.OpenNetwork(args[0], network).IsFailure()) {
     QNString message, state;
-    int32_t native;
-    (void)service.GetError(message, state, native);
-    std::fprintf(stderr, "qnhost query: %s\n", message.c_str());
+    int32_t native = 0;
+    if (service.GetError(message, state, native).IsSuccess())
+      std::fprintf(stderr, "qnhost query: %s\n", message.c_str());
+    else
+      std::fprintf(stderr, "qnhost query: cannot open the network layer \"%s\"\n", args[0]);
     return 1;
   }
   int status = 1;
@@ -117,17 +125,31 @@ int RunQuery(std::span<char*> args) {
         PrintErrors("execute", connection, cursor);
       } else {
         bool ok = true;
-        do ok = PrintResultSet(cursor, connection, total);
-        while (ok && Poll([&] { return cursor->NextResult(); }).IsSuccess());
+        for (;;) {
+          ok = PrintResultSet(cursor, connection, total);
+          if (!ok) break;
+          const QNSuccess next = Poll([&] { return cursor->NextResult(); });
+          if (next.IsSuccess()) continue;
+          if (next.Code() != kQNSqnNoData) {
+            PrintErrors("next result", connection, cursor);
+            ok = false;
+          }
+          break;
+        }
         status = ok ? 0 : 1;
       }
-      (void)cursor->Close();
-      (void)service.CloseCursor(cursor);
-      (void)connection->Disconnect();
+      // The rows are printed; a failure to close still shows in the exit code.
+      bool closed = cursor->Close().IsSuccess();
+      closed = service.CloseCursor(cursor).IsSuccess() && closed;
+      closed = connection->Disconnect().IsSuccess() && closed;
+      if (!closed) {
+        PrintErrors("close", connection, nullptr);
+        status = 1;
+      }
     }
-    (void)service.CloseConnection(connection);
+    if (service.CloseConnection(connection).IsFailure()) status = 1;
   }
-  (void)service.CloseNetwork(network);
+  if (service.CloseNetwork(network).IsFailure()) status = 1;
   return status;
 }
 
