@@ -56,15 +56,14 @@ void ReadAndReuse(const uint8_t* data, size_t size, QNUniverse* universe) {
   query.InitRequestTree();
   (void)query.GetRootRequest();  // builds the tree again; no root is an answer too
   query.ApplyScope();
-  // What was read writes to memory (a failure there is a fault) and is read
-  // again. Some forms written from a damaged stream are refused when read
-  // back; only the absence of a crash is checked for them.
+  // What was read writes to memory and reads back; anything else is a fault
+  // (a stored query that could not be reopened).
   QNMemoryStream out;
   QNArchive store(out, QNArchive::Direction::Store);
   if (query.Write(store).IsFailure()) __builtin_trap();
   _QNQuery again("Q", universe);
   QNArchive reload(out, QNArchive::Direction::Load);
-  (void)again.Read(reload);
+  if (again.Read(reload).IsFailure()) __builtin_trap();
 }
 }  // namespace
 

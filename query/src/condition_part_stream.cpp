@@ -2,6 +2,7 @@
 // conditions and the saved tree, with the checks that refuse a stored tree
 // the part's walks cannot take.
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "query/condition_part.h"
@@ -31,43 +32,40 @@ QNSuccess _QNReqConditionPart::Write(QNArchive& ar) const {
 }
 
 QNSuccess _QNReqConditionPart::CheckReadTree(QNArchive& ar) const {
-  // Depth-first over child ids with three colours: a node met again while
-  // it is on the path closes a cycle.
-  enum Colour : uint8_t { kNew, kOnPath, kDone };
-  std::unordered_map<QNNodeId, Colour> colour;
-  for (const auto& [id, element] : elements_) colour[id] = kNew;
+  // The working tree, and so the flat list that is written, is read off the
+  // tree below the root; an element it does not reach would be written
+  // without its condition, and the stream could not be read again. So every
+  // element must be reached from the root exactly once (no cycle, no shared
+  // child), going down through operator nodes only. A child id that names no
+  // element is passed over, as the tree walks do.
+  if (elements_.empty()) return ar.Status();
+  const _QNReqConditionElement* root = RootElement();
+  std::unordered_set<QNNodeId> reached;
   struct Frame {
     const _QNReqConditionElement* element;
     int next;
   };
   std::vector<Frame> path;
-  for (const auto& [startId, start] : elements_) {
-    if (colour[startId] != kNew) continue;
-    colour[startId] = kOnPath;
-    path.push_back({start, 0});
-    while (!path.empty()) {
-      Frame& top = path.back();
-      if (top.next >= top.element->GetChildCount()) {
-        colour[top.element->GetId()] = kDone;
-        path.pop_back();
-        continue;
-      }
-      QNNodeId childId = top.element->GetChildId(top.next++);
-      const _QNReqConditionElement* child = ElementAt(childId);
-      if (!child) continue;
-      if (colour[childId] == kOnPath) {
-        ar.SetError(kQNArchiveBadValue);
-        return ar.Status();
-      }
-      if (colour[childId] == kDone) continue;
-      if (static_cast<int>(path.size()) >= kQNMaxConditionDepth) {
-        ar.SetError(kQNArchiveBadValue);
-        return ar.Status();
-      }
-      colour[childId] = kOnPath;
-      path.push_back({child, 0});
-    }
+  if (root) {
+    reached.insert(root->GetId());
+    path.push_back({root, 0});
   }
+  while (!path.empty()) {
+    Frame& top = path.back();
+    if (top.element->IsLeaf() || top.next >= top.element->GetChildCount()) {
+      path.pop_back();
+      continue;
+    }
+    QNNodeId childId = top.element->GetChildId(top.next++);
+    const _QNReqConditionElement* child = ElementAt(childId);
+    if (!child) continue;
+    if (!reached.insert(childId).second || static_cast<int>(path.size()) >= kQNMaxConditionDepth) {
+      ar.SetError(kQNArchiveBadValue);
+      return ar.Status();
+    }
+    path.push_back({child, 0});
+  }
+  if (reached.size() != elements_.size()) ar.SetError(kQNArchiveBadValue);
   return ar.Status();
 }
 

@@ -266,6 +266,40 @@ TEST_F(QueryTest, CorruptConditionTreesAreRefused) {
          Condition(w, 1, 2);
          w.W(3).L(50000);
        }, false},
+      // The root lists a damaged id in place of leaf 3: the leaf and its
+      // condition are out of the tree, and the form written from it would
+      // hold the leaf without its condition.
+      {"leaf the root does not reach", [](OldStreamWriter& w) {
+         w.L(2);
+         Condition(w, 1, 2);
+         Condition(w, 2, 3);
+         w.W(4).L(3);
+         w.B(0).B(1).W(0).W(1).W(0).W(2).W(2).W(900);
+         w.B(1).B(0).W(0).W(2).W(1).W(0);
+         w.B(1).B(0).W(0).W(3).W(1).W(0);
+       }, false},
+      {"child listed twice", [](OldStreamWriter& w) {
+         w.L(1);
+         Condition(w, 1, 2);
+         w.W(3).L(2);
+         w.B(0).B(1).W(0).W(1).W(0).W(2).W(2).W(2);
+         w.B(1).B(0).W(0).W(2).W(1).W(0);
+       }, false},
+      {"no root", [](OldStreamWriter& w) {
+         w.L(1);
+         Condition(w, 1, 2);
+         w.W(3).L(2);
+         w.B(0).B(1).W(0).W(1).W(2).W(1).W(2);
+         w.B(1).B(0).W(0).W(2).W(1).W(0);
+       }, false},
+      // The tree walks pass over a child id without an element.
+      {"child id without an element", [](OldStreamWriter& w) {
+         w.L(1);
+         Condition(w, 1, 2);
+         w.W(3).L(2);
+         w.B(0).B(1).W(0).W(1).W(0).W(2).W(2).W(900);
+         w.B(1).B(0).W(0).W(2).W(1).W(0);
+       }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,6 +308,10 @@ TEST_F(QueryTest, CorruptConditionTreesAreRefused) {
     EXPECT_EQ(s.IsSuccess(), c.ok);
     if (c.ok) {
       EXPECT_EQ(FlatText(*read.RequestAt(0)->ConditionPart()), "A");
+      // What was accepted is written in a form its reader takes back.
+      _QNQuery again("x", universe_.get());
+      ASSERT_TRUE(LoadBytes(SaveBytes(read), again).IsSuccess());
+      EXPECT_EQ(FlatText(*again.RequestAt(0)->ConditionPart()), "A");
     }
   }
 }

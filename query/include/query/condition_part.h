@@ -21,8 +21,9 @@
 // Writing first rebuilds the working tree from the saved tree and the flat
 // list from the working tree, so that links, levels and ids follow the
 // saved tree. Reading refuses duplicate element ids, parent/child cycles,
-// leaves without a condition and trees deeper than the recursive walks can
-// take, with a failure status.
+// elements the root does not reach or reaches twice, leaves without a
+// condition and trees deeper than the recursive walks can take, with a
+// failure status.
 #pragma once
 
 #include <cstdint>
