@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
+
+#include "file_text.h"
 
 namespace fs = std::filesystem;
 
@@ -102,14 +103,14 @@ QNSuccess QNFileUniverseRepository::Release(QNUniverse* universe) {
 QNSuccess QNFileUniverseRepository::Refresh(QNUniverse* universe) {
   auto it = std::find_if(open_.begin(), open_.end(), [universe](const auto& p) { return p.get() == universe; });
   if (it == open_.end()) return QNSuccess::Fail(kQNUniverseNotOpened);
-  std::ifstream in((*it)->GetContainerRef().str(), std::ios::binary);
-  if (!in) {
-    lastError_ = QNString("cannot open " + (*it)->GetContainerRef().str());
-    return QNSuccess::Fail(kQNUniverseFileError);
+  std::string text, why;
+  const std::string path = (*it)->GetContainerRef().str();
+  if (QNSuccess s = qn_universe::ReadUniverseFile(path, qn_universe::MaxUniverseFileBytes(), text, why);
+      s.IsFailure()) {
+    lastError_ = QNString(why);
+    return s;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  QNSuccess s = (*it)->Reload(buf.str(), options_, lastError_);
+  QNSuccess s = (*it)->Reload(text, options_, lastError_);
   if (s.IsSuccess()) s = (*it)->AfterRefresh();
   return s;
 }

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "credentials.h"
+#include "file_text.h"
 #include "json_reader.h"
 #include "model.h"
 
@@ -389,27 +388,16 @@ QNSuccess QNFileUniverse::FromText(std::string_view json, const QNUniverseLoadOp
   return QNSuccess::Ok();
 }
 
-static QNSuccess ReadWholeFile(std::string_view path, std::string& text, QNString& error) {
-  std::ifstream in{std::string(path), std::ios::binary};
-  if (!in) {
-    error = QNString("cannot open " + std::string(path));
-    return QNSuccess::Fail(kQNUniverseFileError);
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    error = QNString("cannot read " + std::string(path));
-    return QNSuccess::Fail(kQNUniverseFileError);
-  }
-  text = std::move(buf).str();
-  return QNSuccess::Ok();
-}
-
 QNSuccess QNFileUniverse::FromFile(std::string_view path, const QNUniverseLoadOptions& options,
                                    std::unique_ptr<QNFileUniverse>& out, QNString& error) {
   std::string text;
+  std::string why;
   out.reset();
-  if (QNSuccess s = ReadWholeFile(path, text, error); s.IsFailure()) return s;
+  if (QNSuccess s = qn_universe::ReadUniverseFile(path, qn_universe::MaxUniverseFileBytes(), text, why);
+      s.IsFailure()) {
+    error = QNString(why);
+    return s;
+  }
   QNSuccess s = FromText(text, options, out, error);
   if (s.IsFailure()) error = QNString(std::string(path) + ": " + error.str());
   else out->SetContainerRef(path, 1);

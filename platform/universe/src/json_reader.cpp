@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+
+#include "name_text.h"
 
 namespace qn_universe {
 namespace {
@@ -41,7 +44,7 @@ bool ContainsNoCase(std::string_view text, std::string_view what) {
   return FoldName(text).find(what) != std::string::npos;
 }
 
-std::string Quote(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quote(std::string_view s) { return "\"" + EscapeControls(s) + "\""; }
 
 // nlohmann-json keeps non-negative integers as unsigned: read both kinds,
 // clamping what does not fit.
@@ -69,13 +72,17 @@ class Reader {
     if (error.empty()) error = path.empty() ? message : path + ": " + message;
     return false;
   }
-  static std::string At(const std::string& path, const char* key) {
-    return path.empty() ? key : path + "." + key;
+  // Keys are shown escaped: a path must never carry a control character.
+  static std::string At(const std::string& path, std::string_view key) {
+    return path.empty() ? EscapeControls(key) : path + "." + EscapeControls(key);
   }
   static std::string At(const std::string& path, size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
   bool CheckObject(const json& v, const std::string& path, std::initializer_list<const char*> allowed);
   bool Str(const json& o, const std::string& path, const char* key, bool required, std::string& out);
+  bool CheckName(std::string_view name, const std::string& path);
+  bool Name(const json& o, const std::string& path, const char* key, bool required, std::string& out);
+  bool CheckParameterNames(const json& set, const std::string& path);
   bool Int(const json& o, const std::string& path, const char* key, bool required, int64_t min,
            int64_t max, int32_t& out);
   bool Bool(const json& o, const std::string& path, const char* key, bool& out);
@@ -113,7 +120,7 @@ bool Reader::CheckObject(const json& v, const std::string& path, std::initialize
     const std::string& k = it.key();
     if (!k.empty() && k[0] == '_') continue;  // comments
     if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; }))
-      return Fail(At(path, k.c_str()), "unknown key");
+      return Fail(At(path, k), "unknown key");
   }
   return true;
 }
@@ -124,6 +131,20 @@ bool Reader::Str(const json& o, const std::string& path, const char* key, bool r
   if (!it->is_string()) return Fail(At(path, key), "expected a string");
   out = it->get<std::string>();
   return true;
+}
+
+bool Reader::CheckName(std::string_view name, const std::string& path) {
+  const size_t at = FindControlCharacter(name);
+  if (at == std::string_view::npos) return true;
+  char code[sizeof "U+0000"];
+  std::snprintf(code, sizeof code, "U+%04X", ControlCodePoint(name, at));
+  return Fail(path, std::string("a name holds no control character: ") + code + " at byte " + std::to_string(at) +
+                        " of " + Quote(name));
+}
+
+// A string that names something: no control character in it.
+bool Reader::Name(const json& o, const std::string& path, const char* key, bool required, std::string& out) {
+  return Str(o, path, key, required, out) && CheckName(out, At(path, key));
 }
 
 bool Reader::Int(const json& o, const std::string& path, const char* key, bool required, int64_t min,
@@ -242,8 +263,8 @@ bool Reader::SettingRef(const json& o, const std::string& path, const char* key,
   auto it = o.find(key);
   if (it == o.end()) return true;
   const std::string p = At(path, key);
-  if (!CheckObject(*it, p, {"section", "key"}) || !Str(*it, p, "section", true, out.settingSection) ||
-      !Str(*it, p, "key", true, out.settingKey))
+  if (!CheckObject(*it, p, {"section", "key"}) || !Name(*it, p, "section", true, out.settingSection) ||
+      !Name(*it, p, "key", true, out.settingKey))
     return false;
   if (out.settingKey.empty()) return Fail(At(p, "key"), "empty setting key");
   return true;
@@ -260,11 +281,11 @@ bool Reader::ReadConnectionObject(const json& o, const std::string& path, Connec
     return false;
   std::string name, rdbms, networkLayer, connect, connectEnv, extra;
   int32_t valueB = 0;
-  if (!Str(o, path, "name", false, name) || !Str(o, path, "rdbms", false, rdbms) ||
+  if (!Name(o, path, "name", false, name) || !Str(o, path, "rdbms", false, rdbms) ||
       !Str(o, path, "network_layer", false, networkLayer) || !Str(o, path, "connect", false, connect) ||
-      !Str(o, path, "connect_env", false, connectEnv) || !Str(o, path, "user", false, c.user.literal) ||
-      !Str(o, path, "user_env", false, c.user.env) || !SettingRef(o, path, "user_setting", c.user) ||
-      !Str(o, path, "password_env", false, c.password.env) ||
+      !Name(o, path, "connect_env", false, connectEnv) || !Str(o, path, "user", false, c.user.literal) ||
+      !Name(o, path, "user_env", false, c.user.env) || !SettingRef(o, path, "user_setting", c.user) ||
+      !Name(o, path, "password_env", false, c.password.env) ||
       !SettingRef(o, path, "password_setting", c.password) || !Str(o, path, "extra", false, extra) ||
       !Int(o, path, "id", false, 0, 65535, c.id) || !Int(o, path, "value_a", false, INT32_MIN, INT32_MAX, c.valueA) ||
       !Int(o, path, "value_b", false, INT32_MIN, INT32_MAX, valueB))
@@ -293,7 +314,7 @@ bool Reader::ReadConnections(const json& root) {
   if (!named->is_object()) return Fail("connections", "expected an object of connections by profile");
   for (auto it = named->begin(); it != named->end(); ++it) {
     if (!it.key().empty() && it.key()[0] == '_') continue;
-    const std::string path = At("connections", it.key().c_str());
+    const std::string path = At("connections", it.key());
     if (!profiles->contains(it.key())) return Fail(path, "unknown profile " + Quote(it.key()));
     Connection c;
     if (!ReadConnectionObject(*it, path, c)) return false;
@@ -302,15 +323,37 @@ bool Reader::ReadConnections(const json& root) {
   return true;
 }
 
+// The names of sections, sub-sections and keys of a parameter set, checked
+// in every profile whichever is in use; the values' types are checked where
+// the set is read.
+bool Reader::CheckParameterNames(const json& set, const std::string& path) {
+  if (!set.is_object()) return true;
+  for (auto s = set.begin(); s != set.end(); ++s) {
+    if (!s.key().empty() && s.key()[0] == '_') continue;
+    const std::string sp = At(path, s.key());
+    if (!CheckName(s.key(), sp)) return false;
+    if (!s->is_object()) continue;
+    for (auto sub = s->begin(); sub != s->end(); ++sub) {
+      if (!sub.key().empty() && sub.key()[0] == '_') continue;
+      const std::string subPath = At(sp, sub.key());
+      if (!CheckName(sub.key(), subPath)) return false;
+      if (!sub->is_object()) continue;
+      for (auto k = sub->begin(); k != sub->end(); ++k)
+        if ((k.key().empty() || k.key()[0] != '_') && !CheckName(k.key(), At(subPath, k.key()))) return false;
+    }
+  }
+  return true;
+}
+
 bool Reader::ReadParameterSet(const json& set, const std::string& path) {
   if (!set.is_object()) return Fail(path, "expected an object of sections");
   for (auto s = set.begin(); s != set.end(); ++s) {
     if (!s.key().empty() && s.key()[0] == '_') continue;
-    const std::string sp = At(path, s.key().c_str());
+    const std::string sp = At(path, s.key());
     if (!s->is_object()) return Fail(sp, "expected an object of sub-sections");
     for (auto sub = s->begin(); sub != s->end(); ++sub) {
       if (!sub.key().empty() && sub.key()[0] == '_') continue;
-      const std::string subPath = At(sp, sub.key().c_str());
+      const std::string subPath = At(sp, sub.key());
       if (!sub->is_object()) return Fail(subPath, "expected an object of keys");
       for (auto k = sub->begin(); k != sub->end(); ++k) {
         if (!k.key().empty() && k.key()[0] == '_') continue;
@@ -326,7 +369,7 @@ bool Reader::ReadParameterSet(const json& set, const std::string& path) {
           v.number = n;
           v.text = std::to_string(n);
         } else {
-          return Fail(At(subPath, k.key().c_str()), "expected a string or a 32-bit integer");
+          return Fail(At(subPath, k.key()), "expected a string or a 32-bit integer");
         }
         m_.parameters[s.key()][sub.key()][k.key()] = std::move(v);
       }
@@ -354,7 +397,7 @@ bool Reader::ReadParameters(const json& root, const QNUniverseLoadOptions& optio
   if (single != root.end()) {
     if (!options.profile.IsEmpty())
       return Fail("", "unknown parameter profile " + Quote(options.profile.view()) + " (the file has no profiles)");
-    return ReadParameterSet(*single, "parameters");
+    return CheckParameterNames(*single, "parameters") && ReadParameterSet(*single, "parameters");
   }
   if (profiles == root.end()) {
     if (root.contains("default_profile")) return Fail("default_profile", "given without profiles");
@@ -363,8 +406,11 @@ bool Reader::ReadParameters(const json& root, const QNUniverseLoadOptions& optio
     return true;
   }
   if (!profiles->is_object() || profiles->empty()) return Fail("profiles", "expected an object of named profiles");
+  for (auto it = profiles->begin(); it != profiles->end(); ++it)
+    if (!CheckName(it.key(), At("profiles", it.key())) || !CheckParameterNames(*it, At("profiles", it.key())))
+      return false;
   std::string chosen;
-  if (!Str(root, "", "default_profile", true, chosen)) return false;
+  if (!Name(root, "", "default_profile", true, chosen)) return false;
   if (!profiles->contains(chosen)) return Fail("default_profile", "unknown profile " + Quote(chosen));
   if (!options.profile.IsEmpty()) chosen = options.profile.str();
   auto p = profiles->find(chosen);
@@ -385,7 +431,7 @@ bool Reader::ReadTables(const json& root) {
     if (!CheckObject(o, path, {"id", "name", "weight", "alias_of", "derived", "restrictions"})) return false;
     auto t = std::make_unique<TableImpl>();
     t->model = &m_;
-    if (!Int(o, path, "id", true, 1, INT32_MAX, t->id) || !Str(o, path, "name", true, t->name) ||
+    if (!Int(o, path, "id", true, 1, INT32_MAX, t->id) || !Name(o, path, "name", true, t->name) ||
         !Int(o, path, "weight", false, INT32_MIN + 1, INT32_MAX, t->weight))
       return false;
     if (t->name.empty()) return Fail(At(path, "name"), "empty table name");
@@ -480,7 +526,7 @@ bool Reader::ReadContexts(const json& root) {
     const json& o = (*a)[i];
     if (!CheckObject(o, path, {"id", "name", "description", "joins"})) return false;
     auto c = std::make_unique<ContextImpl>();
-    if (!Int(o, path, "id", true, 1, INT32_MAX, c->id) || !Str(o, path, "name", true, c->name) ||
+    if (!Int(o, path, "id", true, 1, INT32_MAX, c->id) || !Name(o, path, "name", true, c->name) ||
         !Str(o, path, "description", false, c->description))
       return false;
     if (m_.contextById.count(c->id)) return Fail(At(path, "id"), "duplicate context id " + std::to_string(c->id));
@@ -514,7 +560,7 @@ bool Reader::ReadClasses(const json& root) {
     auto c = std::make_unique<ItemImpl>();
     c->type = kQNItemClass;
     c->model = &m_;
-    if (!ItemId(o, path, c->id) || !Str(o, path, "name", true, c->name) ||
+    if (!ItemId(o, path, c->id) || !Name(o, path, "name", true, c->name) ||
         !Int(o, path, "parent", false, 0, INT32_MAX, c->classId) || !Bool(o, path, "shown", c->shown) ||
         !Str(o, path, "description", false, c->description))
       return false;
@@ -564,7 +610,7 @@ bool Reader::ReadVersions(const json& o, const std::string& path, ItemImpl& item
     if (!CheckObject(v, vp, {"key", "select", "where", "tables", "incompatible"})) return false;
     auto ver = std::make_unique<VersionImpl>();
     std::string select, where;
-    if (!Str(v, vp, "key", true, ver->key) || !Str(v, vp, "select", true, select) ||
+    if (!Name(v, vp, "key", true, ver->key) || !Str(v, vp, "select", true, select) ||
         !Str(v, vp, "where", false, where) || !TableRefs(v, vp, "tables", ver->extraTables))
       return false;
     if (select.empty()) return Fail(At(vp, "select"), "empty SELECT expression");
@@ -599,7 +645,7 @@ bool Reader::ReadObjects(const json& root) {
     obj.type = kQNItemObject;
     obj.model = &m_;
     std::string select, where;
-    if (!ItemId(o, path, obj.id) || !Str(o, path, "name", true, obj.name) ||
+    if (!ItemId(o, path, obj.id) || !Name(o, path, "name", true, obj.name) ||
         !Int(o, path, "class", true, 1, INT32_MAX, obj.classId) || !Str(o, path, "select", true, select) ||
         !Str(o, path, "where", false, where) || !TableRefs(o, path, "tables", obj.extraTables))
       return false;
@@ -635,7 +681,7 @@ bool Reader::ReadObjects(const json& root) {
     for (size_t k = 0; d && k < d->size(); ++k) {
       const std::string dp = At(At(path, "derived"), k);
       if (!CheckObject((*d)[k], dp, {"name", "object"}) ||
-          !Str((*d)[k], dp, "name", true, obj.derivedObjects[k].name) ||
+          !Name((*d)[k], dp, "name", true, obj.derivedObjects[k].name) ||
           !Int((*d)[k], dp, "object", true, 1, INT32_MAX, obj.derivedObjects[k].object))
         return false;
     }
@@ -659,7 +705,7 @@ bool Reader::ReadConditions(const json& root) {
     c->type = kQNItemCondition;
     c->model = &m_;
     std::string where;
-    if (!ItemId(o, path, c->id) || !Str(o, path, "name", true, c->name) ||
+    if (!ItemId(o, path, c->id) || !Name(o, path, "name", true, c->name) ||
         !Int(o, path, "class", true, 1, INT32_MAX, c->classId) || !Str(o, path, "where", true, where) ||
         !TableRefs(o, path, "tables", c->extraTables) || !Bool(o, path, "shown", c->shown) ||
         !Str(o, path, "description", false, c->description) || !Int(o, path, "access", false, 0, 9, c->access))
@@ -737,7 +783,7 @@ bool Reader::ReadHierarchies(const json& root) {
     const json& o = (*a)[i];
     if (!CheckObject(o, path, {"id", "name", "mode", "levels"})) return false;
     auto h = std::make_unique<HierarchyImpl>();
-    if (!Int(o, path, "id", true, 1, INT32_MAX, h->id) || !Str(o, path, "name", true, h->name) ||
+    if (!Int(o, path, "id", true, 1, INT32_MAX, h->id) || !Name(o, path, "name", true, h->name) ||
         !Int(o, path, "mode", false, 0, INT32_MAX, h->mode))
       return false;
     if (!ids.emplace(h->mode, h->id).second)
@@ -802,7 +848,7 @@ bool Reader::Read(const json& root, const QNUniverseLoadOptions& options) {
   if (format != "qn-universe") return Fail("format", "expected \"qn-universe\", not " + Quote(format));
   if (!Int(root, "", "version", true, 1, INT32_MAX, version)) return false;
   if (version > 1) return Fail("version", "version " + std::to_string(version) + " is newer than this reader (1)");
-  if (!Str(root, "", "name", true, m_.name) || !Str(root, "", "display_name", false, m_.displayName) ||
+  if (!Name(root, "", "name", true, m_.name) || !Name(root, "", "display_name", false, m_.displayName) ||
       !Str(root, "", "description", false, m_.description))
     return false;
   if (m_.name.empty()) return Fail("name", "empty universe name");
