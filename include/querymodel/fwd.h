@@ -37,7 +37,10 @@ using QNNodeId = uint16_t;
 using QNNodeIdList = std::vector<QNNodeId>;
 
 using QNReqTreeItemMap = std::map<QNNodeId, std::unique_ptr<_QNReqTreeItem>>;
-using QNReqItemMap = std::map<QNNodeId, _QNReqConditionItem*>;
-using QNReqElementMap = std::map<QNNodeId, _QNReqConditionElement*>;
+// A condition part owns the nodes of both its trees through these maps.
+using QNReqItemMap = std::map<QNNodeId, std::unique_ptr<_QNReqConditionItem>>;
+using QNReqElementMap = std::map<QNNodeId, std::unique_ptr<_QNReqConditionElement>>;
+// The flat list of a part's saved conditions, in reading order; it does not
+// own them (the part does).
 using QNReqConditionList = std::vector<_QNReqCondition*>;
 using QNReqOperandList = std::vector<std::unique_ptr<_QNReqConditionOperand>>;

@@ -3,6 +3,7 @@
 // flat list's links and levels in step, and the precedence linking that
 // builds a working tree from links and levels alone.
 #include <algorithm>
+#include <memory>
 
 #include "precedence_linker.h"
 #include "query/condition_part.h"
@@ -46,40 +47,46 @@ QNReqConditionElement* _QNReqConditionElement::AddNewChild() { return InsertNewC
 
 QNReqConditionElement* _QNReqConditionElement::InsertNewChild(int position) {
   if (!part_) return nullptr;
-  auto* leaf = new _QNReqConditionElement(part_, 0);
+  auto leaf = std::make_unique<_QNReqConditionElement>(part_, 0);
   leaf->SetParentId(id_);
   InsertChildIdAt(position, leaf->GetId());
-  part_->StoreElement(leaf);
-  return leaf;
+  return part_->StoreElement(std::move(leaf));
 }
 
 bool _QNReqConditionElement::RemoveChild(QNNodeId childId, QNNodeIdList* deleted) {
-  if (!part_ || GetChildIndex(childId) == kQNNoPosition) return false;
-  _QNReqConditionPart* part = part_;
+  // The part owns both nodes and may delete this one: nothing of it is used
+  // after the call.
+  return part_ ? part_->RemoveElementChild(*this, childId, deleted) : false;
+}
+
+bool _QNReqConditionPart::RemoveElementChild(_QNReqConditionElement& element, QNNodeId childId,
+                                             QNNodeIdList* deleted) {
+  _QNReqConditionElement* node = &element;
+  QNNodeId parentId = node->GetId();
+  if (node->GetChildIndex(childId) == kQNNoPosition) return false;
   QNNodeId other = 0;
-  if (GetChildCount() == 2) other = children_[0] == childId ? children_[1] : children_[0];
-  _QNReqConditionElement* otherElement = other ? part->ElementAt(other) : nullptr;
-  _QNReqConditionElement* parent = Parent();
-  if (parentId_ == 0 && otherElement && !otherElement->IsLeaf()) {
+  if (node->GetChildCount() == 2) other = node->GetChildId(0) == childId ? node->GetChildId(1) : node->GetChildId(0);
+  _QNReqConditionElement* otherElement = other ? ElementAt(other) : nullptr;
+  _QNReqConditionElement* parent = node->Parent();
+  if (node->GetParentId() == 0 && otherElement && !otherElement->IsLeaf()) {
     // The root keeps no single operator child: that child becomes the root.
     otherElement->SetParentId(0);
     otherElement->PropagateDepth();
-    children_.clear();
-    part->DeleteElement(childId, deleted);
-    part->EraseElement(id_);
-    delete this;
+    node->ClearChildIds();
+    DeleteElement(childId, deleted);
+    TakeElement(parentId);  // the old root goes; its id is not reported as deleted
     return true;
   }
-  if (parentId_ != 0 && parent && GetChildCount() == 2) {
+  if (node->GetParentId() != 0 && parent && node->GetChildCount() == 2) {
     // The other child takes this node's place in the parent.
-    parent->InsertChildIdAt(parent->GetChildIndex(id_), other);
+    parent->InsertChildIdAt(parent->GetChildIndex(parentId), other);
     if (otherElement) otherElement->SetParentId(parent->GetId());
-    RemoveChildId(other);
-    parent->RemoveChildId(id_);
-    return part->DeleteElement(id_, deleted);  // deletes this node and the removed child
+    node->RemoveChildId(other);
+    parent->RemoveChildId(parentId);
+    return DeleteElement(parentId, deleted);  // deletes the node and the removed child
   }
-  RemoveChildId(childId);
-  return part->DeleteElement(childId, deleted);
+  node->RemoveChildId(childId);
+  return DeleteElement(childId, deleted);
 }
 
 bool _QNReqConditionElement::DeleteChildren(QNNodeIdList* deleted) {
@@ -98,8 +105,7 @@ QNReqConditionElement* _QNReqConditionElement::AddSubLevel(int position, int opp
   _QNReqConditionElement* second = part_->ElementAt(b);
   if (!first || !second) return nullptr;
   int32_t op = opposite ? part_->GetOppositeOperator(operator_) : operator_;
-  auto* node = new _QNReqConditionElement(part_, op);
-  part_->StoreElement(node);
+  _QNReqConditionElement* node = part_->StoreElement(std::make_unique<_QNReqConditionElement>(part_, op));
   node->SetParentId(id_);
   node->AddChildId(a);
   first->SetParentId(node->GetId());
@@ -145,8 +151,9 @@ bool _QNReqConditionPart::DeleteElement(QNNodeId id, QNNodeIdList* deleted) {
   const QNNodeIdList children = element->ChildIds();
   element->ClearChildIds();
   for (QNNodeId child : children) DeleteElement(child, deleted);
-  EraseElement(id);
-  delete element;
+  // Out of the map before it is destroyed: a leaf's destructor deletes its
+  // condition, which walks the element map.
+  TakeElement(id);
   return true;
 }
 
@@ -214,7 +221,8 @@ QNNodeId _QNReqConditionPart::InsertItem(QNNodeId id) {
   QNNodeId parentId = anchor ? anchor->GetParentId() : 0;
   _QNReqConditionItem* parent = parentId ? ItemAt(parentId) : nullptr;
   if (parentId && !parent) return 0;
-  auto* x = new _QNReqConditionItem(this, kQNNodeOperator);
+  auto made = std::make_unique<_QNReqConditionItem>(this, kQNNodeOperator);
+  _QNReqConditionItem* x = made.get();
   x->SetParentId(parentId);
   if (anchor) x->AddChildId(id);
   // The item that opens an empty working tree is its top, which is id 1.
@@ -229,7 +237,7 @@ QNNodeId _QNReqConditionPart::InsertItem(QNNodeId id) {
     x->SetLevel(parentIsTop ? 1 : parent->GetLevel());
     parent->ReplaceChildId(id, x->GetId());
   }
-  StoreItem(x);
+  StoreItem(std::move(made));
   if (anchor) {
     if (!anchor->IsLeaf() && anchor->GetLevel() < x->GetLevel()) {
       RaiseItemLevel(id);
@@ -238,7 +246,8 @@ QNNodeId _QNReqConditionPart::InsertItem(QNNodeId id) {
     }
     anchor->SetParentId(x->GetId());
   }
-  auto* y = new _QNReqConditionItem(this, kQNNodeLeaf);
+  auto leaf = std::make_unique<_QNReqConditionItem>(this, kQNNodeLeaf);
+  _QNReqConditionItem* y = leaf.get();
   y->SetId(TakeNextItemId());
   y->SetParentId(x->GetId());
   x->AddChildId(y->GetId());
@@ -250,13 +259,14 @@ QNNodeId _QNReqConditionPart::InsertItem(QNNodeId id) {
     else if (state == kQNLinkOr) level = static_cast<int16_t>(x->GetLevel() / 2);
     condition->SetLevel(level);
   }
-  StoreItem(y);
+  StoreItem(std::move(leaf));
   return x->GetId();
 }
 
 void _QNReqConditionPart::RemoveItem(QNNodeId id) {
   _QNReqConditionItem* item = ItemAt(id);
   if (!item) return;
+  const int32_t kind = item->GetKind();
   item->DeleteSubtree();
   _QNReqConditionItem* parent = item->Parent();
   _QNReqConditionItem* grand = parent ? parent->Parent() : nullptr;
@@ -264,20 +274,19 @@ void _QNReqConditionPart::RemoveItem(QNNodeId id) {
     RemoveAll();
     // An emptied part keeps a root element, so that it can take new conditions.
     nextItemId_ = 1;
-    StoreElement(new _QNReqConditionElement(this, kQNLinkAnd));
+    StoreElement(std::make_unique<_QNReqConditionElement>(this, kQNLinkAnd));
     return;
   }
   QNNodeId other = parent->GetChildId(0) == id ? parent->GetChildId(1) : parent->GetChildId(0);
   if (_QNReqConditionItem* otherItem = ItemAt(other)) otherItem->SetParentId(grand->GetId());
   // The other child takes the parent's place, so that the conditions keep their order.
   grand->ReplaceChildId(parent->GetId(), other);
-  EraseItem(parent->GetId());
-  int destination = FindConditionPosition(parent->GetId(), kQNNodeOperator);
-  delete parent;
-  EraseItem(id);
-  int source = FindConditionPosition(id, item->GetKind());
+  QNNodeId parentId = parent->GetId();
+  TakeItem(parentId);  // deletes the parent
+  int destination = FindConditionPosition(parentId, kQNNodeOperator);
+  std::unique_ptr<_QNReqConditionItem> removed = TakeItem(id);  // held until the links are merged
+  int source = FindConditionPosition(id, kind);
   MergeConditionLink(destination, source, kQNConditionsSaved);
-  delete item;
 }
 
 // ---- precedence linking
@@ -286,14 +295,14 @@ void _QNReqConditionPart::BuildItemsFromLinks() {
   ClearItems();
   for (size_t k = 0; k < conditions_.size(); ++k) {
     _QNReqCondition* condition = conditions_[k];
-    auto* op = new _QNReqConditionItem(this, condition, kQNNodeOperator);
+    auto op = std::make_unique<_QNReqConditionItem>(this, condition, kQNNodeOperator);
     op->SetId(static_cast<QNNodeId>(2 * k + 1));
     condition->SetSecondaryId(op->GetId());
-    StoreItem(op);
-    auto* leaf = new _QNReqConditionItem(this, condition, kQNNodeLeaf);
+    StoreItem(std::move(op));
+    auto leaf = std::make_unique<_QNReqConditionItem>(this, condition, kQNNodeLeaf);
     leaf->SetId(static_cast<QNNodeId>(2 * k + 2));
     condition->SetItemId(leaf->GetId());
-    StoreItem(leaf);
+    StoreItem(std::move(leaf));
   }
   nextItemId_ = static_cast<int16_t>(items_.size() + 1);
   QNPrecedenceLinker<ItemLayout>(ItemLayout{*this}).LinkAll();

@@ -4,6 +4,7 @@
 #include "query/condition_tree.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "class_reader.h"
 #include "query/condition_part.h"
@@ -32,9 +33,10 @@ _QNReqConditionElement::_QNReqConditionElement(_QNReqConditionPart* part, const 
       parentId_(source.parentId_),
       depth_(source.depth_),
       children_(source.children_) {
-  if (source.IsLeaf() && source.condition_) {
-    condition_ = new _QNReqCondition(*source.condition_);
-    if (part) part->AdoptCondition(condition_);
+  // The copy of the condition is the part's; without a part there is no
+  // owner, and the leaf holds none.
+  if (part && source.IsLeaf() && source.condition_) {
+    condition_ = part->AdoptCondition(std::make_unique<_QNReqCondition>(*source.condition_));
     condition_->SetElementId(id_);
   }
 }

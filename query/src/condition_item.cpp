@@ -4,6 +4,7 @@
 #include "query/condition_tree.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "class_reader.h"
 #include "query/condition_part.h"
@@ -42,11 +43,19 @@ _QNReqConditionItem::_QNReqConditionItem(_QNReqConditionPart* part, _QNReqCondit
   if (state_ == kQNLinkNone && kind_ == kQNNodeOperator) level_ = -1;
 }
 
+namespace {
+// The condition a copying item is built from: an operator item only reads
+// the source; a leaf takes a copy, which the part owns (without a part there
+// is no owner, and the leaf holds none).
+_QNReqCondition* ConditionForCopy(_QNReqConditionPart* part, const _QNReqCondition& condition, int32_t kind) {
+  if (kind == kQNNodeOperator) return const_cast<_QNReqCondition*>(&condition);
+  return part ? part->AdoptCondition(std::make_unique<_QNReqCondition>(condition)) : nullptr;
+}
+}  // namespace
+
 _QNReqConditionItem::_QNReqConditionItem(_QNReqConditionPart* part, const _QNReqCondition& condition,
                                          int32_t kind)
-    : _QNReqConditionItem(part, kind == kQNNodeOperator ? const_cast<_QNReqCondition*>(&condition)
-                                                        : new _QNReqCondition(condition),
-                          kind) {}
+    : _QNReqConditionItem(part, ConditionForCopy(part, condition, kind), kind) {}
 
 int32_t _QNReqConditionItem::GetConditionObjectId() const { return condition_ ? condition_->GetObjectId() : 0; }
 
@@ -114,10 +123,10 @@ void _QNReqConditionItem::DeleteSubtree() {
     _QNReqConditionItem* child = part_->ItemAt(childId);
     if (!child) continue;
     if (!child->IsLeaf()) child->DeleteSubtree();
-    part_->EraseItem(childId);
-    int at = part_->FindConditionPosition(childId, child->kind_);
+    // Out of the part first, so that deleting its condition does not visit it.
+    std::unique_ptr<_QNReqConditionItem> gone = part_->TakeItem(childId);
+    int at = part_->FindConditionPosition(childId, gone->kind_);
     if (at >= 0) part_->DeleteCondition(at, kQNConditionsSaved);
-    delete child;
   }
 }
 

@@ -17,19 +17,12 @@ QN_IMPLEMENT_CLASS(_QNReqConditionPart, QNObject::classQNObject)
 
 QNArchive& operator>>(QNArchive& ar, _QNReqConditionPart*& out) { return QNReadByClassRecord(ar, out); }
 
-namespace {
-void DeleteList(QNReqConditionList& list) {
-  for (_QNReqCondition* condition : list) delete condition;
-  list.clear();
-}
-}  // namespace
-
 _QNReqConditionPart::_QNReqConditionPart(QNRequest* request)
     : dictionary_(request ? request->GetDictionary() : nullptr),
       request_(request),
       resultPart_(request ? request->GetResultPart() : nullptr),
       sortPart_(request ? request->GetSortPart() : nullptr) {
-  StoreElement(new _QNReqConditionElement(this, kQNLinkAnd));
+  StoreElement(std::make_unique<_QNReqConditionElement>(this, kQNLinkAnd));
 }
 
 _QNReqConditionPart::~_QNReqConditionPart() { RemoveAll(); }
@@ -44,9 +37,9 @@ _QNReqConditionPart& _QNReqConditionPart::operator=(const _QNReqConditionPart& s
   movingElement_ = source.movingElement_;
   // The target's own elements go first: a fresh part's root (id 1) must not
   // stand beside a source root of another id.
-  for (auto& [id, element] : elements_) delete element;
-  elements_.clear();
-  for (const auto& [id, element] : source.elements_) elements_[id] = new _QNReqConditionElement(this, *element);
+  ClearElements();
+  for (const auto& [id, element] : source.elements_)
+    elements_[id] = std::make_unique<_QNReqConditionElement>(this, *element);
   BuildWorkingTree();
   BuildConditionsFromItems();
   return *this;
@@ -60,18 +53,25 @@ std::unique_ptr<_QNReqConditionPart> _QNReqConditionPart::CloneFor(QNRequest* ow
 }
 
 void _QNReqConditionPart::DeleteClauseLists() {
-  DeleteList(where_);
-  DeleteList(having_);
+  where_.Clear();
+  having_.Clear();
 }
 
 void _QNReqConditionPart::DeleteSplitResults() {
   splitParts_.clear();
-  DeleteList(splitWhere_);
-  DeleteList(splitHaving_);
+  splitWhere_.Clear();
+  splitHaving_.Clear();
+}
+
+void _QNReqConditionPart::ClearElements() {
+  // A leaf's destructor deletes its condition, which walks the element map:
+  // the map is empty by then, so that no walk meets a node being destroyed.
+  QNReqElementMap gone;
+  gone.swap(elements_);
+  gone.clear();
 }
 
 void _QNReqConditionPart::ClearItems() {
-  for (auto& [id, item] : items_) delete item;
   items_.clear();
   itemOrder_.clear();
 }
@@ -82,36 +82,47 @@ void _QNReqConditionPart::RemoveAll() {
   DeleteClauseLists();
   ClearItems();
   linkItemIds_.reset();
-  for (auto& [id, element] : elements_) {
-    element->DropCondition();
-    delete element;
-  }
+  // The elements let go of their conditions first, so that destroying them
+  // does not delete conditions one by one; the owned set frees them all.
+  for (auto& [id, element] : elements_) element->DropCondition();
   elements_.clear();
   conditions_.clear();
-  for (_QNReqCondition* condition : owned_) delete condition;
   owned_.clear();
 }
 
 // ---- ownership of conditions
 
 _QNReqCondition* _QNReqConditionPart::NewCondition() {
-  auto* condition = new _QNReqCondition(request_);
-  owned_.insert(condition);
+  return AdoptCondition(std::make_unique<_QNReqCondition>(request_));
+}
+
+_QNReqCondition* _QNReqConditionPart::AdoptCondition(_QNReqCondition* condition) {
+  if (!condition) return nullptr;
+  if (!OwnsCondition(condition)) owned_.emplace(condition, std::unique_ptr<_QNReqCondition>(condition));
+  condition->SetRequest(request_);
   return condition;
 }
 
-void _QNReqConditionPart::AdoptCondition(_QNReqCondition* condition) {
-  if (!condition) return;
-  owned_.insert(condition);
-  condition->SetRequest(request_);
+_QNReqCondition* _QNReqConditionPart::AdoptCondition(std::unique_ptr<_QNReqCondition> condition) {
+  return condition ? AdoptCondition(condition.release()) : nullptr;
+}
+
+std::unique_ptr<_QNReqCondition> _QNReqConditionPart::ReleaseCondition(_QNReqCondition* condition) {
+  auto it = owned_.find(condition);
+  if (it == owned_.end()) return nullptr;
+  std::unique_ptr<_QNReqCondition> released = std::move(it->second);
+  owned_.erase(it);
+  return released;
 }
 
 bool _QNReqConditionPart::OwnsCondition(const _QNReqCondition* condition) const {
-  return owned_.count(const_cast<_QNReqCondition*>(condition)) != 0;
+  return owned_.count(condition) != 0;
 }
 
 void _QNReqConditionPart::DestroyCondition(_QNReqCondition* condition) {
-  if (!condition || !owned_.erase(condition)) return;
+  // Held here until every reference to it is gone.
+  std::unique_ptr<_QNReqCondition> doomed = ReleaseCondition(condition);
+  if (!doomed) return;
   auto it = std::find(conditions_.begin(), conditions_.end(), condition);
   if (it != conditions_.end()) {
     bool wasFirst = it == conditions_.begin();
@@ -123,19 +134,18 @@ void _QNReqConditionPart::DestroyCondition(_QNReqCondition* condition) {
     if (item->Condition() == condition) item->SetCondition(nullptr);
   for (auto& [id, element] : elements_)
     if (element->Condition() == condition) element->DropCondition();
-  delete condition;
 }
 
 // ---- maps
 
 _QNReqConditionItem* _QNReqConditionPart::ItemAt(QNNodeId id) const {
   auto it = items_.find(id);
-  return it == items_.end() ? nullptr : it->second;
+  return it == items_.end() ? nullptr : it->second.get();
 }
 
 _QNReqConditionElement* _QNReqConditionPart::ElementAt(QNNodeId id) const {
   auto it = elements_.find(id);
-  return it == elements_.end() ? nullptr : it->second;
+  return it == elements_.end() ? nullptr : it->second.get();
 }
 
 _QNReqConditionItem* _QNReqConditionPart::RootItem() const {
@@ -145,44 +155,51 @@ _QNReqConditionItem* _QNReqConditionPart::RootItem() const {
 
 _QNReqConditionElement* _QNReqConditionPart::RootElement() const {
   for (const auto& [id, element] : elements_)
-    if (element->GetParentId() == 0) return element;
+    if (element->GetParentId() == 0) return element.get();
   return nullptr;
 }
 
-void _QNReqConditionPart::StoreItem(_QNReqConditionItem* item) {
-  auto [it, inserted] = items_.try_emplace(item->GetId(), item);
-  if (!inserted && it->second != item) {
-    delete it->second;
-    it->second = item;
-    return;  // the id keeps its place in the item order
-  }
-  itemOrder_.push_back(item->GetId());
+_QNReqConditionItem* _QNReqConditionPart::StoreItem(std::unique_ptr<_QNReqConditionItem> item) {
+  _QNReqConditionItem* stored = item.get();
+  QNNodeId id = stored->GetId();
+  auto [it, inserted] = items_.try_emplace(id, nullptr);
+  it->second = std::move(item);  // a replaced item is deleted
+  if (inserted) itemOrder_.push_back(id);  // a replacement keeps the id's place in the order
+  return stored;
 }
 
-void _QNReqConditionPart::EraseItem(QNNodeId id) {
-  items_.erase(id);
+std::unique_ptr<_QNReqConditionItem> _QNReqConditionPart::TakeItem(QNNodeId id) {
+  auto found = items_.find(id);
+  if (found == items_.end()) return nullptr;
+  std::unique_ptr<_QNReqConditionItem> item = std::move(found->second);
+  items_.erase(found);
   auto it = std::find(itemOrder_.begin(), itemOrder_.end(), id);
   if (it != itemOrder_.end()) itemOrder_.erase(it);
+  return item;
 }
 
-void _QNReqConditionPart::StoreElement(_QNReqConditionElement* element) {
-  auto [it, inserted] = elements_.try_emplace(element->GetId(), element);
-  if (!inserted && it->second != element) {
-    delete it->second;
-    it->second = element;
-  }
+_QNReqConditionElement* _QNReqConditionPart::StoreElement(std::unique_ptr<_QNReqConditionElement> element) {
+  _QNReqConditionElement* stored = element.get();
+  elements_[stored->GetId()] = std::move(element);  // a replaced element is deleted
+  return stored;
 }
 
-void _QNReqConditionPart::EraseElement(QNNodeId id) { elements_.erase(id); }
+std::unique_ptr<_QNReqConditionElement> _QNReqConditionPart::TakeElement(QNNodeId id) {
+  auto found = elements_.find(id);
+  if (found == elements_.end()) return nullptr;
+  std::unique_ptr<_QNReqConditionElement> element = std::move(found->second);
+  elements_.erase(found);
+  return element;
+}
 
 // ---- the flat list and the clause lists
 
-QNReqConditionList* _QNReqConditionPart::ListOf(int32_t listType) {
-  return listType == kQNConditionsSaved ? &conditions_ : listType == kQNConditionsWhere ? &where_ : &having_;
+QNOwnedList<_QNReqCondition>& _QNReqConditionPart::ClauseList(int32_t listType) {
+  return listType == kQNConditionsWhere ? where_ : having_;
 }
 
-const QNReqConditionList* _QNReqConditionPart::ListOf(int32_t listType) const {
-  return const_cast<_QNReqConditionPart*>(this)->ListOf(listType);
+const QNOwnedList<_QNReqCondition>& _QNReqConditionPart::ClauseList(int32_t listType) const {
+  return listType == kQNConditionsWhere ? where_ : having_;
 }
 
 _QNReqCondition* _QNReqConditionPart::ConditionAt(int index) const {
@@ -191,12 +208,11 @@ _QNReqCondition* _QNReqConditionPart::ConditionAt(int index) const {
 }
 
 int _QNReqConditionPart::GetConditionCount(int32_t listType) const {
-  return static_cast<int>(ListOf(listType)->size());
+  return listType == kQNConditionsSaved ? static_cast<int>(conditions_.size()) : ClauseList(listType).Count();
 }
 
 QNReqCondition* _QNReqConditionPart::GetCondition(int index, int32_t listType) const {
-  const QNReqConditionList& list = *ListOf(listType);
-  return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)] : nullptr;
+  return listType == kQNConditionsSaved ? ConditionAt(index) : ClauseList(listType).At(index);
 }
 
 int32_t _QNReqConditionPart::GetConditionObjectId(int index) const {
@@ -231,14 +247,13 @@ QNReqCondition* _QNReqConditionPart::AddCondition(QNReqCondition* condition) {
 }
 
 bool _QNReqConditionPart::AddCondition(const QNReqCondition& condition) {
-  auto* copy = new _QNReqCondition(static_cast<const _QNReqCondition&>(condition));
-  AddCondition(static_cast<QNReqCondition*>(copy));
+  AddCondition(AdoptCondition(std::make_unique<_QNReqCondition>(static_cast<const _QNReqCondition&>(condition))));
   return true;
 }
 
 QNReqCondition* _QNReqConditionPart::InsertCondition(int index, const QNReqCondition& condition) {
-  auto* copy = new _QNReqCondition(static_cast<const _QNReqCondition&>(condition));
-  AdoptCondition(copy);
+  _QNReqCondition* copy =
+      AdoptCondition(std::make_unique<_QNReqCondition>(static_cast<const _QNReqCondition&>(condition)));
   bool wasEmpty = conditions_.empty();
   index = std::clamp(index, 0, static_cast<int>(conditions_.size()));
   if (index == 0) {
@@ -254,18 +269,22 @@ QNReqCondition* _QNReqConditionPart::InsertCondition(int index, const QNReqCondi
 }
 
 bool _QNReqConditionPart::DeleteCondition(int index, int32_t listType) {
-  QNReqConditionList& list = *ListOf(listType);
-  if (index < 0 || index >= static_cast<int>(list.size())) return false;
-  _QNReqCondition* condition = list[static_cast<size_t>(index)];
-  if (listType == kQNConditionsSaved && OwnsCondition(condition)) {
+  if (listType != kQNConditionsSaved) {
+    // Entries of the clause lists are copies the list owns.
+    QNOwnedList<_QNReqCondition>& list = ClauseList(listType);
+    if (!list.Erase(index)) return false;
+    if (index == 0 && !list.IsEmpty()) list.At(0)->SetLink(kQNLinkNone);
+    return true;
+  }
+  _QNReqCondition* condition = ConditionAt(index);
+  if (!condition) return false;
+  if (OwnsCondition(condition)) {
     DestroyCondition(condition);  // also gives the new first entry link 1
     return true;
   }
-  list.erase(list.begin() + index);
-  // Entries of the clause lists are copies the list owns; a saved entry the
-  // part does not own only leaves the list.
-  if (listType != kQNConditionsSaved) delete condition;
-  if (index == 0 && !list.empty()) list.front()->SetLink(kQNLinkNone);
+  // A saved entry the part does not own only leaves the list.
+  conditions_.erase(conditions_.begin() + index);
+  if (index == 0 && !conditions_.empty()) conditions_.front()->SetLink(kQNLinkNone);
   return true;
 }
 
@@ -320,11 +339,11 @@ int32_t _QNReqConditionPart::GetOppositeOperator(int32_t op) const {
 }
 
 QNReqCondition* _QNReqConditionPart::GetSplitWhereCondition(int index) const {
-  return index >= 0 && index < GetSplitWhereCount() ? splitWhere_[static_cast<size_t>(index)] : nullptr;
+  return splitWhere_.At(index);
 }
 
 QNReqCondition* _QNReqConditionPart::GetSplitHavingCondition(int index) const {
-  return index >= 0 && index < GetSplitHavingCount() ? splitHaving_[static_cast<size_t>(index)] : nullptr;
+  return splitHaving_.At(index);
 }
 
 _QNReqConditionPart* _QNReqConditionPart::GetSplitPart(int index) const {
@@ -350,8 +369,8 @@ bool _QNReqConditionPart::ResetClauseLists() {
   DeleteClauseLists();
   if (conditions_.empty()) return false;
   for (const _QNReqCondition* condition : conditions_) {
-    where_.push_back(new _QNReqCondition(*condition));
-    having_.push_back(new _QNReqCondition(*condition));
+    where_.Append(std::make_unique<_QNReqCondition>(*condition));
+    having_.Append(std::make_unique<_QNReqCondition>(*condition));
   }
   int n = static_cast<int>(conditions_.size());
   int removedWhere = 0, removedHaving = 0;
@@ -378,8 +397,8 @@ bool _QNReqConditionPart::ResetClauseLists() {
       ++removedWhere;
     }
   }
-  if (!having_.empty()) having_.front()->SetLink(kQNLinkNone);
-  if (!where_.empty()) where_.front()->SetLink(kQNLinkNone);
+  if (!having_.IsEmpty()) having_.At(0)->SetLink(kQNLinkNone);
+  if (!where_.IsEmpty()) where_.At(0)->SetLink(kQNLinkNone);
   return true;
 }
 

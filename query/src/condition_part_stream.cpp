@@ -1,6 +1,7 @@
 // The condition part's stream form inside the request's: the saved
 // conditions and the saved tree, with the checks that refuse a stored tree
 // the part's walks cannot take.
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -77,8 +78,7 @@ QNSuccess _QNReqConditionPart::Read(QNArchive& ar) {
     return ar.Status();
   }
   for (uint32_t k = 0; k < n; ++k) {
-    auto* condition = new _QNReqCondition(request_);
-    owned_.insert(condition);
+    _QNReqCondition* condition = NewCondition();
     if (condition->Read(ar).IsFailure()) return ar.Status();
     conditions_.push_back(condition);
   }
@@ -95,12 +95,10 @@ QNSuccess _QNReqConditionPart::Read(QNArchive& ar) {
   std::unordered_map<QNNodeId, _QNReqCondition*> byElement;
   for (_QNReqCondition* condition : conditions_) byElement.try_emplace(condition->GetElementId(), condition);
   // The stored tree replaces the fresh part's own root.
-  for (auto& [id, element] : elements_) delete element;
-  elements_.clear();
+  ClearElements();
   for (uint32_t k = 0; k < m; ++k) {
-    auto* element = new _QNReqConditionElement(this);
+    auto element = std::make_unique<_QNReqConditionElement>(this);
     if (element->Read(ar).IsFailure() || elements_.count(element->GetId())) {
-      delete element;
       ar.SetError(kQNArchiveBadValue);  // a duplicate id; a short read keeps its own code
       return ar.Status();
     }
@@ -108,13 +106,12 @@ QNSuccess _QNReqConditionPart::Read(QNArchive& ar) {
       auto found = byElement.find(element->GetId());
       _QNReqCondition* condition = found == byElement.end() ? nullptr : found->second;
       if (!condition) {
-        delete element;
         ar.SetError(kQNArchiveBadValue);
         return ar.Status();
       }
       element->SetCondition(condition);
     }
-    elements_[element->GetId()] = element;
+    StoreElement(std::move(element));
   }
   if (CheckReadTree(ar).IsFailure()) return ar.Status();
   BuildWorkingTree();

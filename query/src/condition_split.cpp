@@ -80,11 +80,14 @@ bool _QNReqConditionPart::SplitAtMixedOr(_QNReqConditionPart* source, _QNReqCond
   return true;
 }
 
-void _QNReqConditionPart::FileSplitConditions(_QNReqConditionPart* copy, QNReqConditionList& into) {
+void _QNReqConditionPart::FileSplitConditions(_QNReqConditionPart* copy, QNOwnedList<_QNReqCondition>& into) {
+  // The copy's conditions pass to this part's split list; the copy's nodes
+  // still point at them, and the copy lets go of them when it is destroyed.
   for (_QNReqCondition* condition : copy->conditions_) {
-    copy->owned_.erase(condition);  // passes to this part's split list
-    condition->SetRequest(request_);
-    into.push_back(condition);
+    std::unique_ptr<_QNReqCondition> filed = copy->ReleaseCondition(condition);
+    if (!filed) continue;
+    filed->SetRequest(request_);
+    into.Append(std::move(filed));
   }
   copy->conditions_.clear();
 }

@@ -2,6 +2,7 @@
 // the saved tree and back, the flat list from the working tree, and the
 // working tree from the ids the conditions record.
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -21,10 +22,10 @@ bool _QNReqConditionPart::BuildWorkingTree() {
   ClearItems();
   nextItemId_ = 3;
   if (elements_.size() < 2) return true;
-  auto* top = new _QNReqConditionItem(this, kQNNodeOperator);
-  top->SetId(1);
-  top->SetLevel(-1);
-  StoreItem(top);
+  auto made = std::make_unique<_QNReqConditionItem>(this, kQNNodeOperator);
+  made->SetId(1);
+  made->SetLevel(-1);
+  _QNReqConditionItem* top = StoreItem(std::move(made));
   _QNReqConditionElement* root = RootElement();
   if (!root) return false;
   // A root whose only child is an operator node (after a grouping of its
@@ -45,18 +46,18 @@ bool _QNReqConditionPart::BuildWorkingTree() {
   }
   if (usable == 0) return true;
   if (usable == 1 && single->IsLeaf()) {
-    auto* leaf = new _QNReqConditionItem(this, single->Condition(), kQNNodeLeaf);
+    auto leaf = std::make_unique<_QNReqConditionItem>(this, single->Condition(), kQNNodeLeaf);
     leaf->SetId(2);
     leaf->SetParentId(1);
     top->AddChildId(2);
-    StoreItem(leaf);
+    StoreItem(std::move(leaf));
     return true;
   }
-  auto* item = new _QNReqConditionItem(this, kQNNodeOperator);
-  item->SetId(2);
-  item->SetParentId(1);
+  auto first = std::make_unique<_QNReqConditionItem>(this, kQNNodeOperator);
+  first->SetId(2);
+  first->SetParentId(1);
   top->AddChildId(2);
-  StoreItem(item);
+  _QNReqConditionItem* item = StoreItem(std::move(first));
   item->SetOperatorState(from->GetOperator());
   item->SetLevel(from->GetOperator() == kQNLinkAnd ? 1 : 0);
   AddElementChildren(item, from, 0);
@@ -81,30 +82,28 @@ int16_t _QNReqConditionPart::AddElementChildren(_QNReqConditionItem* parent, _QN
     _QNReqConditionElement* child = element->Child(i);
     if (!IsUsableChild(child)) continue;
     if (under->GetChildCount() > 0 && i != lastUsable) {
-      auto* chain = new _QNReqConditionItem(this, kQNNodeOperator);
+      auto chain = std::make_unique<_QNReqConditionItem>(this, kQNNodeOperator);
       chain->SetId(TakeNextItemId());
       chain->SetParentId(under->GetId());
       under->AddChildId(chain->GetId());
       chain->SetLevel(static_cast<int16_t>(under->GetLevel() + (under->GetOperatorState() != kQNLinkAnd ? 1 : 0)));
       chain->SetOperatorState(under->GetOperatorState());
-      StoreItem(chain);
-      under = chain;
+      under = StoreItem(std::move(chain));
     }
     if (child->IsLeaf()) {
-      auto* leaf = new _QNReqConditionItem(this, child->Condition(), kQNNodeLeaf);
+      auto leaf = std::make_unique<_QNReqConditionItem>(this, child->Condition(), kQNNodeLeaf);
       leaf->SetId(TakeNextItemId());
       leaf->SetParentId(under->GetId());
       under->AddChildId(leaf->GetId());
-      StoreItem(leaf);
+      StoreItem(std::move(leaf));
     } else {
-      auto* item = new _QNReqConditionItem(this, kQNNodeOperator);
-      item->SetId(TakeNextItemId());
-      item->SetParentId(under->GetId());
-      under->AddChildId(item->GetId());
-      item->SetLevel(static_cast<int16_t>(under->GetLevel() + (child->GetOperator() != under->GetOperatorState() ? 1 : 0)));
-      item->SetOperatorState(child->GetOperator());
-      StoreItem(item);
-      AddElementChildren(item, child, 0);
+      auto made = std::make_unique<_QNReqConditionItem>(this, kQNNodeOperator);
+      made->SetId(TakeNextItemId());
+      made->SetParentId(under->GetId());
+      under->AddChildId(made->GetId());
+      made->SetLevel(static_cast<int16_t>(under->GetLevel() + (child->GetOperator() != under->GetOperatorState() ? 1 : 0)));
+      made->SetOperatorState(child->GetOperator());
+      AddElementChildren(StoreItem(std::move(made)), child, 0);
     }
     last = i;
   }
@@ -126,28 +125,25 @@ bool _QNReqConditionPart::BuildElementsFromItems() {
     QNNodeId elementId = condition->GetElementId();
     if (elementId >= 2 && kept.insert(elementId).second) highest = std::max(highest, elementId);
   }
-  for (auto& [id, element] : elements_) {
-    element->DropCondition();
-    delete element;
-  }
+  // The conditions stay: the working tree holds them.
+  for (auto& [id, element] : elements_) element->DropCondition();
   elements_.clear();
   nextElementId_ = 1;
-  auto* root = new _QNReqConditionElement(this, kQNLinkAnd);
-  StoreElement(root);
+  _QNReqConditionElement* root = StoreElement(std::make_unique<_QNReqConditionElement>(this, kQNLinkAnd));
   nextElementId_ = static_cast<int16_t>(highest + 1);
   if (!rootItem->IsLeaf()) {
     root->SetOperator(rootItem->GetOperatorState());
     return AddItemChildren(rootItem, root, highest);
   }
   if (_QNReqCondition* condition = rootItem->Condition()) {
-    auto* leaf = new _QNReqConditionElement(this);
+    auto leaf = std::make_unique<_QNReqConditionElement>(this);
     leaf->SetKind(kQNNodeLeaf);
     QNNodeId id = condition->GetElementId();
     leaf->SetId(kept.count(id) ? id : TakeNextElementId());
     leaf->SetParentId(root->GetId());
     leaf->SetCondition(condition);
     root->AddChildId(leaf->GetId());
-    StoreElement(leaf);
+    StoreElement(std::move(leaf));
   }
   return true;
 }
@@ -155,29 +151,43 @@ bool _QNReqConditionPart::BuildElementsFromItems() {
 bool _QNReqConditionPart::AddItemChildren(_QNReqConditionItem* item, _QNReqConditionElement* element,
                                           QNNodeId& highest) {
   if (!item || !element) return false;
-  for (int i = 0; i < item->GetChildCount(); ++i) {
-    _QNReqConditionItem* child = item->Child(i);
+  // Depth first in child order, with the frames on the heap: a long list of
+  // conditions makes one working-tree level per condition.
+  struct Frame {
+    _QNReqConditionItem* item;
+    _QNReqConditionElement* element;
+    int next;
+  };
+  std::vector<Frame> frames{{item, element, 0}};
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next >= frame.item->GetChildCount()) {
+      frames.pop_back();
+      continue;
+    }
+    _QNReqConditionItem* child = frame.item->Child(frame.next++);
     if (!child) return false;
-    _QNReqConditionElement* node = nullptr;
+    _QNReqConditionElement* parent = frame.element;
+    std::unique_ptr<_QNReqConditionElement> node;
     if (child->IsLeaf()) {
       _QNReqCondition* condition = child->Condition();
       if (!condition) continue;
-      node = new _QNReqConditionElement(this);
+      node = std::make_unique<_QNReqConditionElement>(this);
       node->SetKind(kQNNodeLeaf);
       QNNodeId id = condition->GetElementId();
       // A kept id is used once: a second leaf with the same id draws a new one.
       bool keep = id >= 2 && id <= highest && !ElementAt(id);
       node->SetId(keep ? id : TakeNextElementId());
-      node->SetParentId(element->GetId());
+      node->SetParentId(parent->GetId());
       node->SetCondition(condition);
     } else {
-      node = new _QNReqConditionElement(this, child->GetOperatorState());
-      node->SetParentId(element->GetId());
-      node->SetDepth(static_cast<int16_t>(element->GetDepth() + 1));
+      node = std::make_unique<_QNReqConditionElement>(this, child->GetOperatorState());
+      node->SetParentId(parent->GetId());
+      node->SetDepth(static_cast<int16_t>(parent->GetDepth() + 1));
     }
-    element->AddChildId(node->GetId());
-    StoreElement(node);
-    if (!child->IsLeaf() && !AddItemChildren(child, node, highest)) return false;
+    parent->AddChildId(node->GetId());
+    _QNReqConditionElement* stored = StoreElement(std::move(node));
+    if (!child->IsLeaf()) frames.push_back({child, stored, 0});  // invalidates `frame`
   }
   return true;
 }
@@ -268,10 +278,10 @@ QNReqCondition* _QNReqConditionPart::AddItemConditions(int position, QNReqCondit
 void _QNReqConditionPart::BuildItemsFromConditions() {
   ClearItems();
   if (conditions_.empty()) return;
-  auto* top = new _QNReqConditionItem(this, kQNNodeOperator);
-  top->SetId(1);
-  top->SetLevel(-1);
-  StoreItem(top);
+  auto made = std::make_unique<_QNReqConditionItem>(this, kQNNodeOperator);
+  made->SetId(1);
+  made->SetLevel(-1);
+  StoreItem(std::move(made));
   AddConditionItems(1);
   nextItemId_ = static_cast<int16_t>(items_.size() + 1);
 }
@@ -285,10 +295,10 @@ void _QNReqConditionPart::AddConditionItems(QNNodeId parentId) {
     if (condition->GetSecondaryParentId() == parentId && condition->GetSecondaryId() != 0) {
       // Each recorded id makes one item; a repeated or looping id is skipped.
       if (ItemAt(condition->GetSecondaryId())) continue;
-      auto* item = new _QNReqConditionItem(this, kQNNodeOperator);
-      item->SetId(condition->GetSecondaryId());
-      item->SetParentId(parentId);
-      StoreItem(item);
+      auto made = std::make_unique<_QNReqConditionItem>(this, kQNNodeOperator);
+      made->SetId(condition->GetSecondaryId());
+      made->SetParentId(parentId);
+      _QNReqConditionItem* item = StoreItem(std::move(made));
       if (condition->GetLink() != kQNLinkNone) item->SetOperatorState(condition->GetLink());
       item->SetLevel(static_cast<int16_t>(2 * condition->GetLevel() +
                                           (item->GetOperatorState() == kQNLinkAnd ? 1 : 0)));
@@ -296,11 +306,10 @@ void _QNReqConditionPart::AddConditionItems(QNNodeId parentId) {
       AddConditionItems(item->GetId());
     } else if (condition->GetItemParentId() == parentId && condition->GetItemId() != 0) {
       if (ItemAt(condition->GetItemId())) continue;
-      auto* leaf = new _QNReqConditionItem(this, condition, kQNNodeLeaf);
+      auto leaf = std::make_unique<_QNReqConditionItem>(this, condition, kQNNodeLeaf);
       leaf->SetId(condition->GetItemId());
       leaf->SetParentId(parentId);
-      StoreItem(leaf);
-      parent->AddChildId(leaf->GetId());
+      parent->AddChildId(StoreItem(std::move(leaf))->GetId());
     }
   }
 }

@@ -59,8 +59,7 @@ TEST_F(ConditionTreeTest, NestedOperatorsReadOffInOrder) {
     auto* root = part.RootElement();
     root->SetOperator(c.rootOp);
     if (!c.innerFirst) AddLeaf(part, root->GetId(), 1);
-    auto* inner = new _QNReqConditionElement(&part, c.innerOp);
-    part.StoreElement(inner);
+    auto* inner = part.StoreElement(std::make_unique<_QNReqConditionElement>(&part, c.innerOp));
     inner->SetParentId(root->GetId());
     root->AddChildId(inner->GetId());
     AddLeaf(part, inner->GetId(), c.innerFirst ? 1 : 2);
@@ -210,8 +209,7 @@ TEST_F(ConditionTreeTest, ElementIdsSurviveTheRebuildWithTheirSubRequests) {
 
 TEST_F(ConditionTreeTest, ClassifyAndSplit) {
   // (a OR h) AND w: h aggregate.
-  auto* orNode = new _QNReqConditionElement(&part_, kQNLinkOr);
-  part_.StoreElement(orNode);
+  auto* orNode = part_.StoreElement(std::make_unique<_QNReqConditionElement>(&part_, kQNLinkOr));
   orNode->SetParentId(root_);
   part_.RootElement()->AddChildId(orNode->GetId());
   AddLeaf(part_, orNode->GetId(), 1);
@@ -289,6 +287,24 @@ TEST_F(ConditionTreeTest, CopyHasItsOwnConditions) {
   EXPECT_EQ(copy.GetCondition(0, kQNConditionsSaved)->GetRequest(), &other);
 }
 
+TEST_F(ConditionTreeTest, AssignmentOverConditionsReplacesThem) {
+  // The target's own leaves go with their conditions before the copy comes in.
+  AddLeaf(part_, root_, 1);
+  AddLeaf(part_, root_, 2);
+  Sync();
+  _QNRequest other("R2", universe_.get());
+  _QNReqConditionPart& target = *other.ConditionPart();
+  AddLeaf(target, target.RootElement()->GetId(), 3);
+  AddLeaf(target, target.RootElement()->GetId(), 4);
+  AddLeaf(target, target.RootElement()->GetId(), 5);
+  target.BuildWorkingTree();
+  target.BuildConditionsFromItems();
+  ASSERT_EQ(target.GetConditionCount(kQNConditionsSaved), 3);
+  target = part_;
+  EXPECT_EQ(FlatText(target), "A B&0");
+  EXPECT_EQ(ElementText(target.RootElement()), Saved());
+}
+
 }  // namespace
 
 namespace {
@@ -309,13 +325,10 @@ TEST_F(ConditionTreeTest, StreamFormsOfPartsAndElements) {
 }
 
 TEST_F(ConditionTreeTest, DepthFollowsTheParent) {
-  auto* deep = new _QNReqConditionElement(&part_, kQNLinkOr);
-  part_.StoreElement(deep);
+  auto* deep = part_.StoreElement(std::make_unique<_QNReqConditionElement>(&part_, kQNLinkOr));
   deep->SetDepth(2);
-  auto* node = new _QNReqConditionElement(&part_, kQNLinkAnd);
-  part_.StoreElement(node);
-  auto* child = new _QNReqConditionElement(&part_, kQNLinkOr);
-  part_.StoreElement(child);
+  auto* node = part_.StoreElement(std::make_unique<_QNReqConditionElement>(&part_, kQNLinkAnd));
+  auto* child = part_.StoreElement(std::make_unique<_QNReqConditionElement>(&part_, kQNLinkOr));
   child->SetParentId(node->GetId());
   node->AddChildId(child->GetId());
   auto* leaf = AddLeaf(part_, node->GetId(), 1);

@@ -5,10 +5,14 @@
 // lists from the flat list and, when an OR mixes plain and aggregate
 // conditions, the split results of RepartitionTree.
 //
-// Ownership: the part owns every condition of its flat list, its trees and
-// the conditions its items create before they reach the flat list; a
-// condition is deleted through the part only, which clears every node that
-// still refers to it. The WHERE, HAVING and split lists own their copies.
+// Ownership: the part owns the nodes of both trees (in its maps), every
+// condition of its flat list, its trees and the conditions its items create
+// before they reach the flat list (in its set of owned conditions); nodes and
+// the flat list refer to conditions without owning them. A condition is
+// deleted through the part only, which clears every node that still refers
+// to it: deleting a leaf element deletes its condition that way, so an
+// element leaves the map before it is destroyed. The WHERE, HAVING and split
+// lists own their copies.
 //
 // Stream form, inside the request's form:
 //   | field               | bytes | meaning                                  |
@@ -28,12 +32,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "groundlib/archive.h"
 #include "query/condition.h"
 #include "query/condition_tree.h"
+#include "query/owned_list.h"
 #include "querymodel/conditions.h"
 
 class QNUniverseDictionary;
@@ -83,8 +88,8 @@ class _QNReqConditionPart : public QNReqConditionPart {
   [[nodiscard]] QNReqConditionItem* GetRootItem() const override { return RootItem(); }
   bool IsSplitNeeded() override;
   bool ResetClauseLists() override;
-  [[nodiscard]] int GetWhereConditionCount() const override { return static_cast<int>(where_.size()); }
-  [[nodiscard]] int GetHavingConditionCount() const override { return static_cast<int>(having_.size()); }
+  [[nodiscard]] int GetWhereConditionCount() const override { return where_.Count(); }
+  [[nodiscard]] int GetHavingConditionCount() const override { return having_.Count(); }
   [[nodiscard]] QNReqCondition* FindConditionByElementId(QNNodeId id) const override;
   void MergeConditionLink(int destination, int source, int32_t listType) override;
   [[nodiscard]] int FindConditionPosition(QNNodeId itemId, int32_t itemKind) const override;
@@ -116,8 +121,8 @@ class _QNReqConditionPart : public QNReqConditionPart {
   [[nodiscard]] int32_t GetConditionObjectId(int index) const;
   [[nodiscard]] const QNReqConditionList* GetConditionList() const { return &conditions_; }
   bool RemoveCondition(int index);
-  [[nodiscard]] int GetSplitWhereCount() const { return static_cast<int>(splitWhere_.size()); }
-  [[nodiscard]] int GetSplitHavingCount() const { return static_cast<int>(splitHaving_.size()); }
+  [[nodiscard]] int GetSplitWhereCount() const { return splitWhere_.Count(); }
+  [[nodiscard]] int GetSplitHavingCount() const { return splitHaving_.Count(); }
   [[nodiscard]] int GetSplitPartCount() const { return static_cast<int>(splitParts_.size()); }
   [[nodiscard]] QNReqCondition* GetSplitWhereCondition(int index) const;
   [[nodiscard]] QNReqCondition* GetSplitHavingCondition(int index) const;
@@ -145,15 +150,25 @@ class _QNReqConditionPart : public QNReqConditionPart {
   // conditions) are stepped over, so that no node replaces another.
   QNNodeId TakeNextElementId();
   QNNodeId TakeNextItemId();
-  void StoreItem(_QNReqConditionItem* item);
-  void EraseItem(QNNodeId id);
-  void StoreElement(_QNReqConditionElement* element);
-  void EraseElement(QNNodeId id);
+  // Stores a node under its id (an item keeps the place of the one it
+  // replaces in the item order) and answers it.
+  _QNReqConditionItem* StoreItem(std::unique_ptr<_QNReqConditionItem> item);
+  _QNReqConditionElement* StoreElement(std::unique_ptr<_QNReqConditionElement> element);
+  // Takes a node out of the part and gives it to the caller (null when there
+  // is none): the caller still reads it, and destroys it when done.
+  std::unique_ptr<_QNReqConditionItem> TakeItem(QNNodeId id);
+  std::unique_ptr<_QNReqConditionElement> TakeElement(QNNodeId id);
+  // The element operation that removes a child: the part, as the owner of
+  // both, deletes the child and, when the removal collapses it, the parent.
+  bool RemoveElementChild(_QNReqConditionElement& element, QNNodeId childId, QNNodeIdList* deleted);
   [[nodiscard]] QNNodeId MovingElement() const { return movingElement_; }
   // A new empty condition of the request, owned by this part.
   _QNReqCondition* NewCondition();
-  // Makes the part the condition's owner (idempotent) and re-owns it to the request.
-  void AdoptCondition(_QNReqCondition* condition);
+  // Makes the part the condition's owner (idempotent) and re-owns it to the
+  // request. A raw pointer is a hand-over: the interface's AddCondition and
+  // the items that take a condition pass ownership that way.
+  _QNReqCondition* AdoptCondition(_QNReqCondition* condition);
+  _QNReqCondition* AdoptCondition(std::unique_ptr<_QNReqCondition> condition);
   // Deletes a condition this part owns: out of the saved list (the new first
   // entry gets link 1), out of every node, then freed.
   void DestroyCondition(_QNReqCondition* condition);
@@ -166,14 +181,19 @@ class _QNReqConditionPart : public QNReqConditionPart {
   void AddConditionItems(QNNodeId parentId);
   void DeleteClauseLists();
   void DeleteSplitResults();
-  QNReqConditionList* ListOf(int32_t listType);
-  [[nodiscard]] const QNReqConditionList* ListOf(int32_t listType) const;
+  // Destroys every element, each leaf with its condition.
+  void ClearElements();
+  // The WHERE list for kQNConditionsWhere, else the HAVING list.
+  QNOwnedList<_QNReqCondition>& ClauseList(int32_t listType);
+  [[nodiscard]] const QNOwnedList<_QNReqCondition>& ClauseList(int32_t listType) const;
+  // Gives up ownership of a condition the part owns (null otherwise).
+  std::unique_ptr<_QNReqCondition> ReleaseCondition(_QNReqCondition* condition);
   // The split of the aggregate and plain conditions under a mixed OR.
   static bool HasMixedOr(_QNReqConditionItem* item);
   static void FindMixedOr(_QNReqConditionItem* item, QNNodeId& first, QNNodeId& second);
   bool SplitAtMixedOr(_QNReqConditionPart* source, _QNReqConditionItem* item);
   void FileSplitPart(std::unique_ptr<_QNReqConditionPart> copy, int32_t cls);
-  void FileSplitConditions(_QNReqConditionPart* copy, QNReqConditionList& into);
+  void FileSplitConditions(_QNReqConditionPart* copy, QNOwnedList<_QNReqCondition>& into);
   [[nodiscard]] static std::unique_ptr<_QNReqConditionPart> MakeSplitCopy(const _QNReqConditionPart& source);
   QNSuccess CheckReadTree(QNArchive& ar) const;
 
@@ -184,17 +204,18 @@ class _QNReqConditionPart : public QNReqConditionPart {
   QNReqItemMap items_;
   QNNodeIdList itemOrder_;
   QNReqConditionList conditions_;
-  QNReqConditionList where_;
-  QNReqConditionList having_;
+  QNOwnedList<_QNReqCondition> where_;
+  QNOwnedList<_QNReqCondition> having_;
   int16_t nextItemId_ = 1;
   int16_t nextElementId_ = 1;
   std::vector<std::unique_ptr<_QNReqConditionPart>> splitParts_;
-  QNReqConditionList splitWhere_;
-  QNReqConditionList splitHaving_;
+  QNOwnedList<_QNReqCondition> splitWhere_;
+  QNOwnedList<_QNReqCondition> splitHaving_;
   std::unique_ptr<QNNodeIdList> linkItemIds_;
   QNNodeId movingElement_ = 0;
   QNReqElementMap elements_;
-  std::unordered_set<_QNReqCondition*> owned_;
+  // The conditions the part owns, by address.
+  std::unordered_map<const _QNReqCondition*, std::unique_ptr<_QNReqCondition>> owned_;
 };
 
 QNArchive& operator>>(QNArchive& ar, _QNReqConditionPart*& out);
