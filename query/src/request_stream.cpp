@@ -101,6 +101,9 @@ QNSuccess _QNRequest::RestoreSubRequestsAtDepth(QNArchive& ar, int depth) {
     ar.SetError(kQNArchiveBadValue);
     return ar.Status();
   }
+  // Each one is added as a new sub-request, which advances the counter read
+  // before it (two stored at counter 2 read back at 4). The counter only
+  // grows, so a sequence number given later never repeats a stored one.
   for (uint16_t k = 0; k < n; ++k) {
     auto* sub = static_cast<_QNRequest*>(AddSubRequest(0));
     // A nested sub-request has the layout of the stream that holds it.
