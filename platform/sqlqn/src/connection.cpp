@@ -10,6 +10,11 @@ void QNSqnDiagnostics::Post(std::string_view message, std::string_view state, in
   errors_.push_back(QNSqnError{QNString(message), QNString(state), native});
 }
 
+void QNSqnDiagnostics::PostFirst(std::string_view message, std::string_view state, int32_t native) {
+  std::lock_guard<std::mutex> g(lock_);
+  errors_.push_front(QNSqnError{QNString(message), QNString(state), native});
+}
+
 void QNSqnDiagnostics::Clear() {
   std::lock_guard<std::mutex> g(lock_);
   errors_.clear();
@@ -88,7 +93,10 @@ QNSqnConnectParams QNSqnConnectionImpl::Params() const {
 QNSuccess QNSqnConnectionImpl::Connect() {
   diagnostics_.Clear();
   if (connected_) return diagnostics_.Error("the connection is already connected", "08002");
-  QNSuccess s = layer_->Connect(Params());
+  QNSqnConnectParams params = Params();
+  // A bound nobody meant is refused before anything goes out on the network.
+  if (QNSqnReadTimeouts(params.timeouts, diagnostics_).IsFailure()) return QNSuccess::Fail(kQNSqnError);
+  QNSuccess s = layer_->Connect(params);
   connected_ = s.IsSuccess();
   return s;
 }
@@ -145,7 +153,12 @@ QNSuccess QNSqnConnectionImpl::GetOption(int option, QNString& text) {
     case kQNSqnOptionDrainResults:
     case kQNSqnOptionDescribeOnPrepare: {
       QNString value;
-      if (!layer_->Option(option, Params(), value)) return QNSuccess::Fail(kQNSqnNoData);
+      QNSqnConnectParams params = Params();
+      // A layer that connects briefly to answer is bounded too; a bad setting
+      // keeps its default here and is reported by Connect.
+      QNSqnDiagnostics unreported;
+      (void)QNSqnReadTimeouts(params.timeouts, unreported);
+      if (!layer_->Option(option, params, value)) return QNSuccess::Fail(kQNSqnNoData);
       text = value;
       return QNSuccess::Ok();
     }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "network_settings.h"
 #include "sqlqn/sqlqn.h"
 
 // The pending errors of one connection or cursor. Posted from the worker,
@@ -23,6 +24,8 @@
 class QNSqnDiagnostics {
  public:
   void Post(std::string_view message, std::string_view state, int32_t native);
+  // Posts ahead of the pending errors: the one a caller reads first.
+  void PostFirst(std::string_view message, std::string_view state, int32_t native);
   void Clear();
   // Fail(kQNSqnNoData) when none is left.
   QNSuccess Pop(QNString& message, QNString& state, int32_t& native);
@@ -67,12 +70,14 @@ struct QNSqnValue {
 };
 
 // What a connection needs at Connect: the connect string with the extra
-// options and the login merged in by connection.cpp. Never traced.
+// options and the login merged in by connection.cpp, and the time bounds of
+// the settings. Never traced.
 struct QNSqnConnectParams {
   std::string connect;
   std::string user;
   std::string password;
   std::string extra;
+  QNSqnTimeouts timeouts;
 };
 
 class QNSqnLayerCursor {

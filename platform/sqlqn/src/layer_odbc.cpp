@@ -5,10 +5,20 @@
 // caller's 32-bit indicators. SQLSTATE 08S01 and 08003 (and the connection
 // failures 08006 and 57P01) are reported with the native code 17, so that
 // callers see a lost connection the same way on every driver.
+//
+// Every connect is bounded by the settings' login and connection timeouts
+// (network_settings.h), set as SQL_ATTR_LOGIN_TIMEOUT and
+// SQL_ATTR_CONNECTION_TIMEOUT. psqlODBC applies the login timeout as libpq's
+// connect_timeout, which covers a server that accepts the TCP connection and
+// never answers; it refuses a connect_timeout of its own in pqopt beside it,
+// so a connect string that carries one keeps it and the attribute is left
+// unset. A connect that runs out reports HYT00 first, naming the bound and
+// its setting, then the driver's own messages.
 #include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -76,12 +86,52 @@ std::string Attribute(std::string_view v) {
   return b;
 }
 
-bool HasKey(std::string_view connect, std::string_view key) {
-  std::string upper(connect);
+std::string Upper(std::string_view text) {
+  std::string upper(text);
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+bool HasKey(std::string_view connect, std::string_view key) {
+  const std::string upper = Upper(connect);
   for (size_t p = upper.find(key); p != std::string::npos; p = upper.find(key, p + 1))
     if (p == 0 || upper[p - 1] == ';' || upper[p - 1] == ' ') return true;
   return false;
+}
+
+// The driver's own login bound in the connect string (libpq's, through
+// psqlODBC's pqopt), which the login timeout attribute would conflict with.
+bool HasOwnLoginBound(std::string_view connect) {
+  return Upper(connect).find("CONNECT_TIMEOUT") != std::string::npos;
+}
+
+// Sets the bounds before the connect. A driver that does not know an
+// attribute refuses it or changes the value; the connect goes ahead either
+// way, as bounded as that driver allows, and its refusal is no error of the
+// connect.
+void SetTimeouts(SQLHDBC h, const QNSqnTimeouts& t, std::string_view connect) {
+  if (!HasOwnLoginBound(connect))
+    SQLSetConnectAttr(h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(t.loginSeconds)), 0);
+  SQLSetConnectAttr(h, SQL_ATTR_CONNECTION_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(t.connectSeconds)), 0);
+}
+
+// True when the failed connect ran out of time: the driver says so with the
+// timeout states, or took the whole bound and names a timeout in its message.
+bool ConnectTimedOut(SQLHDBC h, std::chrono::steady_clock::duration elapsed, int32_t boundSeconds) {
+  const bool tookTheBound = elapsed >= std::chrono::seconds(boundSeconds);
+  for (SQLSMALLINT i = 1;; ++i) {
+    SQLCHAR state[6] = {0};
+    SQLINTEGER native = 0;
+    SQLCHAR text[2048] = {0};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_DBC, h, i, state, &native, text, sizeof text, &len))) return false;
+    const std::string_view st(reinterpret_cast<char*>(state));
+    if (st == "HYT00" || st == "HYT01") return true;
+    const std::string message = Upper(reinterpret_cast<char*>(text));
+    if (tookTheBound && (message.find("TIMEOUT") != std::string::npos || message.find("TIMED OUT") != std::string::npos))
+      return true;
+  }
 }
 
 std::string FullConnectString(const QNSqnConnectParams& p) {
@@ -417,13 +467,23 @@ class OdbcConnection final : public QNSqnLayerConnection {
     QNSuccess s = Answer(d_, SQLAllocHandle(SQL_HANDLE_DBC, env, &h), SQL_HANDLE_ENV, env);
     if (s.IsFailure()) return s;
     std::string connect = FullConnectString(p);  // never traced: it may hold the password
+    SetTimeouts(h, p.timeouts, connect);
     SQLSMALLINT outLen = 0;
-    s = Answer(d_, SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
-                                    static_cast<SQLSMALLINT>(std::min<size_t>(connect.size(), SHRT_MAX)), nullptr, 0,
-                                    &outLen, SQL_DRIVER_NOPROMPT),
-               SQL_HANDLE_DBC, h);
+    const auto started = std::chrono::steady_clock::now();
+    const SQLRETURN rc = SQLDriverConnect(h, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
+                                          static_cast<SQLSMALLINT>(std::min<size_t>(connect.size(), SHRT_MAX)), nullptr,
+                                          0, &outLen, SQL_DRIVER_NOPROMPT);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     std::fill(connect.begin(), connect.end(), '\0');
+    const bool timedOut = !SQL_SUCCEEDED(rc) && ConnectTimedOut(h, elapsed, p.timeouts.loginSeconds);
+    s = Answer(d_, rc, SQL_HANDLE_DBC, h);
     if (s.IsFailure()) {
+      if (timedOut)
+        d_.PostFirst(QNString::Format("login timeout expired: the server did not complete the connect and login "
+                                      "within %d s (setting %b)",
+                                      p.timeouts.loginSeconds, QNSqnSettingName(kQNSqnLoginTimeoutKey))
+                         .view(),
+                     "HYT00", 0);
       SQLFreeHandle(SQL_HANDLE_DBC, h);
       return s;
     }
