@@ -10,9 +10,14 @@
 #   qn_test(<name> SOURCES ... [LINK ...] [ENV NAME=VALUE] [LABELS ...])
 #     A GoogleTest program run by ctest, one ctest case per test. QN_TEST_SOURCE_DIR,
 #     QN_LIBRARY_DIR and QN_BINARY_DIR are set in its environment.
-#   qn_fuzz(<name> SOURCES ... [LINK ...] [RUNS n] [CORPUS dir])
+#   qn_fuzz(<name> SOURCES ... [LINK ...] [RUNS n] [CORPUS dir] [DICT file])
 #     A libFuzzer target (only with QN_FUZZ and clang) and a short smoke run,
-#     started from a build-tree copy of the seed folder when CORPUS is given.
+#     started from a build-tree copy of the seed folder when CORPUS is given,
+#     with the keyword dictionary DICT when given. .ci/fuzz runs the targets
+#     for longer, reading the same seeds and dictionaries.
+#   With QN_FUZZ, every library and testkit is compiled with the fuzzer's
+#   coverage instrumentation (qn_fuzz_instrument), so that libFuzzer sees the
+#   edges of the code under test and not only those of the harness.
 #   qn_bench(<name> SOURCES ... [LINK ...])
 #     A Google Benchmark program, run by hand, never by ctest.
 
@@ -38,6 +43,20 @@ function(qn_library name)
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}
     CXX_VISIBILITY_PRESET default)
+  qn_fuzz_instrument(${name})
+endfunction()
+
+# qn_fuzz_instrument(<target>): with QN_FUZZ, compiles the target with the
+# coverage instrumentation libFuzzer reads, without linking libFuzzer itself
+# (its main belongs to the harness). Without it the fuzzer would see only the
+# harness's own few hundred edges. Linking with the same flag gives programs
+# that are not fuzzers, such as the tests, the coverage callbacks from the
+# sanitizer runtime.
+function(qn_fuzz_instrument target)
+  if(QN_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${target} PUBLIC -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # qn_require(<library> <target>...): fails the configuration, naming the
@@ -87,7 +106,7 @@ function(qn_test name)
 endfunction()
 
 function(qn_fuzz name)
-  cmake_parse_arguments(ARG "" "RUNS;CORPUS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "RUNS;CORPUS;DICT" "SOURCES;LINK" ${ARGN})
   if(NOT QN_FUZZ)
     return()
   endif()
@@ -101,6 +120,14 @@ function(qn_fuzz name)
   if(NOT ARG_RUNS)
     set(ARG_RUNS 20000)
   endif()
+  foreach(input IN ITEMS CORPUS DICT)
+    if(ARG_${input})
+      cmake_path(ABSOLUTE_PATH ARG_${input} BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+      if(NOT EXISTS ${ARG_${input}})
+        message(FATAL_ERROR "qn_fuzz(${name}): ${input} ${ARG_${input}} not found")
+      endif()
+    endif()
+  endforeach()
   # libFuzzer writes what it finds into its first corpus folder, so the
   # seeds are copied into the build tree and the source tree stays as it is.
   set(corpus "")
@@ -109,10 +136,23 @@ function(qn_fuzz name)
     file(REMOVE_RECURSE ${corpus})
     file(COPY ${ARG_CORPUS}/ DESTINATION ${corpus})
   endif()
+  set(dict "")
+  if(ARG_DICT)
+    set(dict -dict=${ARG_DICT})
+  endif()
   # The smoke run is bounded by a run count, so that CI time stays predictable.
   add_test(NAME ${name}.smoke
-           COMMAND ${name} -runs=${ARG_RUNS} -max_total_time=20 -rss_limit_mb=2048 ${corpus})
+           COMMAND ${name} -runs=${ARG_RUNS} -max_total_time=20 -rss_limit_mb=2048 ${dict} ${corpus})
   set_tests_properties(${name}.smoke PROPERTIES LABELS fuzz)
+  # The list of targets for .ci/fuzz: name, program, seed folder, dictionary.
+  set(manifest ${CMAKE_BINARY_DIR}/fuzz_targets.tsv)
+  get_property(started GLOBAL PROPERTY QN_FUZZ_MANIFEST_STARTED)
+  if(NOT started)
+    file(WRITE ${manifest} "")
+    set_property(GLOBAL PROPERTY QN_FUZZ_MANIFEST_STARTED TRUE)
+  endif()
+  file(APPEND ${manifest}
+       "${name}\t${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}\t${ARG_CORPUS}\t${ARG_DICT}\n")
 endfunction()
 
 function(qn_bench name)
