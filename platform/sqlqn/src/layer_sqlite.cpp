@@ -4,7 +4,8 @@
 // text with anything but blanks and ";" after its first statement is refused,
 // so that a statement text can never run more than the caller checked.
 // Column types come from the declared types, or from the first row for
-// expressions; a cancel is sqlite3_interrupt.
+// expressions; a cancel is sqlite3_interrupt. Errors carry SQLSTATEs
+// (sqlite_states.h) and SQLite's extended result code as the native code.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -15,12 +16,14 @@
 
 #include "cells.h"
 #include "rowset.h"
+#include "sqlite_states.h"
 
 namespace {
 
 QNSuccess PostSqlite(QNSqnDiagnostics& d, sqlite3* db, int rc) {
   const int ext = db ? sqlite3_extended_errcode(db) : rc;
-  d.Post(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), sqlite3_errstr(ext), ext);
+  const std::string_view message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  d.Post(message, QNSqnSqliteState(ext, message), ext);
   return QNSuccess::Fail(kQNSqnError);
 }
 

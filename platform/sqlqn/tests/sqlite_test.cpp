@@ -1,10 +1,13 @@
 // The SQLite layer against real database files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "sqlite_states.h"
 #include "support.h"
 
 namespace {
@@ -168,7 +171,9 @@ TEST_F(Sqlite, LongStatementRunsForSeveralPollsThenIsCancelled) {
   EXPECT_TRUE(db.cursor->Cancel().IsSuccess());
   s = QNTestPoll([&] { return db.cursor->Execute(); });
   EXPECT_EQ(s, QNSuccess::Fail(kQNSqnError));
-  EXPECT_NE(db.CursorErrors().find("interrupt"), std::string::npos);
+  const std::string errors = db.CursorErrors();
+  EXPECT_NE(errors.find("interrupt"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(" HY008 "), std::string::npos) << errors;
   // The cursor is usable again.
   ASSERT_TRUE(db.Run("SELECT 42").IsSuccess());
   int32_t v, ind, rows;
@@ -177,29 +182,76 @@ TEST_F(Sqlite, LongStatementRunsForSeveralPollsThenIsCancelled) {
   EXPECT_EQ(v, 42);
 }
 
-TEST_F(Sqlite, ErrorsCarryMessageStateAndNativeCode) {
-  Open("CREATE TABLE u(a PRIMARY KEY);", "errors");
-  struct Case { const char* sql; const char* message; int32_t native; };
-  const Case cases[] = {
-      {"SELECT * FROM missing", "no such table: missing", 1},
-      {"SELECT 1; SELECT 2", "only one statement", 0},
-      {"DELETE FROM u; DROP TABLE u", "only one statement", 0},
-      {"", "no statement", 0},
+TEST_F(Sqlite, ErrorsCarryMessageSqlStateAndNativeCode) {
+  Open("CREATE TABLE u(a PRIMARY KEY, b NOT NULL DEFAULT 0, c CHECK (c > 0));"
+       "CREATE TABLE r(id INTEGER PRIMARY KEY, u REFERENCES u(a));",
+       "errors");
+  ASSERT_TRUE(db.connection->ExecuteDirect("INSERT INTO u VALUES (1, 1, 1)", 1).IsSuccess());
+  ASSERT_TRUE(db.connection->ExecuteDirect("PRAGMA foreign_keys = ON", 1).IsSuccess());
+  // Errors of the statement text, on the cursor.
+  struct Case { const char* sql; const char* message; const char* state; int32_t native; };
+  const Case statements[] = {
+      {"SELEC 1", "syntax error", "42000", SQLITE_ERROR},
+      {"SELECT * FROM missing", "no such table: missing", "42S02", SQLITE_ERROR},
+      {"SELECT nope FROM u", "no such column: nope", "42S22", SQLITE_ERROR},
+      {"CREATE TABLE u(x)", "table u already exists", "42S01", SQLITE_ERROR},
+      {"SELECT no_such_function(1)", "no such function", "42000", SQLITE_ERROR},
+      {"SELECT zeroblob(2000000000)", "too big", "54000", SQLITE_TOOBIG},
+      {"SELECT 1; SELECT 2", "only one statement", "42000", 0},
+      {"DELETE FROM u; DROP TABLE u", "only one statement", "42000", 0},
+      {"", "no statement", "42000", 0},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : statements) {
     SCOPED_TRACE(c.sql);
     EXPECT_EQ(db.Run(c.sql), QNSuccess::Fail(kQNSqnError));
     const std::string errors = db.CursorErrors();
     EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
-    EXPECT_EQ(std::stoi(errors), c.native);
+    EXPECT_EQ(errors.substr(0, errors.find(' ', errors.find(' ') + 1)), std::to_string(c.native) + " " + c.state);
   }
   // A trailing ";" and comments are no second statement.
   EXPECT_TRUE(db.Run("SELECT 1 ; -- done\n").IsSuccess());
-  ASSERT_TRUE(db.connection->ExecuteDirect("INSERT INTO u VALUES (1)", 1).IsSuccess());
-  EXPECT_EQ(db.connection->ExecuteDirect("INSERT INTO u VALUES (1)", 1), QNSuccess::Fail(kQNSqnError));
-  const std::string errors = db.ConnectionErrors();
-  EXPECT_NE(errors.find("UNIQUE constraint failed"), std::string::npos) << errors;
-  EXPECT_EQ(std::stoi(errors), 1555);  // SQLITE_CONSTRAINT_PRIMARYKEY
+  // Errors of the data, on the connection: every constraint is 23000, its
+  // kind stays in the extended native code.
+  const Case writes[] = {
+      {"INSERT INTO u VALUES (1, 1, 1)", "UNIQUE constraint failed", "23000", SQLITE_CONSTRAINT_PRIMARYKEY},
+      {"INSERT INTO u VALUES (2, NULL, 1)", "NOT NULL constraint failed", "23000", SQLITE_CONSTRAINT_NOTNULL},
+      {"INSERT INTO u VALUES (3, 1, -1)", "CHECK constraint failed", "23000", SQLITE_CONSTRAINT_CHECK},
+      {"INSERT INTO r VALUES (1, 99)", "FOREIGN KEY constraint failed", "23000", SQLITE_CONSTRAINT_FOREIGNKEY},
+      {"INSERT INTO r VALUES ('one', 1)", "datatype mismatch", "22005", SQLITE_MISMATCH},
+  };
+  for (const auto& c : writes) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(db.connection->ExecuteDirect(c.sql, 1), QNSuccess::Fail(kQNSqnError));
+    const std::string errors = db.ConnectionErrors();
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_EQ(errors.substr(0, errors.find(' ', errors.find(' ') + 1)), std::to_string(c.native) + " " + c.state);
+  }
+  ASSERT_TRUE(db.connection->ExecuteDirect("PRAGMA query_only = ON", 1).IsSuccess());
+  EXPECT_EQ(db.connection->ExecuteDirect("DELETE FROM r", 1), QNSuccess::Fail(kQNSqnError));
+  EXPECT_EQ(db.ConnectionErrors().rfind(std::to_string(SQLITE_READONLY) + " 25006 ", 0), 0u);
+}
+
+TEST(SqliteStates, ExtendedCodesThatNoStatementHereCanCauseCheaply) {
+  struct Case { int code; const char* state; };
+  const Case cases[] = {
+      {SQLITE_BUSY, "HYT00"},          {SQLITE_BUSY_SNAPSHOT, "40001"}, {SQLITE_LOCKED_SHAREDCACHE, "HYT00"},
+      {SQLITE_ABORT, "HY008"},         {SQLITE_ABORT_ROLLBACK, "40000"}, {SQLITE_IOERR_READ, "58030"},
+      {SQLITE_IOERR_NOMEM, "HY001"},   {SQLITE_NOMEM, "HY001"},        {SQLITE_FULL, "53100"},
+      {SQLITE_CORRUPT_INDEX, "XX001"}, {SQLITE_READONLY_DBMOVED, "25006"}, {SQLITE_CANTOPEN_ISDIR, "08001"},
+      {SQLITE_AUTH, "28000"},          {SQLITE_RANGE, "07009"},        {SQLITE_MISUSE, "HY010"},
+      {SQLITE_INTERNAL, "HY000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QNSqnSqliteState(c.code, "any message"), c.state) << c.code;
+}
+
+TEST(SqliteConnect, AFileThatIsNoDatabaseFailsItsFirstStatementAsNoConnection) {
+  const auto file = QNTestTempDir("sqlqn-notadb") / "text.db";
+  std::ofstream(file) << std::string(4096, 'x');
+  QNTestSession db;
+  ASSERT_TRUE(db.Open("SQLite", file.string()).IsSuccess()) << db.ConnectionErrors();
+  EXPECT_EQ(db.Run("SELECT count(*) FROM sqlite_master"), QNSuccess::Fail(kQNSqnError));
+  const std::string errors = db.CursorErrors();
+  EXPECT_EQ(errors.rfind(std::to_string(SQLITE_NOTADB) + " 08001 file is not a database", 0), 0u) << errors;
 }
 
 TEST_F(Sqlite, TransactionsOptionsCatalogueAndResultSets) {

@@ -10,8 +10,8 @@
 //   Fail(kQNSqnNoData)  no more rows, no further result set, no (more) data for GetData
 //   Fail(kQNSqnRunning) the statement is still running: call the same operation again
 // Errors of SQLite, unixODBC and the drivers become these codes at the layer's
-// edge; the driver's message, its state (SQLSTATE for ODBC, the result-code
-// name for SQLite) and its native code are kept on the object that failed and
+// edge; the driver's message, its SQLSTATE (for SQLite, the nearest one to
+// its result code) and its native code are kept on the object that failed and
 // read back, oldest first, through GetError. A lost connection (ODBC state
 // 08S01 or 08003, or a lost scripted connection) is reported with the native
 // code 17 on every layer, so callers have one test for it.
@@ -166,7 +166,7 @@ class QNSqnCursor;
 // One error or message kept by a connection or a cursor.
 struct QNSqnError {
   QNString message;
-  QNString state;  // SQLSTATE (ODBC), result-code name (SQLite), script text
+  QNString state;  // SQLSTATE (ODBC and SQLite), script text
   int32_t native = 0;
 };
 
