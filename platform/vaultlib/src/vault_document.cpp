@@ -5,6 +5,7 @@
 #include "vault_file.h"
 #include "vault_gsf.h"
 #include "vault_header.h"
+#include "vault_temp_files.h"
 #include "vault_tree.h"
 
 using qn_vault_detail::Bytes;
@@ -58,6 +59,7 @@ QNSuccess QNVaultDocument::Open(std::string_view path, QNVaultOpenMode mode, QNV
     return Fail(kQNVaultBadArgument, "unknown access");
   if (path.empty()) return Fail(kQNVaultNoPath, "no file name");
   const QNString filePath(path);
+  qn_vault_detail::RemoveStaleTempFiles(filePath.str());
 
   auto tree = std::make_shared<Tree>(options);
   std::unique_ptr<QNVaultDocument> doc(new QNVaultDocument(tree));
@@ -65,7 +67,7 @@ QNSuccess QNVaultDocument::Open(std::string_view path, QNVaultOpenMode mode, QNV
   doc->state_ = kQNVaultStateRead;
   // Take the lock before reading, so that what was read is what is held.
   if (mode == kQNVaultModeUpdate) {
-    if (QNSuccess s = doc->HoldForUpdate(filePath, access, false); !s) return s;
+    if (QNSuccess s = doc->HoldForUpdate(filePath, access); !s) return s;
   }
   Bytes bytes;
   if (QNSuccess s = qn_vault_detail::ReadWholeFile(filePath, options.limits.maxFileBytes,
@@ -77,9 +79,8 @@ QNSuccess QNVaultDocument::Open(std::string_view path, QNVaultOpenMode mode, QNV
   return QNSuccess::Ok();
 }
 
-QNSuccess QNVaultDocument::HoldForUpdate(const QNString& path, QNVaultAccess access,
-                                         bool afterSave) {
-  if (!afterSave && !qn_vault_detail::CanReplace(path)) {
+QNSuccess QNVaultDocument::HoldForUpdate(const QNString& path, QNVaultAccess access) {
+  if (!qn_vault_detail::CanReplace(path)) {
     if (access == kQNVaultAccessExclusive)
       return Fail(kQNVaultReadOnly, "\"" + path.str() + "\" cannot be written");
     state_ = kQNVaultStateFileReadOnly;
@@ -93,18 +94,12 @@ QNSuccess QNVaultDocument::HoldForUpdate(const QNString& path, QNVaultAccess acc
       state_ = kQNVaultStateUpdate;
       return QNSuccess::Ok();
     case LockResult::kInUse:
-      if (access == kQNVaultAccessExclusive && !afterSave)
+      if (access == kQNVaultAccessExclusive)
         return Fail(kQNVaultLocked, "\"" + path.str() + "\" is held by another document");
       qn_vault_detail::Unlock(lockFd_);
       state_ = kQNVaultStateInUse;
       return QNSuccess::Ok();
     case LockResult::kError:
-      // After a save the new file is in place; only the hold on it is lost.
-      if (afterSave) {
-        qn_vault_detail::Unlock(lockFd_);
-        state_ = kQNVaultStateInUse;
-        return QNSuccess::Ok();
-      }
       break;
   }
   return Fail(kQNVaultIoError, "cannot open \"" + path.str() + "\" for update");
@@ -121,19 +116,27 @@ QNSuccess QNVaultDocument::SaveToBytes(std::vector<uint8_t>& out) const {
   return QNSuccess::Ok();
 }
 
-QNSuccess QNVaultDocument::WriteFile(const QNString& path) {
+QNSuccess QNVaultDocument::WriteFile(QNString path) {
   Bytes bytes;
   if (QNSuccess s = SaveToBytes(bytes); !s) return s;
-  return qn_vault_detail::WriteFileAtomically(path, bytes, tree_->faults);
+  // Leftovers of saves that died would otherwise pile up beside the file.
+  qn_vault_detail::RemoveStaleTempFiles(path.str());
+  int heldFd = -1;
+  if (QNSuccess s = qn_vault_detail::WriteFileAtomically(path, bytes, tree_->faults, &heldFd); !s)
+    return s;
+  // The save's own lock moves on to the new file with no gap.
+  qn_vault_detail::Unlock(lockFd_);
+  lockFd_ = heldFd;
+  path_ = std::move(path);
+  state_ = kQNVaultStateUpdate;
+  return QNSuccess::Ok();
 }
 
 QNSuccess QNVaultDocument::Save() {
   if (path_.IsEmpty()) return Fail(kQNVaultNoPath, "the document has no file yet");
   if (state_ != kQNVaultStateUpdate)
     return Fail(kQNVaultReadOnly, "\"" + path_.str() + "\" is not held for update");
-  if (QNSuccess s = WriteFile(path_); !s) return s;
-  // The rename put a new file in place; the lock must move to it.
-  return HoldForUpdate(path_, kQNVaultAccessShared, true);
+  return WriteFile(path_);
 }
 
 QNSuccess QNVaultDocument::SaveAs(std::string_view path) {
@@ -146,9 +149,7 @@ QNSuccess QNVaultDocument::SaveAs(std::string_view path) {
   if (qn_vault_detail::LockForUpdate(target, probe) == LockResult::kInUse)
     return Fail(kQNVaultLocked, "\"" + target.str() + "\" is held by another document");
   qn_vault_detail::Unlock(probe);
-  if (QNSuccess s = WriteFile(target); !s) return s;
-  path_ = target;
-  return HoldForUpdate(path_, kQNVaultAccessShared, true);
+  return WriteFile(target);
 }
 
 void QNVaultDocument::SetFaults(QNVaultFaults* faults) { tree_->faults = faults; }

@@ -6,10 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "vault_temp_files.h"
 
 namespace qn_vault_detail {
 
@@ -23,18 +24,6 @@ QNSuccess FailErrno(const std::string& what, const QNString& path, int err) {
 
 QNSuccess FailInjected(const std::string& what, const QNString& path) {
   return Fail(kQNVaultIoError, what + " \"" + path.str() + "\": injected failure");
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool WriteAll(int fd, const uint8_t* p, size_t n) {
@@ -55,7 +44,8 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 QNSuccess ReadWholeFile(const QNString& path, uint64_t maxBytes, QNVaultFaults* faults, Bytes& out) {
   out.clear();
   if (!Allow(faults, QNVaultStep::kOpen)) return FailInjected("cannot open", path);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO or a device in place of the file must not hang the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return FailErrno("cannot open", path, errno);
   struct stat st {};
   QNSuccess result = QNSuccess::Ok();
@@ -86,7 +76,8 @@ QNSuccess ReadWholeFile(const QNString& path, uint64_t maxBytes, QNVaultFaults* 
 }
 
 QNSuccess WriteFileAtomically(const QNString& path, std::span<const uint8_t> bytes,
-                              QNVaultFaults* faults) {
+                              QNVaultFaults* faults, int* heldFd) {
+  if (heldFd) *heldFd = -1;
   const std::string target = path.str();
   const std::string folder = FolderOf(target);
   struct stat st {};
@@ -95,22 +86,16 @@ QNSuccess WriteFileAtomically(const QNString& path, std::span<const uint8_t> byt
     return Fail(kQNVaultIoError, "\"" + target + "\" is not a regular file");
 
   // The temporary file sits beside the target: rename is atomic only within
-  // one file system.
-  static std::atomic<unsigned> counter{0};
+  // one file system. Its lock, held until the end, tells a later open that
+  // this file is not a crash's leftover.
   std::string temp;
   int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "/." + BaseOf(target) + ".tmp-" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++);
-    if (!Allow(faults, QNVaultStep::kCreate)) return FailInjected("cannot create a temporary file for", path);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return FailErrno("cannot create a temporary file for", path, errno);
-  }
-  if (fd < 0) return Fail(kQNVaultIoError, "no free temporary name beside \"" + target + "\"");
+  if (QNSuccess s = CreateLockedTempFile(target, faults, temp, fd); !s) return s;
 
   auto abandon = [&](QNSuccess failure) {
-    if (fd >= 0) ::close(fd);
+    // Removed while still locked, so that nobody takes the name in between.
     ::unlink(temp.c_str());
+    ::close(fd);
     return failure;
   };
   // A replaced file keeps its permissions.
@@ -125,9 +110,11 @@ QNSuccess WriteFileAtomically(const QNString& path, std::span<const uint8_t> byt
   }
   if (!Allow(faults, QNVaultStep::kSync)) return abandon(FailInjected("cannot flush", path));
   if (::fsync(fd) != 0) return abandon(FailErrno("cannot flush", path, errno));
-  const int closeResult = ::close(fd);
-  fd = -1;
-  if (closeResult != 0) return abandon(FailErrno("cannot close", path, errno));
+  // Closing a duplicate reports what close would (delayed write errors)
+  // while the descriptor keeps the lock.
+  const int probe = ::dup(fd);
+  if (probe < 0) return abandon(FailErrno("cannot close", path, errno));
+  if (::close(probe) != 0) return abandon(FailErrno("cannot close", path, errno));
   if (!Allow(faults, QNVaultStep::kRename)) return abandon(FailInjected("cannot replace", path));
   if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(FailErrno("cannot replace", path, errno));
 
@@ -135,9 +122,13 @@ QNSuccess WriteFileAtomically(const QNString& path, std::span<const uint8_t> byt
   // a folder that cannot be synced does not turn the save into a failure.
   const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
-    (void)::fsync(dirFd);
+    (void)::fsync(dirFd);  // see above: the save has succeeded either way
     ::close(dirFd);
   }
+  // The lock now sits on the target itself: handing it on leaves no moment
+  // in which another document could take the new file.
+  if (heldFd) *heldFd = fd;
+  else ::close(fd);
   return QNSuccess::Ok();
 }
 
@@ -146,7 +137,7 @@ bool CanReplace(const QNString& path) {
 }
 
 LockResult LockForUpdate(const QNString& path, int& fd) {
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return LockResult::kError;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return LockResult::kHeld;
   const int err = errno;

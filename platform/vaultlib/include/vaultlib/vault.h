@@ -19,7 +19,9 @@
 //
 // Saving writes the whole tree to a temporary file in the target's folder,
 // syncs it and renames it over the target, so that a failed save leaves the
-// previous file as it was. Opening checks the compound-file header itself
+// previous file as it was. The temporary file is locked while the save runs;
+// opening or saving a document removes its temporary files that no save
+// holds, the leftovers of a save that was killed. Opening checks the compound-file header itself
 // before libgsf reads anything, and bounds size, depth and entry count by the
 // limits given in QNVaultOptions.
 //
@@ -216,8 +218,9 @@ class QNVaultDocument {
 
  private:
   QNVaultDocument(std::shared_ptr<qn_vault_detail::Tree> tree);
-  QNSuccess WriteFile(const QNString& path);
-  QNSuccess HoldForUpdate(const QNString& path, QNVaultAccess access, bool afterSave);
+  // Saves to path and, on success, holds the new file for update there.
+  QNSuccess WriteFile(QNString path);
+  QNSuccess HoldForUpdate(const QNString& path, QNVaultAccess access);
 
   std::shared_ptr<qn_vault_detail::Tree> tree_;
   std::shared_ptr<QNStorage> root_;

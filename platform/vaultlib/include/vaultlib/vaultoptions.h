@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "groundlib/qnstring.h"
 
@@ -64,7 +66,12 @@ enum class QNVaultStep : uint8_t {
 // stays false, checking after each run that the failure was clean.
 class QNVaultFaults {
  public:
+  // Called at every step, before it is allowed, with the step's number and
+  // kind: a crash test ends the process there, leaving the files as they are.
+  using StepHook = std::function<void(uint32_t step, QNVaultStep kind)>;
+
   void FailAt(uint32_t step) { failAt_ = step; steps_ = 0; triggered_ = false; }
+  void SetStepHook(StepHook hook) { hook_ = std::move(hook); }
   void Disarm() { failAt_ = 0; }
   [[nodiscard]] uint32_t Steps() const { return steps_; }
   [[nodiscard]] bool Triggered() const { return triggered_; }
@@ -73,6 +80,7 @@ class QNVaultFaults {
   // Called by the file code before each step; false: the step must fail.
   [[nodiscard]] bool Allow(QNVaultStep step) {
     ++steps_;
+    if (hook_) hook_(steps_, step);
     if (failAt_ != 0 && steps_ == failAt_) {
       triggered_ = true;
       lastFailed_ = step;
@@ -82,6 +90,7 @@ class QNVaultFaults {
   }
 
  private:
+  StepHook hook_;
   uint32_t failAt_ = 0;
   uint32_t steps_ = 0;
   bool triggered_ = false;
