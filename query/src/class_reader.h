@@ -1,6 +1,7 @@
 // The class-record reader shared by every persistent class of the query
 // model: an object written by class (its class name, then its fields) is
-// created through groundlib's registry and read into a new pointer.
+// created through groundlib's registry and read into a new pointer, which
+// the caller owns (the stream operators' interface hands it over that way).
 #pragma once
 
 #include <memory>
