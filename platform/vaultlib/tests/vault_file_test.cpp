@@ -248,6 +248,9 @@ TEST(VaultFile, ModesAccessAndStates) {
   holder.reset();
   EXPECT_EQ(OpenOrDie(path)->State(), kQNVaultStateUpdate);
 
+  // A FIFO in place of the file must fail, not wait for a writer.
+  const std::string fifo = dir.File("fifo.qn");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct BadCall {
     const char* label;
     std::string path;
@@ -257,6 +260,8 @@ TEST(VaultFile, ModesAccessAndStates) {
   } bad[] = {
       {.label = "missing file", .path = dir.File("missing.qn"), .mode = 1, .access = 1, .code = kQNVaultIoError},
       {.label = "folder", .path = dir.Path(), .mode = 1, .access = 1, .code = kQNVaultIoError},
+      {.label = "FIFO to read", .path = fifo, .mode = 1, .access = 1, .code = kQNVaultIoError},
+      {.label = "FIFO for update", .path = fifo, .mode = 2, .access = 1, .code = kQNVaultIoError},
       {.label = "no name", .path = "", .mode = 1, .access = 1, .code = kQNVaultNoPath},
       {.label = "mode 3", .path = path, .mode = 3, .access = 1, .code = kQNVaultBadArgument},
       {.label = "access 0", .path = path, .mode = 1, .access = 0, .code = kQNVaultBadArgument},
