@@ -1,13 +1,19 @@
 // qnhost query: runs one SQL statement through a network layer of the
-// middleware and prints its result sets as tab-separated text with a header
-// line; long fetches report their progress on standard error.
+// middleware and prints its result sets as TSV or CSV (output_format.h),
+// each with a header line of the driver's column names; a statement with
+// several result sets names each on standard error before its rows. Long
+// fetches report their progress on standard error.
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "commands.h"
+#include "output_format.h"
+#include "run_options.h"
 #include "sqlqn/sqlqn.h"
 
 namespace {
@@ -34,19 +40,33 @@ QNSuccess Poll(Op op) {
   return s;
 }
 
-// Tabs and line breaks inside a value would break the layout.
-void PrintValue(const std::string& v) {
-  for (char c : v) std::fputc(c == '\t' || c == '\n' || c == '\r' ? ' ' : c, stdout);
+// Floating-point columns: the text the driver gives, rewritten in the
+// shortest form that reads back to the same double.
+bool IsFloatingType(int16_t type) { return type == kQNSqlReal || type == kQNSqlDouble || type == kQNSqlFloat; }
+
+void WriteCell(const std::string& text, bool floating, QNHostTableWriter& writer) {
+  if (floating) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc() && end == text.data() + text.size()) {
+      writer.Cell(QNHostNumberText(value));
+      return;
+    }
+  }
+  writer.Cell(text);
 }
 
 // Prints one result set; every value is read as text, chunk by chunk.
-bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, long& total) {
+bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHostOutputOptions& output,
+                    QNHostTableWriter& writer, long& total) {
   int16_t count = 0;
   if (cursor->GetColumnCount(count).IsFailure()) {
     PrintErrors("describe", connection, cursor);
     return false;
   }
   if (count == 0) return true;
+  std::vector<std::string> names;
+  std::vector<bool> floating;
   for (int i = 1; i <= count; ++i) {
     QNString name;
     int16_t type = 0, scale = 0, nullable = 0;
@@ -55,10 +75,10 @@ bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, long& tota
       PrintErrors("describe", connection, cursor);
       return false;
     }
-    if (i > 1) std::fputc('\t', stdout);
-    PrintValue(name.str());
+    names.push_back(name.str());
+    floating.push_back(IsFloatingType(type));
   }
-  std::fputc('\n', stdout);
+  if (output.header) writer.Header(names);
   if (cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsFailure()) {
     PrintErrors("fetch", connection, cursor);
     return false;
@@ -67,19 +87,29 @@ bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, long& tota
   QNSuccess s;
   while ((s = Poll([&] { return cursor->Fetch(rows); })).IsSuccess()) {
     for (int i = 1; i <= count; ++i) {
-      if (i > 1) std::fputc('\t', stdout);
       char chunk[4096];
       int32_t length = 0;
       std::string value;
+      bool null = false;
       QNSuccess d;
       while ((d = cursor->GetData(i, kQNBindText, chunk, sizeof chunk, length)).IsSuccess()) {
-        if (length == kQNSqnNull) break;
+        if (length == kQNSqnNull || length == kQNSqnUnavailable) {
+          null = true;
+          break;
+        }
         value += chunk;
         if (d.Code() != kQNSqnInfo) break;
       }
-      PrintValue(value);
+      if (d.IsFailure() && d.Code() != kQNSqnNoData) {
+        PrintErrors("fetch", connection, cursor);
+        return false;
+      }
+      if (null)
+        writer.NullCell();
+      else
+        WriteCell(value, floating[static_cast<size_t>(i - 1)], writer);
     }
-    std::fputc('\n', stdout);
+    writer.EndRow();
     if (++total % 10000 == 0) std::fprintf(stderr, "\r%ld rows fetched", total);
   }
   if (total >= 10000) std::fprintf(stderr, "\r%ld rows fetched\n", total);
@@ -90,13 +120,22 @@ bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, long& tota
   return true;
 }
 
-int RunQuery(std::span<char*> args) {
+int RunQuery(std::span<char*> given) {
+  std::vector<char*> args(given.begin(), given.end());
+  QNHostOutputOptions output;
+  std::string optionError;
+  if (!QNHostTakeOutputOptions(args, output, optionError)) {
+    std::fprintf(stderr, "qnhost query: %s\n", optionError.c_str());
+    return 2;
+  }
   if (args.size() != 3) {
     std::fprintf(stderr,
-                 "usage: qnhost query LAYER CONNECT SQL\n"
+                 "usage: qnhost query LAYER CONNECT SQL [--format tsv|csv] [--no-header]\n"
                  "  LAYER    SQLite, ODBC or Scripted\n"
                  "  CONNECT  a database file (SQLite), an ODBC connection string, a script path\n"
                  "  SQL      one statement\n"
+                 "  --format tsv (default: PostgreSQL's COPY text, \\N for NULL) or csv (RFC 4180)\n"
+                 "  --no-header  no line of column names\n"
                  "The login comes from QN_SQN_USER and QN_SQN_PASSWORD when the connect\n"
                  "string carries none.\n");
     return 2;
@@ -120,13 +159,20 @@ int RunQuery(std::span<char*> args) {
       PrintErrors("connect", connection, nullptr);
     } else if (service.OpenCursor(cursor, connection).IsSuccess()) {
       long total = 0;
+      QNHostTableWriter writer(stdout, output.format);
+      int resultSet = 0;
       QNSuccess s = Poll([&] { return cursor->ExecuteDirect(args[2]); });
       if (s.IsFailure()) {
         PrintErrors("execute", connection, cursor);
       } else {
         bool ok = true;
         for (;;) {
-          ok = PrintResultSet(cursor, connection, total);
+          if (resultSet++ > 0) {
+            // The rows of the set before reach the output first, then its name.
+            if (!writer.Flush()) break;
+            std::fprintf(stderr, "qnhost query: result set %d\n", resultSet);
+          }
+          ok = PrintResultSet(cursor, connection, output, writer, total);
           if (!ok) break;
           const QNSuccess next = Poll([&] { return cursor->NextResult(); });
           if (next.IsSuccess()) continue;
@@ -135,6 +181,10 @@ int RunQuery(std::span<char*> args) {
             ok = false;
           }
           break;
+        }
+        if (!writer.Flush()) {
+          std::fprintf(stderr, "qnhost query: the rows cannot be written to standard output\n");
+          ok = false;
         }
         status = ok ? 0 : 1;
       }
