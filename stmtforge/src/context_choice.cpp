@@ -4,26 +4,27 @@
 #include "generator_private.h"
 #include "query/query.h"
 #include "query/request.h"
+#include "tree_walk.h"
+
+using stmtforge_internal::WalkPreOrder;
+using stmtforge_internal::WalkStep;
 
 int _QNSqlGenerator::ResolveContexts(_QNGenSelect& node) {
-  if (node.GetRequest() == nullptr) {
-    for (int i = 0; i < node.GetChildCount(); ++i)
-      if (node.GetChild(i) == nullptr || !ResolveContexts(*node.GetChild(i))) return 0;
-    return node.GetChildCount() > 0 ? 1 : 0;
-  }
-  if (!CollectNeededTables(node)) return 0;
-  return ResolveLeafContext(node);
+  return WalkPreOrder(node, [&](_QNGenSelect& visited) {
+    // A node without a request is a combination, and holds members.
+    if (visited.GetRequest() == nullptr) return visited.GetChildCount() > 0 ? WalkStep::kDescend : WalkStep::kStop;
+    return CollectNeededTables(visited) && ResolveLeafContext(visited) ? WalkStep::kSkip : WalkStep::kStop;
+  }) ? 1 : 0;
 }
 
 namespace {
 
 void CollectLeaves(_QNGenSelect& node, std::vector<_QNGenSelect*>& leaves) {
-  if (node.GetChildCount() == 0) {
-    leaves.push_back(&node);
-    return;
-  }
-  for (int i = 0; i < node.GetChildCount(); ++i)
-    if (node.GetChild(i) != nullptr) CollectLeaves(*node.GetChild(i), leaves);
+  WalkPreOrder(node, [&](_QNGenSelect& visited) {
+    if (visited.GetChildCount() > 0) return WalkStep::kDescend;
+    leaves.push_back(&visited);
+    return WalkStep::kSkip;
+  });
 }
 
 }  // namespace
@@ -68,6 +69,17 @@ int _QNSqlGenerator::AskForLeaf(_QNGenSelect&, QNPtrList<QNUniverseContext>& can
 }
 
 int _QNSqlGenerator::AskContexts(_QNGenSelect& node) {
+  // A leaf that gets several contexts becomes a UNION of new leaves, which
+  // the walk leaves alone: each has its context.
+  return WalkPreOrder(node, [&](_QNGenSelect& visited) {
+    const int32_t kind = visited.GetCombineKind();
+    if (visited.GetChildCount() > 0 && (visited.IsUserCombined() || kind == kQNSelectJoin || kind == kQNSelectSynchro))
+      return WalkStep::kDescend;
+    return AskContextsOfNode(visited) ? WalkStep::kSkip : WalkStep::kStop;
+  }) ? 1 : 0;
+}
+
+int _QNSqlGenerator::AskContextsOfNode(_QNGenSelect& node) {
   auto needsChoice = [](const _QNGenSelect& leaf) {
     return leaf.GetRequest() != nullptr && leaf.GetContextState() == kQNContextNeeded && leaf.GetContext() == nullptr;
   };
@@ -77,17 +89,6 @@ int _QNSqlGenerator::AskContexts(_QNGenSelect& node) {
     std::vector<QNUniverseContext*> chosen;
     if (!AskForLeaf(node, node.Candidates(), *node.GetRequest()->GetName(), asked, chosen)) return 0;
     return ApplyChosenContexts(node, chosen);
-  }
-  const int32_t kind = node.GetCombineKind();
-  if (node.IsUserCombined() || kind == kQNSelectJoin || kind == kQNSelectSynchro) {
-    for (int i = 0; i < node.GetChildCount(); ++i) {
-      if (node.GetChild(i) == nullptr) {
-        error_ = kQNGenMissingPart;
-        return 0;
-      }
-      if (!AskContexts(*node.GetChild(i))) return 0;
-    }
-    return 1;
   }
   // A node of the generator's own splits: one question for all its leaves.
   std::vector<_QNGenSelect*> leaves;

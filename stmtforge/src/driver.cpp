@@ -6,6 +6,7 @@
 #include "generator_private.h"
 #include "query/query.h"
 #include "query/request.h"
+#include "tree_walk.h"
 #include "utilkit/batchmode.h"
 
 int _QNSqlGenerator::Generate(QNContextCallback contextCallback, QNCartesianCallback cartesianCallback) {
@@ -85,16 +86,19 @@ int32_t _QNSqlGenerator::GeneratePass() {
 }
 
 int32_t _QNSqlGenerator::GenerateTree(_QNGenSelect& node) {
-  if (node.IsWritten()) return kQNGenDone;
-  if (node.GetRequest() != nullptr) return GenerateSelectStatement(node);
-  if (node.GetChildCount() == 0) return kQNGenFailed;
-  for (int i = 0; i < node.GetChildCount(); ++i) {
-    _QNGenSelect* member = node.GetChild(i);
-    if (member == nullptr) return kQNGenFailed;
-    const int32_t status = GenerateTree(*member);
-    if (status != kQNGenDone) return status;
-  }
-  return kQNGenDone;
+  using stmtforge_internal::WalkStep;
+  int32_t status = kQNGenDone;
+  stmtforge_internal::WalkPreOrder(node, [&](_QNGenSelect& visited) {
+    if (visited.IsWritten()) return WalkStep::kSkip;
+    if (visited.GetRequest() != nullptr) {
+      status = GenerateSelectStatement(visited);
+      return status == kQNGenDone ? WalkStep::kSkip : WalkStep::kStop;
+    }
+    if (visited.GetChildCount() > 0) return WalkStep::kDescend;
+    status = kQNGenFailed;
+    return WalkStep::kStop;
+  });
+  return status;
 }
 
 int32_t _QNSqlGenerator::GenerateSelectStatement(_QNGenSelect& leaf) {

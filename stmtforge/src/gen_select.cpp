@@ -40,7 +40,17 @@ _QNGenSelect::_QNGenSelect(QNUniverse* universe) : written_(1), universe_(univer
   assembledWithoutOrderBy_ = 1;
 }
 
-_QNGenSelect::~_QNGenSelect() = default;
+_QNGenSelect::~_QNGenSelect() {
+  // Members are freed from a list rather than by each member's destructor
+  // freeing its own, which would recurse once per level of a deep tree.
+  std::vector<std::unique_ptr<_QNGenSelect>> pending = std::move(members_);
+  while (!pending.empty()) {
+    std::unique_ptr<_QNGenSelect> member = std::move(pending.back());
+    pending.pop_back();
+    for (auto& below : member->members_) pending.push_back(std::move(below));
+    member->members_.clear();
+  }
+}
 
 QNString _QNGenSelect::GetSQL() {
   if (!assembled_) {

@@ -8,12 +8,19 @@
 #include "query/request.h"
 #include "query/subreq_part.h"
 #include "query/tree_item.h"
+#include "tree_walk.h"
 
 int _QNSqlGenerator::ResolveObjectVersions(_QNGenSelect& node) {
-  for (int i = 0; i < node.GetChildCount(); ++i)
-    if (!ResolveObjectVersions(*node.GetChild(i))) return 0;
-  _QNRequest* request = node.GetRequest();
-  if (node.GetChildCount() > 0 || request == nullptr) return 1;
+  using stmtforge_internal::WalkStep;
+  return stmtforge_internal::WalkPreOrder(node, [&](_QNGenSelect& visited) {
+    if (visited.GetChildCount() > 0) return WalkStep::kDescend;
+    if (visited.GetRequest() == nullptr) return WalkStep::kSkip;
+    return ResolveLeafObjectVersions(visited) ? WalkStep::kSkip : WalkStep::kStop;
+  }) ? 1 : 0;
+}
+
+int _QNSqlGenerator::ResolveLeafObjectVersions(_QNGenSelect& leaf) {
+  _QNRequest* request = leaf.GetRequest();
   QNUniverseDictionary* dictionary = universe_->GetDictionary();
   QNIntList objects, conditions;
   auto add = [](QNIntList& list, int32_t id) {

@@ -12,9 +12,12 @@
 #include "query/request.h"
 #include "query/subreq_part.h"
 #include "query/tree_item.h"
+#include "tree_walk.h"
 
 namespace {
 
+using stmtforge_internal::WalkPreOrder;
+using stmtforge_internal::WalkStep;
 using Members = std::vector<std::unique_ptr<_QNGenSelect>>;
 
 _QNReqConditionPart* ConcretePart(_QNRequest& request) {
@@ -32,17 +35,21 @@ void BecomeCombination(_QNGenSelect& node, int32_t kind, Members& members) {
 
 }  // namespace
 
+// The splits walk the leaves as they stand before the walk; a leaf that a
+// split makes into a combination keeps its new members unwalked, except for
+// the set operators, whose members may hold a further "each value" or
+// "except" condition.
 int _QNSqlGenerator::SplitIncompatibleObjects(_QNGenSelect& node) {
   if (read31_) return 1;
-  for (int i = 0; i < node.GetChildCount(); ++i) {
-    if (node.GetChild(i) == nullptr) {
-      error_ = kQNGenMissingPart;
-      return 0;
-    }
-    if (!SplitIncompatibleObjects(*node.GetChild(i))) return 0;
-  }
+  return WalkPreOrder(node, [&](_QNGenSelect& visited) {
+    if (visited.GetChildCount() > 0) return WalkStep::kDescend;
+    if (visited.GetRequest() == nullptr) return WalkStep::kSkip;
+    return SplitLeafIncompatibleObjects(visited) ? WalkStep::kSkip : WalkStep::kStop;
+  }) ? 1 : 0;
+}
+
+int _QNSqlGenerator::SplitLeafIncompatibleObjects(_QNGenSelect& node) {
   _QNRequest* request = node.GetRequest();
-  if (node.GetChildCount() > 0 || request == nullptr) return 1;
   auto* part = dynamic_cast<_QNReqSubReqPart*>(request->GetSubReqPart());
   if (part == nullptr) return 1;
   if (part->GetSubRequestCount() == 0) part->Build();
@@ -112,10 +119,15 @@ int _QNSqlGenerator::SplitIncompatibleObjects(_QNGenSelect& node) {
 }
 
 int _QNSqlGenerator::SplitConditionsIntoUnion(_QNGenSelect& node) {
-  for (int i = 0; i < node.GetChildCount(); ++i)
-    if (!SplitConditionsIntoUnion(*node.GetChild(i))) return 0;
+  return WalkPreOrder(node, [&](_QNGenSelect& visited) {
+    if (visited.GetChildCount() > 0) return WalkStep::kDescend;
+    if (visited.GetRequest() == nullptr) return WalkStep::kSkip;
+    return SplitLeafConditionsIntoUnion(visited) ? WalkStep::kSkip : WalkStep::kStop;
+  }) ? 1 : 0;
+}
+
+int _QNSqlGenerator::SplitLeafConditionsIntoUnion(_QNGenSelect& node) {
   _QNRequest* request = node.GetRequest();
-  if (node.GetChildCount() > 0 || request == nullptr) return 1;
   _QNReqConditionPart* part = ConcretePart(*request);
   if (part == nullptr || !part->IsSplitNeeded()) return 1;
   part->RepartitionTree();
@@ -145,10 +157,16 @@ int _QNSqlGenerator::SplitConditionsIntoUnion(_QNGenSelect& node) {
 }
 
 int _QNSqlGenerator::SplitSetConditions(_QNGenSelect& node) {
-  for (int i = 0; i < node.GetChildCount(); ++i)
-    if (!SplitSetConditions(*node.GetChild(i))) return 0;
+  // Descends into the members a split has just made.
+  return WalkPreOrder(node, [&](_QNGenSelect& visited) {
+    if (visited.GetChildCount() > 0) return WalkStep::kDescend;
+    if (visited.GetRequest() == nullptr) return WalkStep::kSkip;
+    return SplitLeafSetConditions(visited) ? WalkStep::kDescend : WalkStep::kStop;
+  }) ? 1 : 0;
+}
+
+int _QNSqlGenerator::SplitLeafSetConditions(_QNGenSelect& node) {
   _QNRequest* request = node.GetRequest();
-  if (node.GetChildCount() > 0 || request == nullptr) return 1;
   QNReqConditionPart* part = request->GetConditionPart();
   const int n = part != nullptr ? part->GetConditionCount(kQNConditionsSaved) : 0;
   int chosen = -1;
@@ -199,5 +217,5 @@ int _QNSqlGenerator::SplitSetConditions(_QNGenSelect& node) {
     members.push_back(std::move(with));
     BecomeCombination(node, kQNSelectMinus, members);
   }
-  return SplitSetConditions(node);
+  return 1;
 }

@@ -4,57 +4,72 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "stmtforge/sql_generator.h"
 
-void _QNSqlGenerator::TraceSelect(_QNGenSelect& node, int number, QNString& out) {
-  const QNString indent(static_cast<size_t>(5 * traceDepth_), ' ');
-  if (node.GetChildCount() > 0) {
+void _QNSqlGenerator::TraceTree(_QNGenSelect& root, QNString& out) {
+  // Each member one level deeper than its combination, numbered from 1.
+  struct Entry {
+    _QNGenSelect* node;
+    int number;
+    size_t depth;
+  };
+  constexpr size_t kIndentPerLevel = 5;
+  std::vector<Entry> pending{{&root, 0, 0}};
+  while (!pending.empty()) {
+    const Entry entry = pending.back();
+    pending.pop_back();
+    _QNGenSelect& node = *entry.node;
+    const QNString indent(kIndentPerLevel * entry.depth, ' ');
+    if (node.GetChildCount() > 0) {
+      out += indent + CombinationLine(node) + "\n";
+      for (int i = node.GetChildCount() - 1; i >= 0; --i)
+        if (_QNGenSelect* member = node.GetChild(i)) pending.push_back({member, i + 1, entry.depth + 1});
+      continue;
+    }
     QNString line = indent;
-    auto axisNames = [&]() {
-      QNString names;
-      QNUniverseDictionary* dictionary = universe_ != nullptr ? universe_->GetDictionary() : nullptr;
-      bool first = true;
-      for (int i = 0; i < node.GetAxisCount(); ++i) {
-        const QNUniverseItem* item = dictionary != nullptr ? dictionary->GetObject(node.GetAxisObject(i)) : nullptr;
-        if (item == nullptr) continue;
-        const QNString name = item->GetName(1);
-        if (name.IsEmpty()) continue;
-        if (!first) names += ",";
-        first = false;
-        names += name;
-      }
-      return names;
-    };
-    switch (node.GetCombineKind()) {
-      case kQNSelectUnion: line += "** UNION"; break;
-      case kQNSelectMinus: line += "** MINUS"; break;
-      case kQNSelectIntersect: line += "** INTERSECT"; break;
-      case kQNSelectJoin: line += "** JOIN WITH AXIS:" + axisNames(); break;
-      case kQNSelectSynchro: line += "** SYNCHRO WITH AXIS:" + axisNames(); break;
-      default: break;
+    if (entry.depth != 0)
+      line += "*******************   Select" + QNString::FromLong(entry.number) + "   *******************";
+    if (const QNUniverseContext* context = node.GetContext()) {
+      const QNString name = context->GetName(1);
+      if (!name.IsEmpty())
+        line += (node.IsDeduced() ? "( Deducted Context -> " : "( Choosen Context -> ") + name + ")";
     }
     out += line + "\n";
-    ++traceDepth_;
-    for (int i = 0; i < node.GetChildCount(); ++i) TraceSelect(*node.GetChild(i), i + 1, out);
-    --traceDepth_;
-    return;
+    out += node.GetSQL();
   }
-  QNString line = indent;
-  if (traceDepth_ != 0) line += "*******************   Select" + QNString::FromLong(number) + "   *******************";
-  if (const QNUniverseContext* context = node.GetContext()) {
-    const QNString name = context->GetName(1);
-    if (!name.IsEmpty())
-      line += (node.IsDeduced() ? "( Deducted Context -> " : "( Choosen Context -> ") + name + ")";
+}
+
+QNString _QNSqlGenerator::CombinationLine(const _QNGenSelect& node) const {
+  auto axisNames = [&]() {
+    QNString names;
+    QNUniverseDictionary* dictionary = universe_ != nullptr ? universe_->GetDictionary() : nullptr;
+    bool first = true;
+    for (int i = 0; i < node.GetAxisCount(); ++i) {
+      const QNUniverseItem* item = dictionary != nullptr ? dictionary->GetObject(node.GetAxisObject(i)) : nullptr;
+      if (item == nullptr) continue;
+      const QNString name = item->GetName(1);
+      if (name.IsEmpty()) continue;
+      if (!first) names += ",";
+      first = false;
+      names += name;
+    }
+    return names;
+  };
+  switch (node.GetCombineKind()) {
+    case kQNSelectUnion: return "** UNION";
+    case kQNSelectMinus: return "** MINUS";
+    case kQNSelectIntersect: return "** INTERSECT";
+    case kQNSelectJoin: return "** JOIN WITH AXIS:" + axisNames();
+    case kQNSelectSynchro: return "** SYNCHRO WITH AXIS:" + axisNames();
+    default: return {};
   }
-  out += line + "\n";
-  out += node.GetSQL();
 }
 
 QNSuccess _QNSqlGenerator::DumpTrace(QNByteStream& output) {
-  traceDepth_ = 0;
   QNString text;
-  if (tree_) TraceSelect(*tree_, 0, text);
+  if (tree_) TraceTree(*tree_, text);
   if (!output.Write(text.data(), text.Length())) return QNSuccess::Fail();
   return QNSuccess::Ok();
 }
@@ -78,14 +93,13 @@ QNSuccess _QNSqlGenerator::WriteTraceFile() {
   if (path.IsEmpty()) return QNSuccess::Fail();
   std::ofstream file(path.str(), std::ios::binary | std::ios::trunc);
   if (!file) return QNSuccess::Fail();
-  traceDepth_ = 0;
   const QNDate date = generationDate_.Date();
   const QNTime time = generationDate_.Time();
   QNString text = QNString::Format("Date Last Generation: %u/%u/%u/%uh%umn%us\n", 
                                    static_cast<unsigned>(date.Day()), static_cast<unsigned>(date.Month()),
                                    static_cast<unsigned>(date.Year()), static_cast<unsigned>(time.Hour()),
                                    static_cast<unsigned>(time.Minute()), static_cast<unsigned>(time.Second()));
-  if (tree_) TraceSelect(*tree_, 0, text);
+  if (tree_) TraceTree(*tree_, text);
   file.write(text.data(), static_cast<std::streamsize>(text.Length()));
   file.close();
   return file ? QNSuccess::Ok() : QNSuccess::Fail();

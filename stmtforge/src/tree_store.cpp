@@ -4,20 +4,26 @@
 // generator without a tree rather than with half of one. Writing stages the
 // tree in memory and hands it to the archive in one write, so that a stream
 // that refuses bytes keeps what it held before rather than half a tree.
+#include <vector>
+
 #include "generator_private.h"
 #include "stmtforge/gen_select.h"
 
-namespace {
-
-// Deep trees come only from corrupt streams: a generated tree is a few
-// levels deep.
-constexpr int kMaxDepth = 64;
-
-QNSuccess LoadNode(_QNGenSelect& node, QNArchive& ar, int32_t formatMark, int depth);
-
-}  // namespace
-
 QNSuccess _QNGenSelect::Save(QNArchive& ar) const {
+  // Pre-order, as the layout nests the member records: the frames are on
+  // the heap, since a combination of N requests is N levels deep.
+  std::vector<const _QNGenSelect*> pending{this};
+  while (!pending.empty() && !ar.HasError()) {
+    const _QNGenSelect* node = pending.back();
+    pending.pop_back();
+    node->SaveOwnRecord(ar);
+    for (auto member = node->members_.rbegin(); member != node->members_.rend(); ++member)
+      pending.push_back(member->get());
+  }
+  return ar.Status();
+}
+
+void _QNGenSelect::SaveOwnRecord(QNArchive& ar) const {
   ar.WriteLong(static_cast<int32_t>(columns_.size()));
   for (const QNGenColumn& column : columns_) {
     ar.WriteLong(column.objectId);
@@ -34,9 +40,7 @@ QNSuccess _QNGenSelect::Save(QNArchive& ar) const {
     ar.WriteByte(userCombined_ ? 1 : 0);
     ar.WriteLong(axisObjects_.Count());
     for (int32_t id : axisObjects_) ar.WriteLong(id);
-    // A member's failure is the archive's sticky error, answered below.
-    for (const auto& member : members_) (void)member->Save(ar);
-    return ar.Status();
+    return;
   }
   ar.WriteLong(context_ != nullptr ? context_->GetId() : 0);
   if (context_ != nullptr) ar.WriteByte(deduced_ ? 1 : 0);
@@ -47,80 +51,85 @@ QNSuccess _QNGenSelect::Save(QNArchive& ar) const {
   } else {
     ar.WriteString(select_ + from_ + where_ + groupBy_ + having_ + orderBy_);
   }
-  return ar.Status();
 }
 
-QNSuccess _QNGenSelect::Load(QNArchive& ar, int32_t formatMark) { return LoadNode(*this, ar, formatMark, 0); }
-
-namespace {
-
-QNSuccess LoadNode(_QNGenSelect& node, QNArchive& ar, int32_t formatMark, int depth) {
-  if (depth > kMaxDepth) {
-    ar.SetError(kQNArchiveBadValue);
-    return QNSuccess::Fail(kQNArchiveBadValue);
+QNSuccess _QNGenSelect::Load(QNArchive& ar, int32_t /*formatMark*/) {
+  // The member records follow their combination's record in pre-order. No
+  // depth cap is needed: every record costs bytes of the stream (a
+  // combination's at least 18 before its first member), so the nodes, and
+  // the frames of this loop, stay in proportion to the stream.
+  struct Frame {
+    _QNGenSelect* node;
+    uint32_t membersLeft;
+  };
+  std::vector<Frame> frames;
+  _QNGenSelect* node = this;
+  for (;;) {
+    uint32_t members = 0;
+    if (!node->LoadOwnRecord(ar, members))
+      return ar.HasError() ? ar.Status() : QNSuccess::Fail(kQNArchiveBadValue);
+    if (members > 0) frames.push_back({node, members});
+    while (!frames.empty() && frames.back().membersLeft == 0) frames.pop_back();
+    if (frames.empty()) return QNSuccess::Ok();
+    --frames.back().membersLeft;
+    node = frames.back().node->AddChild(stmtforge_internal::New<_QNGenSelect>(0, universe_, 0));
+    if (node == nullptr) return QNSuccess::Fail(static_cast<uint16_t>(-kQNGenNoMemory));
+    node->SetWritten(1);
   }
+}
+
+bool _QNGenSelect::LoadOwnRecord(QNArchive& ar, uint32_t& members) {
   uint32_t n = 0;
-  if (!ar.ReadCount(n, 5)) return ar.Status();
+  if (!ar.ReadCount(n, 5)) return false;
   for (uint32_t i = 0; i < n; ++i) {
     int32_t id = 0;
     uint8_t visible = 0;
-    if (!ar.ReadLong(id) || !ar.ReadByte(visible)) return ar.Status();
-    node.AddColumn(id, visible);
+    if (!ar.ReadLong(id) || !ar.ReadByte(visible)) return false;
+    AddColumn(id, visible);
   }
-  if (!ar.ReadCount(n, 5)) return ar.Status();
+  if (!ar.ReadCount(n, 5)) return false;
   for (uint32_t i = 0; i < n; ++i) {
     int32_t id = 0;
     uint8_t order = 0;
-    if (!ar.ReadLong(id) || !ar.ReadByte(order)) return ar.Status();
-    node.AddSort(id, order);
+    if (!ar.ReadLong(id) || !ar.ReadByte(order)) return false;
+    AddSort(id, order);
   }
-  uint32_t members = 0;
   // A member record is at least 16 bytes (three counts and a context id).
-  if (!ar.ReadCount(members, 16)) return ar.Status();
+  if (!ar.ReadCount(members, 16)) return false;
   if (members > 0) {
     uint8_t kind = 0, userCombined = 0;
-    if (!ar.ReadByte(kind) || !ar.ReadByte(userCombined)) return ar.Status();
-    if (kind >= 1 && kind <= 5) node.SetCombineKind(kind);
-    node.SetUserCombined(userCombined == 1 ? 1 : 0);
+    if (!ar.ReadByte(kind) || !ar.ReadByte(userCombined)) return false;
+    if (kind >= 1 && kind <= 5) SetCombineKind(kind);
+    SetUserCombined(userCombined == 1 ? 1 : 0);
     uint32_t axes = 0;
-    if (!ar.ReadCount(axes, 4)) return ar.Status();
-    node.AxisObjects().Clear();
+    if (!ar.ReadCount(axes, 4)) return false;
+    AxisObjects().Clear();
     for (uint32_t i = 0; i < axes; ++i) {
       int32_t id = 0;
-      if (!ar.ReadLong(id)) return ar.Status();
-      node.AxisObjects().Append(id);
+      if (!ar.ReadLong(id)) return false;
+      AxisObjects().Append(id);
     }
-    node.DeleteChildren();
-    QNSuccess result = QNSuccess::Ok();
-    for (uint32_t i = 0; i < members; ++i) {
-      _QNGenSelect* member = node.AddChild(stmtforge_internal::New<_QNGenSelect>(0, node.GetUniverse(), 0));
-      if (member == nullptr) return QNSuccess::Fail(static_cast<uint16_t>(-kQNGenNoMemory));
-      member->SetWritten(1);
-      if (!LoadNode(*member, ar, formatMark, depth + 1)) result = QNSuccess::Fail(ar.ErrorCode());
-      if (ar.HasError()) return ar.Status();
-    }
-    return result;
+    DeleteChildren();
+    return true;
   }
   int32_t contextId = 0;
-  if (!ar.ReadLong(contextId)) return ar.Status();
+  if (!ar.ReadLong(contextId)) return false;
   QNUniverseContext* context = nullptr;
   int32_t deduced = 0;
   if (contextId != 0) {
-    QNUniverseContexts* contexts = node.GetUniverse() != nullptr ? node.GetUniverse()->GetContexts() : nullptr;
+    QNUniverseContexts* contexts = universe_ != nullptr ? universe_->GetContexts() : nullptr;
     context = contexts != nullptr ? contexts->GetContext(contextId) : nullptr;
     uint8_t flag = 0;
-    if (!ar.ReadByte(flag)) return ar.Status();
+    if (!ar.ReadByte(flag)) return false;
     deduced = flag == 1 ? 1 : 0;
   }
-  node.SetContext(context, context != nullptr ? deduced : 0);
+  SetContext(context, context != nullptr ? deduced : 0);
   QNString sql;
-  if (!ar.ReadString(sql)) return ar.Status();
-  node.SetSQL(sql);
-  node.SetWritten(1);
-  return QNSuccess::Ok();
+  if (!ar.ReadString(sql)) return false;
+  SetSQL(sql);
+  SetWritten(1);
+  return true;
 }
-
-}  // namespace
 
 QNSuccess _QNSqlGenerator::Save(QNArchive& ar) const {
   QNMemoryStream staged;

@@ -20,7 +20,8 @@
 //   | k = 0: SQL             | 4 + n | length and bytes of the assembled SQL      |
 //
 // Integers are little-endian. Counts are checked against the bytes left
-// before anything is allocated.
+// before anything is allocated. Writing, reading and freeing a tree keep
+// their frames on the heap: a combination of N requests is N levels deep.
 #pragma once
 
 #include <cstdint>
@@ -177,6 +178,10 @@ class _QNGenSelect : public QNObject {
   void AppendToSql(const QNString& text) { sql_ += text; }
 
  private:
+  // One node's own record, without the records of its members; reading
+  // answers the member count that follows.
+  void SaveOwnRecord(QNArchive& ar) const;
+  [[nodiscard]] bool LoadOwnRecord(QNArchive& ar, uint32_t& members);
   [[nodiscard]] const QNGenColumn& Column(int i) const { return columns_[static_cast<size_t>(i)]; }
   [[nodiscard]] const QNGenSort& Sort(int i) const { return sorts_[static_cast<size_t>(i)]; }
 

@@ -166,9 +166,14 @@ class _QNSqlGenerator : public QNObject {
   int BuildSelectTree();
   int BuildFromTreeItem(QNReqTreeItem& item, _QNGenSelect& node);
   int ResolveObjectVersions(_QNGenSelect& node);
+  int ResolveLeafObjectVersions(_QNGenSelect& leaf);
+  // Each walk over the tree runs its step on one leaf at a time.
   int SplitIncompatibleObjects(_QNGenSelect& node);
+  int SplitLeafIncompatibleObjects(_QNGenSelect& leaf);
   int SplitConditionsIntoUnion(_QNGenSelect& node);
+  int SplitLeafConditionsIntoUnion(_QNGenSelect& leaf);
   int SplitSetConditions(_QNGenSelect& node);
+  int SplitLeafSetConditions(_QNGenSelect& leaf);
   int InheritColumns(_QNGenSelect& node);
   int InheritSorts(_QNGenSelect& node);
   int CheckCombinedWithSynchro(_QNGenSelect& root);
@@ -181,6 +186,8 @@ class _QNSqlGenerator : public QNObject {
   int AddItemTables(_QNGenSelect& select, int32_t itemId, bool isCondition);
   int ResolveContexts(_QNGenSelect& node);
   int AskContexts(_QNGenSelect& node);
+  // The question for one leaf, or one for all the leaves of a split.
+  int AskContextsOfNode(_QNGenSelect& node);
   int AskForLeaf(_QNGenSelect& leaf, QNPtrList<QNUniverseContext>& candidates, const QNString& name,
                  bool& asked, std::vector<QNUniverseContext*>& chosen);
   int ApplyChosenContexts(_QNGenSelect& leaf, const std::vector<QNUniverseContext*>& chosen);
@@ -228,9 +235,12 @@ class _QNSqlGenerator : public QNObject {
   int ResolveSubQueryJoins(_QNGenSelect& sub, QNUniverseContext* outerContext);
 
   // Combination (combine.cpp) and trace (trace.cpp).
-  int CombineMembers(_QNGenSelect& node, bool isRoot);
-  _QNGenSelect* FindCombinableNode(_QNGenSelect& node, int32_t kind);
-  void TraceSelect(_QNGenSelect& node, int number, QNString& out);
+  // Writes the merged statement of the mergeable node `top` and of every
+  // node below it, and makes `top` a leaf holding it.
+  void MergeRun(_QNGenSelect& top, bool isRoot);
+  void TraceTree(_QNGenSelect& root, QNString& out);
+  // The heading line of a combination node in the trace.
+  [[nodiscard]] QNString CombinationLine(const _QNGenSelect& node) const;
 
   _QNQuery* query_ = nullptr;
   QNContextCallback contextCallback_ = nullptr;
@@ -265,5 +275,4 @@ class _QNSqlGenerator : public QNObject {
   std::unordered_map<int32_t, int32_t> derivedTables_;
   int32_t read31_ = 0;
   QNString queryName_;
-  int16_t traceDepth_ = 0;
 };
