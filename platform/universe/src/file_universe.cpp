@@ -398,10 +398,14 @@ QNSuccess QNFileUniverse::FromFile(std::string_view path, const QNUniverseLoadOp
     error = QNString(why);
     return s;
   }
-  QNSuccess s = FromText(text, options, out, error);
-  if (s.IsFailure()) error = QNString(std::string(path) + ": " + error.str());
-  else out->SetContainerRef(path, 1);
-  return s;
+  std::unique_ptr<UniverseModel> model;
+  if (QNSuccess s = qn_universe::ReadUniverseModelConsuming(text, options, model, why); s.IsFailure()) {
+    error = QNString(std::string(path) + ": " + why);
+    return s;
+  }
+  out.reset(new QNFileUniverse(std::move(model)));
+  out->SetContainerRef(path, 1);
+  return QNSuccess::Ok();
 }
 
 QNSuccess QNFileUniverse::Reload(std::string_view json, const QNUniverseLoadOptions& options, QNString& error) {

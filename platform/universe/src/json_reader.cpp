@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "name_text.h"
@@ -64,7 +65,7 @@ class Reader {
  public:
   explicit Reader(UniverseModel& m) : m_(m) {}
 
-  bool Read(const json& root, const QNUniverseLoadOptions& options);
+  bool Read(json& root, const QNUniverseLoadOptions& options);
   std::string error;
 
  private:
@@ -87,6 +88,7 @@ class Reader {
            int64_t max, int32_t& out);
   bool Bool(const json& o, const std::string& path, const char* key, bool& out);
   bool Array(const json& o, const std::string& path, const char* key, bool required, const json*& out);
+  bool Array(json& o, const std::string& path, const char* key, bool required, json*& out);
   bool TableRef(const json& v, const std::string& path, int32_t& out);
   bool TableRefs(const json& o, const std::string& path, const char* key, std::vector<int32_t>& out);
   bool Sql(const std::string& raw, const std::string& path, SqlText& out);
@@ -99,16 +101,16 @@ class Reader {
   bool ReadConnections(const json& root);
   bool ReadParameters(const json& root, const QNUniverseLoadOptions& options);
   bool ReadParameterSet(const json& set, const std::string& path);
-  bool ReadTables(const json& root);
-  bool ReadJoins(const json& root);
-  bool ReadContexts(const json& root);
-  bool ReadClasses(const json& root);
-  bool ReadObjects(const json& root);
+  bool ReadTables(json& root);
+  bool ReadJoins(json& root);
+  bool ReadContexts(json& root);
+  bool ReadClasses(json& root);
+  bool ReadObjects(json& root);
   bool ReadVersions(const json& o, const std::string& path, ItemImpl& item);
-  bool ReadConditions(const json& root);
+  bool ReadConditions(json& root);
   bool LinkItems(const json& root);
-  bool ReadHierarchies(const json& root);
-  bool ReadIncompatible(const json& root);
+  bool ReadHierarchies(json& root);
+  bool ReadIncompatible(json& root);
 
   UniverseModel& m_;
   std::unordered_map<int32_t, std::string> itemPath_;  // where each item id was given
@@ -175,6 +177,14 @@ bool Reader::Array(const json& o, const std::string& path, const char* key, bool
   if (!it->is_array()) return Fail(At(path, key), "expected an array");
   out = &*it;
   return true;
+}
+
+// The writable form, for the lists whose elements are freed once read.
+bool Reader::Array(json& o, const std::string& path, const char* key, bool required, json*& out) {
+  const json* found = nullptr;
+  const bool ok = Array(std::as_const(o), path, key, required, found);
+  out = const_cast<json*>(found);  // `o` is writable: so is what it holds
+  return ok;
 }
 
 bool Reader::TableRef(const json& v, const std::string& path, int32_t& out) {
@@ -419,8 +429,8 @@ bool Reader::ReadParameters(const json& root, const QNUniverseLoadOptions& optio
   return ReadParameterSet(*p, "profiles." + chosen);
 }
 
-bool Reader::ReadTables(const json& root) {
-  const json* a = nullptr;
+bool Reader::ReadTables(json& root) {
+  json* a = nullptr;
   if (!Array(root, "", "tables", true, a)) return false;
   if (a->empty()) return Fail("tables", "a universe needs at least one table");
   // First pass: ids and names, so that aliases, derived tables and every SQL
@@ -445,7 +455,7 @@ bool Reader::ReadTables(const json& root) {
   }
   for (size_t i = 0; i < a->size(); ++i) {
     const std::string path = At("tables", i);
-    const json& o = (*a)[i];
+    json& o = (*a)[i];
     TableImpl& t = *m_.tables[i];
     auto alias = o.find("alias_of");
     std::string derived;
@@ -481,16 +491,17 @@ bool Reader::ReadTables(const json& root) {
       item->ComputeTables();
       t.restrictions.push_back(std::move(item));
     }
+    o = nullptr;  // read: freed, so that the document shrinks as the model grows
   }
   return true;
 }
 
-bool Reader::ReadJoins(const json& root) {
-  const json* a = nullptr;
+bool Reader::ReadJoins(json& root) {
+  json* a = nullptr;
   if (!Array(root, "", "joins", false, a)) return false;
   for (size_t i = 0; a && i < a->size(); ++i) {
     const std::string path = At("joins", i);
-    const json& o = (*a)[i];
+    json& o = (*a)[i];
     if (!CheckObject(o, path, {"id", "tables", "sql", "outer", "shortcut"})) return false;
     auto j = std::make_unique<JoinImpl>();
     j->model = &m_;
@@ -514,16 +525,17 @@ bool Reader::ReadJoins(const json& root) {
     m_.joinIndex[j->id] = static_cast<int32_t>(m_.joins.size());
     m_.joinById[j->id] = j.get();
     m_.joins.push_back(std::move(j));
+    o = nullptr;
   }
   return true;
 }
 
-bool Reader::ReadContexts(const json& root) {
-  const json* a = nullptr;
+bool Reader::ReadContexts(json& root) {
+  json* a = nullptr;
   if (!Array(root, "", "contexts", false, a)) return false;
   for (size_t i = 0; a && i < a->size(); ++i) {
     const std::string path = At("contexts", i);
-    const json& o = (*a)[i];
+    json& o = (*a)[i];
     if (!CheckObject(o, path, {"id", "name", "description", "joins"})) return false;
     auto c = std::make_unique<ContextImpl>();
     if (!Int(o, path, "id", true, 1, INT32_MAX, c->id) || !Name(o, path, "name", true, c->name) ||
@@ -546,16 +558,17 @@ bool Reader::ReadContexts(const json& root) {
     }
     m_.contextById[c->id] = c.get();
     m_.contexts.push_back(std::move(c));
+    o = nullptr;
   }
   return true;
 }
 
-bool Reader::ReadClasses(const json& root) {
-  const json* a = nullptr;
+bool Reader::ReadClasses(json& root) {
+  json* a = nullptr;
   if (!Array(root, "", "classes", true, a)) return false;
   for (size_t i = 0; i < a->size(); ++i) {
     const std::string path = At("classes", i);
-    const json& o = (*a)[i];
+    json& o = (*a)[i];
     if (!CheckObject(o, path, {"id", "name", "parent", "shown", "description"})) return false;
     auto c = std::make_unique<ItemImpl>();
     c->type = kQNItemClass;
@@ -567,6 +580,7 @@ bool Reader::ReadClasses(const json& root) {
     if (c->name.empty()) return Fail(At(path, "name"), "empty class name");
     m_.itemById[c->id] = c.get();
     m_.items.push_back(std::move(c));
+    o = nullptr;
   }
   return true;
 }
@@ -628,12 +642,12 @@ bool Reader::ReadVersions(const json& o, const std::string& path, ItemImpl& item
   return true;
 }
 
-bool Reader::ReadObjects(const json& root) {
-  const json* a = nullptr;
+bool Reader::ReadObjects(json& root) {
+  json* a = nullptr;
   if (!Array(root, "", "objects", false, a)) return false;
   for (size_t i = 0; a && i < a->size(); ++i) {
     const std::string path = At("objects", i);
-    const json& o = (*a)[i];
+    json& o = (*a)[i];
     if (!CheckObject(o, path,
                      {"id", "name", "class", "select", "where", "tables", "type", "qualification", "aggregate",
                       "dimension", "date_format", "lov", "access", "correlatable", "column_alias_excluded",
@@ -689,16 +703,17 @@ bool Reader::ReadObjects(const json& root) {
     obj.dimension = obj.dimensionDefault;
     m_.itemById[obj.id] = it.get();
     m_.items.push_back(std::move(it));
+    o = nullptr;
   }
   return true;
 }
 
-bool Reader::ReadConditions(const json& root) {
-  const json* a = nullptr;
+bool Reader::ReadConditions(json& root) {
+  json* a = nullptr;
   if (!Array(root, "", "conditions", false, a)) return false;
   for (size_t i = 0; a && i < a->size(); ++i) {
     const std::string path = At("conditions", i);
-    const json& o = (*a)[i];
+    json& o = (*a)[i];
     if (!CheckObject(o, path, {"id", "name", "class", "where", "tables", "shown", "description", "access"}))
       return false;
     auto c = std::make_unique<ItemImpl>();
@@ -716,6 +731,7 @@ bool Reader::ReadConditions(const json& root) {
     c->lov = false;
     m_.itemById[c->id] = c.get();
     m_.items.push_back(std::move(c));
+    o = nullptr;
   }
   return true;
 }
@@ -774,13 +790,13 @@ bool Reader::LinkItems(const json&) {
   return true;
 }
 
-bool Reader::ReadHierarchies(const json& root) {
-  const json* a = nullptr;
+bool Reader::ReadHierarchies(json& root) {
+  json* a = nullptr;
   if (!Array(root, "", "hierarchies", false, a)) return false;
   std::set<std::pair<int32_t, int32_t>> ids;
   for (size_t i = 0; a && i < a->size(); ++i) {
     const std::string path = At("hierarchies", i);
-    const json& o = (*a)[i];
+    json& o = (*a)[i];
     if (!CheckObject(o, path, {"id", "name", "mode", "levels"})) return false;
     auto h = std::make_unique<HierarchyImpl>();
     if (!Int(o, path, "id", true, 1, INT32_MAX, h->id) || !Name(o, path, "name", true, h->name) ||
@@ -802,16 +818,17 @@ bool Reader::ReadHierarchies(const json& root) {
       h->levels.push_back(obj->id);
     }
     m_.hierarchies.push_back(std::move(h));
+    o = nullptr;
   }
   return Int(root, "", "hierarchy_mode", false, 0, INT32_MAX, m_.hierarchyMode);
 }
 
-bool Reader::ReadIncompatible(const json& root) {
-  const json* a = nullptr;
+bool Reader::ReadIncompatible(json& root) {
+  json* a = nullptr;
   if (!Array(root, "", "incompatible", false, a)) return false;
   for (size_t i = 0; a && i < a->size(); ++i) {
     const std::string path = At("incompatible", i);
-    const json& o = (*a)[i];
+    json& o = (*a)[i];
     if (!CheckObject(o, path, {"items", "reason"})) return false;
     int32_t reason = 0;
     if (!Int(o, path, "reason", false, 0, 1, reason)) return false;
@@ -832,11 +849,12 @@ bool Reader::ReadIncompatible(const json& root) {
     const std::pair<int32_t, int32_t> key = std::minmax(ids[0], ids[1]);
     m_.incompatible.insert(key);
     m_.incompatibleReason[key] = reason;
+    o = nullptr;
   }
   return true;
 }
 
-bool Reader::Read(const json& root, const QNUniverseLoadOptions& options) {
+bool Reader::Read(json& root, const QNUniverseLoadOptions& options) {
   if (!CheckObject(root, "", {"format", "version", "name", "display_name", "description", "options", "limits",
                                "connection", "connections", "parameters", "profiles", "default_profile", "tables", "joins",
                                "contexts", "classes", "objects", "conditions", "hierarchies", "hierarchy_mode",
@@ -860,36 +878,68 @@ bool Reader::Read(const json& root, const QNUniverseLoadOptions& options) {
 
 }  // namespace
 
-QNSuccess ReadUniverseModel(std::string_view text, const QNUniverseLoadOptions& options,
-                            std::unique_ptr<UniverseModel>& out, std::string& error) {
-  out.reset();
+namespace {
+
+QNSuccess Parse(std::string_view text, json& root, std::string& error) {
   if (TooDeep(text)) {
     error = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     return QNSuccess::Fail(kQNUniverseSyntaxError);
   }
   try {
-    json root;
-    try {
-      root = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-      // The library's message names the byte where parsing stopped.
-      error = std::string("not valid JSON: ") + e.what();
-      return QNSuccess::Fail(kQNUniverseSyntaxError);
-    }
-    auto model = std::make_unique<UniverseModel>();
-    Reader reader(*model);
-    if (!reader.Read(root, options)) {
-      error = reader.error;
-      return QNSuccess::Fail(kQNUniverseInvalid);
-    }
-    out = std::move(model);
-    return QNSuccess::Ok();
+    root = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    // The library's message names the byte where parsing stopped.
+    error = std::string("not valid JSON: ") + e.what();
+    return QNSuccess::Fail(kQNUniverseSyntaxError);
+  }
+  return QNSuccess::Ok();
+}
+
+QNSuccess Build(json& root, const QNUniverseLoadOptions& options, std::unique_ptr<UniverseModel>& out,
+                std::string& error) {
+  auto model = std::make_unique<UniverseModel>();
+  Reader reader(*model);
+  if (!reader.Read(root, options)) {
+    error = reader.error;
+    return QNSuccess::Fail(kQNUniverseInvalid);
+  }
+  out = std::move(model);
+  return QNSuccess::Ok();
+}
+
+// The JSON library may still throw (allocation included): this is the
+// layer's edge for it.
+template <typename Step>
+QNSuccess Guarded(std::string& error, Step step) {
+  try {
+    return step();
   } catch (const std::exception& e) {
-    // The reader checks every type before reading it; this is the layer's
-    // edge for anything the JSON library still throws (allocation included).
     error = std::string("cannot read the universe: ") + e.what();
     return QNSuccess::Fail(kQNUniverseInvalid);
   }
+}
+
+}  // namespace
+
+QNSuccess ReadUniverseModel(std::string_view text, const QNUniverseLoadOptions& options,
+                            std::unique_ptr<UniverseModel>& out, std::string& error) {
+  out.reset();
+  return Guarded(error, [&] {
+    json root;
+    QNSuccess s = Parse(text, root, error);
+    return s.IsFailure() ? s : Build(root, options, out, error);
+  });
+}
+
+QNSuccess ReadUniverseModelConsuming(std::string& text, const QNUniverseLoadOptions& options,
+                                     std::unique_ptr<UniverseModel>& out, std::string& error) {
+  out.reset();
+  return Guarded(error, [&] {
+    json root;
+    QNSuccess s = Parse(text, root, error);
+    std::string().swap(text);  // parsed: the document is all that is needed now
+    return s.IsFailure() ? s : Build(root, options, out, error);
+  });
 }
 
 }  // namespace qn_universe

@@ -17,7 +17,14 @@ namespace qn_universe {
 // and it bounds the parser's and the destructor's work).
 inline constexpr int kMaxJsonDepth = 64;
 
+// Each element of the parsed document is freed once it is read: the
+// document shrinks as the model grows.
 QNSuccess ReadUniverseModel(std::string_view json, const QNUniverseLoadOptions& options,
                             std::unique_ptr<UniverseModel>& out, std::string& error);
+
+// The same, from a buffer it frees once the text is parsed, so that the text
+// and the model are never held at once.
+QNSuccess ReadUniverseModelConsuming(std::string& json, const QNUniverseLoadOptions& options,
+                                     std::unique_ptr<UniverseModel>& out, std::string& error);
 
 }  // namespace qn_universe
