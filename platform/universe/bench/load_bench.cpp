@@ -1,8 +1,11 @@
 // Loading a large universe: 1000 tables joined in a chain with cross links,
-// 20 contexts and 20,000 objects in 200 classes. The target is well under a
-// second per load.
+// 20 contexts and 20,000 objects in 200 classes, from text and from a file.
+// The target is well under a second per load.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "universe_json/file_universe.h"
@@ -69,6 +72,35 @@ void BM_LoadLargeUniverse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_LoadLargeUniverse)->Unit(benchmark::kMillisecond);
+
+// The same universe from a file: the bounded read into one buffer, then the
+// reading that frees the buffer and each element of the document as it goes.
+void BM_LoadLargeUniverseFile(benchmark::State& state) {
+  const std::string text = LargeUniverse();
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("qn-universe-bench-" + std::to_string(getpid()) + ".json");
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.good()) {
+      state.SkipWithError("cannot write the universe file");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    std::unique_ptr<QNFileUniverse> u;
+    QNString error;
+    if (QNFileUniverse::FromFile(file.string(), {}, u, error).IsFailure()) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(u.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  std::error_code ignored;
+  std::filesystem::remove(file, ignored);
+}
+BENCHMARK(BM_LoadLargeUniverseFile)->Unit(benchmark::kMillisecond);
 
 void BM_RenderObjectSql(benchmark::State& state) {
   std::unique_ptr<QNFileUniverse> u;
