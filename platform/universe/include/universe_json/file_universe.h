@@ -39,6 +39,9 @@ class QNFileUniverse final : public QNUniverse {
   // Reads a universe from JSON text; `error` names the first problem.
   static QNSuccess FromText(std::string_view json, const QNUniverseLoadOptions& options,
                             std::unique_ptr<QNFileUniverse>& out, QNString& error);
+  // Reads a universe file: a regular file of at most the size limit (the
+  // setting "Universes"/"MaxFileBytes", else 64 MB). Anything else fails
+  // with kQNUniverseFileError and a message giving the kind or the size.
   static QNSuccess FromFile(std::string_view path, const QNUniverseLoadOptions& options,
                             std::unique_ptr<QNFileUniverse>& out, QNString& error);
 
