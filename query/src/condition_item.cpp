@@ -125,6 +125,7 @@ void _QNReqConditionItem::DeleteSubtree() {
     if (!child->IsLeaf()) child->DeleteSubtree();
     // Out of the part first, so that deleting its condition does not visit it.
     std::unique_ptr<_QNReqConditionItem> gone = part_->TakeItem(childId);
+    if (!gone) continue;  // a malformed tree listed it below itself, and it is gone
     int at = part_->FindConditionPosition(childId, gone->kind_);
     if (at >= 0) part_->DeleteCondition(at, kQNConditionsSaved);
   }
