@@ -20,8 +20,7 @@ bool QNIsPlainUniverseName(std::string_view name) {
 
 QNFileUniverseRepository::QNFileUniverseRepository(std::string_view folder, QNUniverseLoadOptions options)
     : folder_(folder), options_(std::move(options)) {
-  if (options_.profile.IsEmpty())
-    if (const char* p = std::getenv("QN_UNIVERSE_PROFILE"); p && *p) options_.profile = QNString(p);
+  options_.profile = QNUniverseProfileOrEnvironment(options_.profile);
 }
 
 QNFileUniverseRepository::~QNFileUniverseRepository() = default;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "credentials.h"
 #include "file_text.h"
@@ -374,6 +375,12 @@ QNFileUniverse::QNFileUniverse(std::unique_ptr<UniverseModel> model) : state_(st
 
 QNFileUniverse::~QNFileUniverse() = default;
 
+QNString QNUniverseProfileOrEnvironment(const QNString& given) {
+  if (!given.IsEmpty()) return given;
+  const char* fromEnvironment = std::getenv("QN_UNIVERSE_PROFILE");
+  return fromEnvironment && *fromEnvironment ? QNString(fromEnvironment) : given;
+}
+
 QNSuccess QNFileUniverse::FromText(std::string_view json, const QNUniverseLoadOptions& options,
                                    std::unique_ptr<QNFileUniverse>& out, QNString& error) {
   std::unique_ptr<UniverseModel> model;
@@ -398,8 +405,14 @@ QNSuccess QNFileUniverse::FromFile(std::string_view path, const QNUniverseLoadOp
     error = QNString(why);
     return s;
   }
+  QNUniverseLoadOptions fileOptions = options;
+  if (fileOptions.baseFolder.IsEmpty()) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+    if (!ec) fileOptions.baseFolder = QNString(absolute.parent_path().string());
+  }
   std::unique_ptr<UniverseModel> model;
-  if (QNSuccess s = qn_universe::ReadUniverseModelConsuming(text, options, model, why); s.IsFailure()) {
+  if (QNSuccess s = qn_universe::ReadUniverseModelConsuming(text, fileOptions, model, why); s.IsFailure()) {
     error = QNString(std::string(path) + ": " + why);
     return s;
   }

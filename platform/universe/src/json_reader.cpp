@@ -4,9 +4,11 @@
 #include "json_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <utility>
 #include <nlohmann/json.hpp>
@@ -61,6 +63,29 @@ bool AsInt64(const json& v, int64_t& out) {
   return false;
 }
 
+// A relative SQLite database path written in the file names a file beside
+// it, wherever the program runs; ":memory:" and "file:" URIs stay as given.
+std::string ResolveSqlitePath(std::string_view networkLayer, const std::string& connect, const std::string& folder) {
+  constexpr std::string_view kSqliteLayer = "sqlite";
+  const auto sameLetter = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+  const bool sqlite = networkLayer.size() == kSqliteLayer.size() &&
+                      std::equal(networkLayer.begin(), networkLayer.end(), kSqliteLayer.begin(), sameLetter);
+  if (!sqlite || folder.empty() || connect.empty() || connect[0] == '/' || connect == ":memory:" ||
+      connect.rfind("file:", 0) == 0)
+    return connect;
+  return (std::filesystem::path(folder) / connect).lexically_normal().string();
+}
+
+// "the profiles are "a", "b"": what a caller naming an unknown profile may choose.
+std::string ProfileList(const json& profiles) {
+  std::string list;
+  for (auto it = profiles.begin(); it != profiles.end(); ++it) {
+    if (!it.key().empty() && it.key()[0] == '_') continue;
+    list += (list.empty() ? "" : ", ") + Quote(it.key());
+  }
+  return "the profiles are " + list;
+}
+
 class Reader {
  public:
   explicit Reader(UniverseModel& m) : m_(m) {}
@@ -69,6 +94,8 @@ class Reader {
   std::string error;
 
  private:
+  // The folder a relative SQLite database path of the file is read against.
+  std::string baseFolder_;
   bool Fail(const std::string& path, const std::string& message) {
     if (error.empty()) error = path.empty() ? message : path + ": " + message;
     return false;
@@ -306,6 +333,9 @@ bool Reader::ReadConnectionObject(const json& o, const std::string& path, Connec
   if (!connectEnv.empty()) {
     const char* v = std::getenv(connectEnv.c_str());
     if (v && *v) connect = v;
+    else connect = ResolveSqlitePath(networkLayer, connect, baseFolder_);
+  } else {
+    connect = ResolveSqlitePath(networkLayer, connect, baseFolder_);
   }
   c.definition = QNConnectionDefinition(name, networkLayer, connect, rdbms, extra, valueB);
   return true;
@@ -421,10 +451,12 @@ bool Reader::ReadParameters(const json& root, const QNUniverseLoadOptions& optio
       return false;
   std::string chosen;
   if (!Name(root, "", "default_profile", true, chosen)) return false;
-  if (!profiles->contains(chosen)) return Fail("default_profile", "unknown profile " + Quote(chosen));
+  if (!profiles->contains(chosen))
+    return Fail("default_profile", "unknown profile " + Quote(chosen) + " (" + ProfileList(*profiles) + ")");
   if (!options.profile.IsEmpty()) chosen = options.profile.str();
   auto p = profiles->find(chosen);
-  if (p == profiles->end()) return Fail("profiles", "unknown parameter profile " + Quote(chosen));
+  if (p == profiles->end())
+    return Fail("profiles", "unknown parameter profile " + Quote(chosen) + " (" + ProfileList(*profiles) + ")");
   m_.profile = chosen;
   return ReadParameterSet(*p, "profiles." + chosen);
 }
@@ -871,6 +903,7 @@ bool Reader::Read(json& root, const QNUniverseLoadOptions& options) {
     return false;
   if (m_.name.empty()) return Fail("name", "empty universe name");
   if (m_.displayName.empty()) m_.displayName = m_.name;
+  baseFolder_ = options.baseFolder.str();
   return ReadOptions(root) && ReadLimits(root) && ReadParameters(root, options) && ReadConnections(root) &&
          ReadTables(root) && ReadJoins(root) && ReadContexts(root) && ReadClasses(root) && ReadObjects(root) &&
          ReadConditions(root) && LinkItems(root) && ReadHierarchies(root) && ReadIncompatible(root);

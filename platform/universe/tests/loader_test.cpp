@@ -2,6 +2,8 @@
 // fails with a message naming the problem and its place.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -241,8 +243,10 @@ TEST(UniverseLoader, ConnectStringComesFromTheEnvironmentWhenSet) {
   EXPECT_EQ(u->GetParameters()->GetPassword(), "pw");
   unsetenv("QN_TEST_SALES_PASSWORD");
   EXPECT_EQ(u->GetParameters()->GetPassword(), "");
+  // The file's own relative database path names a file beside it.
   auto plain = LoadSales();
-  EXPECT_EQ(plain->GetParameters()->GetConnectString(), "sales.db");
+  EXPECT_EQ(plain->GetParameters()->GetConnectString(),
+            std::filesystem::absolute(FixturePath("sales.db")).lexically_normal().string());
 }
 
 TEST(UniverseLoader, ReloadSwapsContentAndKeepsOldItemsAlive) {

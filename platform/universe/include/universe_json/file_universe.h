@@ -28,7 +28,14 @@ enum QNUniverseCode : uint16_t {
 struct QNUniverseLoadOptions {
   // The parameter profile to use; empty: the file's default profile.
   QNString profile;
+  // The folder a relative SQLite database path in `connect` is read against;
+  // empty: as given. FromFile uses the universe file's folder when empty.
+  QNString baseFolder;
 };
+
+// The profile of QN_UNIVERSE_PROFILE when `given` is empty and the variable
+// is set and not empty; else `given`.
+[[nodiscard]] QNString QNUniverseProfileOrEnvironment(const QNString& given);
 
 namespace qn_universe {
 struct UniverseModel;
