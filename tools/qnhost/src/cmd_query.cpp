@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "output_format.h"
 #include "run_options.h"
@@ -124,7 +126,7 @@ int RunQuery(std::span<char*> given) {
   std::vector<char*> args(given.begin(), given.end());
   QNHostOutputOptions output;
   std::string optionError;
-  if (!QNHostTakeOutputOptions(args, output, optionError)) {
+  if (!QNHostTakeOutputOptions(args, output, optionError) || !QNHostKeepOperands(args, optionError)) {
     std::fprintf(stderr, "qnhost query: %s\n", optionError.c_str());
     return 2;
   }
@@ -203,6 +205,28 @@ int RunQuery(std::span<char*> given) {
   return status;
 }
 
-const QNHostCommandRegistrar queryCommand({"query", "run one SQL statement: query LAYER CONNECT SQL", &RunQuery});
+constexpr std::string_view kHelp =
+    "usage: qnhost query LAYER CONNECT SQL [--format tsv|csv] [--no-header]\n"
+    "\n"
+    "Runs one SQL statement through a network layer of the middleware and\n"
+    "prints its result sets; a statement of several result sets names each on\n"
+    "standard error before its rows.\n"
+    "\n"
+    "  LAYER    SQLite, ODBC or Scripted\n"
+    "  CONNECT  a database file (SQLite), an ODBC connection string, a script path\n"
+    "  SQL      one statement\n"
+    "\n"
+    "options:\n"
+    "  --format tsv|csv  tsv (default: PostgreSQL's COPY text, \\N for NULL) or csv (RFC 4180)\n"
+    "  --no-header       no line of column names\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "The login comes from QN_SQN_USER and QN_SQN_PASSWORD when the connect\n"
+    "string carries none.\n"
+    "\n"
+    "example: qnhost query SQLite retail.sqlite 'SELECT COUNT(*) FROM ORDERS'\n";
+
+const QNHostCommandRegistrar queryCommand(
+    {"query", "run one SQL statement: query LAYER CONNECT SQL", &RunQuery, kHelp});
 
 }  // namespace

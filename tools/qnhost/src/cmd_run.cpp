@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
@@ -225,6 +226,32 @@ int Run(std::span<char*> args) {
   return 0;
 }
 
-const QNHostCommandRegistrar kRegistrar({"run", "generate a query's SQL and print the rows it fetches", Run});
+constexpr std::string_view kHelp =
+    "usage: qnhost run UNIVERSE.json QUERY.json [options]\n"
+    "\n"
+    "Generates the SQL of a query description (as qnhost sql does), fetches its\n"
+    "rows from the universe's database and prints them once the fetch has\n"
+    "succeeded, with the result objects' names as header. UNIVERSE.json or\n"
+    "QUERY.json may be \"-\": standard input.\n"
+    "\n"
+    "options:\n"
+    "  --profile NAME         the universe's parameter profile (default: QN_UNIVERSE_PROFILE,\n"
+    "                         else the file's default_profile)\n"
+    "  --format tsv|csv       tsv (default: PostgreSQL's COPY text, \\N for NULL) or csv (RFC 4180)\n"
+    "  --no-header            no line of column names\n"
+    "  --max-rows N           at most N rows per statement (with the universe's row limit,\n"
+    "                         the smaller applies)\n"
+    "  --max-seconds N        fetch for at most N seconds per statement (likewise)\n"
+    "  --answer 'Q=V[,V...]'  the answer to the prompt Q (repeatable)\n"
+    "  --answers FILE         answers from a JSON file of question -> values (\"-\": standard input)\n"
+    "  -h, --help             this text\n"
+    "\n"
+    "A prompt left unanswered fails the run before any SQL is sent. A fetch cut\n"
+    "by a limit says so on standard error and succeeds.\n"
+    "\n"
+    "example: qnhost run samples/retail.json samples/queries/join-path.json --format csv\n";
+
+const QNHostCommandRegistrar kRegistrar(
+    {"run", "generate a query's SQL and print the rows it fetches", Run, kHelp});
 
 }  // namespace

@@ -11,6 +11,9 @@ struct QNHostCommand {
   std::string_view name;
   std::string_view summary;
   int (*run)(std::span<char*> args);  // args after the command name; answers the exit code
+  // What "qnhost help NAME" and "qnhost NAME --help" print: usage, options,
+  // an example. The host adds the exit codes.
+  std::string_view help = {};
 };
 
 // Every command the host knows, sorted by name.

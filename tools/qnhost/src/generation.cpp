@@ -1,27 +1,40 @@
 // What qnhost sql and qnhost run share: the universe and the query read from
-// their files, the SQL generated in batch mode, the statements of the
-// select tree, and the two commands' arguments.
+// their files (or standard input), the SQL generated in batch mode, the
+// statements of the select tree, and the two commands' arguments.
 #include "generation.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
+#include "universe_loading.h"
 #include "queryjson/query_reader.h"
 #include "utilkit/batchmode.h"
+
+namespace {
+
+// A query read from standard input is held whole in memory.
+constexpr size_t kMaxQueryInputBytes = size_t{64} << 20;
+
+}  // namespace
 
 // Batch mode: no question is asked, so several fitting contexts answer -2002.
 bool QNHostLoadAndGenerate(const char* command, const char* universePath, const char* queryPath,
                            const char* profile, QNHostGeneration& out) {
-  QNUniverseLoadOptions options;
-  if (profile != nullptr) options.profile = profile;
-  QNString error;
-  if (QNFileUniverse::FromFile(universePath, options, out.universe, error).IsFailure()) {
-    std::fprintf(stderr, "qnhost %s: %s\n", command, error.c_str());
-    return false;
-  }
+  if (!QNHostLoadUniverse(command, universePath, profile, out.universe)) return false;
   std::string readError;
-  if (QNReadQueryJsonFile(queryPath, *out.universe, out.query, readError).IsFailure()) {
+  if (QNHostIsStandardInput(queryPath)) {
+    std::string text;
+    if (!QNHostReadStandardInput(kMaxQueryInputBytes, text, readError)) {
+      std::fprintf(stderr, "qnhost %s: %s\n", command, readError.c_str());
+      return false;
+    }
+    if (QNReadQueryJson(text, *out.universe, out.query, readError).IsFailure()) {
+      std::fprintf(stderr, "qnhost %s: standard input: %s\n", command, readError.c_str());
+      return false;
+    }
+  } else if (QNReadQueryJsonFile(queryPath, *out.universe, out.query, readError).IsFailure()) {
     std::fprintf(stderr, "qnhost %s: %s: %s\n", command, queryPath, readError.c_str());
     return false;
   }
@@ -44,21 +57,46 @@ void QNHostCollectStatements(_QNGenSelect& node, std::vector<QNString>& out) {
   for (int i = 0; i < node.GetChildCount(); ++i) QNHostCollectStatements(*node.GetChild(i), out);
 }
 
-bool QNHostParseQueryArgs(std::span<char*> args, bool allowTrace, QNHostQueryArgs& out) {
-  const char* paths[2] = {nullptr, nullptr};
-  size_t n = 0;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (allowTrace && std::strcmp(args[i], "--trace") == 0) {
-      out.trace = true;
-    } else if (std::strcmp(args[i], "--profile") == 0 && i + 1 < args.size()) {
-      out.profile = args[++i];
-    } else if (n < 2) {
-      paths[n++] = args[i];
-    } else {
-      return false;
-    }
+bool QNHostParseQueryArgs(std::span<char*> args, bool allowTrace, QNHostQueryArgs& out, std::string& error) {
+  static constexpr QNHostOptionSpec kWithTrace[] = {
+      {"--profile", true}, {"--trace", false}, {"--trace-file", true}};
+  static constexpr QNHostOptionSpec kWithoutTrace[] = {{"--profile", true}};
+  QNHostParsedArgs parsed;
+  if (!QNHostParseArgs(args, allowTrace ? std::span<const QNHostOptionSpec>(kWithTrace)
+                                        : std::span<const QNHostOptionSpec>(kWithoutTrace),
+                       parsed, error))
+    return false;
+  if (parsed.operands.size() != 2) {
+    error = "expected a universe file and a query file, not " + std::to_string(parsed.operands.size()) +
+            " operand(s)";
+    return false;
   }
-  out.universe = paths[0];
-  out.query = paths[1];
-  return n == 2;
+  // The parsed views point into args, whose strings outlive the command.
+  out.universe = parsed.operands[0].data();
+  out.query = parsed.operands[1].data();
+  if (QNHostIsStandardInput(out.universe) && QNHostIsStandardInput(out.query)) {
+    error = "the universe and the query cannot both come from standard input";
+    return false;
+  }
+  for (const QNHostParsedOption& o : parsed.options) {
+    if (o.name == "--profile") out.profile = o.value.data();
+    if (o.name == "--trace") out.trace = true;
+    if (o.name == "--trace-file") out.traceFile = o.value.data();
+  }
+  if (out.profile && *out.profile == '\0') {
+    error = "--profile needs a profile name";
+    return false;
+  }
+  if (out.traceFile && *out.traceFile == '\0') {
+    error = "--trace-file needs a file name";
+    return false;
+  }
+  return true;
+}
+
+bool QNHostParseQueryArgs(std::span<char*> args, bool allowTrace, QNHostQueryArgs& out) {
+  std::string error;
+  if (QNHostParseQueryArgs(args, allowTrace, out, error)) return true;
+  std::fprintf(stderr, "qnhost: %s\n", error.c_str());
+  return false;
 }
