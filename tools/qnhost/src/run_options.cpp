@@ -38,7 +38,7 @@ bool Take(std::vector<char*>& args, const std::vector<Option>& options, std::str
     for (const Option& o : options) {
       if (arg == o.name) {
         match = &o;
-      } else if (o.takesValue && arg.size() > o.name.size() && arg.substr(0, o.name.size()) == o.name &&
+      } else if (arg.size() > o.name.size() && arg.substr(0, o.name.size()) == o.name &&
                  arg[o.name.size()] == '=') {
         match = &o;
         value = arg.substr(o.name.size() + 1);

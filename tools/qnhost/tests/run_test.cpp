@@ -1,0 +1,285 @@
+// qnhost run and qnhost query as a user meets them: the program is started
+// with a universe and a query over a small SQLite database, and its
+// standard output, standard error and exit code are compared with what is
+// expected (formats, limits, prompts answered and unanswered, the injection
+// text of a prompt, failures). Against PostgreSQL, a run whose server
+// process is ended mid-fetch fails with the server's message and prints no
+// rows.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sqlqn/sqlqn.h"
+#include "testkit/postgres.h"
+#include "testkit/temp_dir.h"
+#include "testkit/wait.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostResult {
+  std::string out;
+  std::string err;
+  int code = -1;
+};
+
+std::string Quote(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// Runs qnhost with the arguments; standard error goes to a file (no terminal).
+HostResult Host(const fs::path& dir, const std::vector<std::string>& args) {
+  static std::atomic<int> counter{0};
+  const int n = counter++;
+  const fs::path out = dir / ("out" + std::to_string(n)), err = dir / ("err" + std::to_string(n));
+  std::string command = Quote(QNHOST_PATH);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
+  const int status = std::system(command.c_str());
+  HostResult r;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Runs statements on a database through the middleware.
+::testing::AssertionResult Execute(const std::string& layer, const std::string& connect,
+                                   const std::vector<std::string>& statements) {
+  QNSqnService service;
+  QNSqnNetwork* network = nullptr;
+  QNSqnConnection* connection = nullptr;
+  if (service.OpenNetwork(layer, network).IsFailure()) return ::testing::AssertionFailure() << "no layer " << layer;
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  if (service.OpenConnection(connection, connect, network).IsFailure() || connection->Connect().IsFailure()) {
+    result = ::testing::AssertionFailure() << "cannot connect";
+  } else {
+    for (const std::string& sql : statements)
+      if (connection->ExecuteDirect(sql, 0).IsFailure()) {
+        result = ::testing::AssertionFailure() << "failed: " << sql;
+        break;
+      }
+    (void)connection->Disconnect();
+  }
+  if (connection) (void)service.CloseConnection(connection);
+  (void)service.CloseNetwork(network);
+  return result;
+}
+
+// A universe of one table, ITEMS, on the given connection.
+std::string Universe(const std::string& connection, const std::string& limits) {
+  return R"({"format": "qn-universe", "version": 1, "name": "items",)" + limits + R"(
+  "connection": )" + connection + R"(,
+  "parameters": {"RDBMS": {"GENERAL": {"EQUAL": "=", "DIFF": "<>", "STRICT_SUP": ">", "SUP": ">=",
+    "STRICT_INF": "<", "INF": "<=", "BETWEEN": "BETWEEN", "IN_LIST": "IN", "NOT_IN_LIST": "NOT IN",
+    "NULL": "IS NULL", "NOT_NULL": "IS NOT NULL", "MATCH": "LIKE", "NOT_MATCH": "NOT LIKE",
+    "UNION": "UNION", "INTERSECT": "INTERSECT", "MINUS": "EXCEPT", "OUTERJOINS_GENERATION": "INGRES"}}},
+  "tables": [{"id": 1, "name": "ITEMS"}],
+  "classes": [{"id": 10, "name": "Items"}],
+  "objects": [
+    {"id": 11, "name": "Id", "class": 10, "select": "@T(ITEMS).ID", "type": "number"},
+    {"id": 12, "name": "Name", "class": 10, "select": "@T(ITEMS).NAME"},
+    {"id": 13, "name": "Price", "class": 10, "select": "@T(ITEMS).PRICE", "type": "number"},
+    {"id": 14, "name": "Note", "class": 10, "select": "@T(ITEMS).NOTE"}
+  ]})";
+}
+
+std::string Query(const std::string& conditions) {
+  return R"({"requests": [{"results": [{"class": "Items", "object": "Id"}, {"class": "Items", "object": "Name"},
+    {"class": "Items", "object": "Price"}, {"class": "Items", "object": "Note"}],
+    "conditions": [)" + conditions + R"(],
+    "sorts": [{"class": "Items", "object": "Id"}]}]})";
+}
+
+constexpr const char* kNamePrompt =
+    R"({"class": "Items", "object": "Name", "operator": "EQUAL", "operand": "prompt", "values": ["Which name?"]})";
+
+class QNHostRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = QNTestTempDir("qnhost-run");
+    database = (dir / "items.sqlite").string();
+    // An empty file is an empty database; the layer opens, never creates.
+    WriteFile(database, "");
+    WriteFile(dir / "empty.sqlite", "");
+    ASSERT_TRUE(Execute("SQLite", database,
+                        {"CREATE TABLE ITEMS (ID INTEGER, NAME VARCHAR(40), PRICE DOUBLE, NOTE VARCHAR(40))",
+                         "INSERT INTO ITEMS VALUES (1, 'Alpha', 0.1, 'tab\there')",
+                         "INSERT INTO ITEMS VALUES (2, 'Beta', 2.5, 'say \"hi\", twice')",
+                         "INSERT INTO ITEMS VALUES (3, 'O''Brien', 1e21, NULL)",
+                         "INSERT INTO ITEMS VALUES (4, 'Delta', -7, 'back\\slash')"}));
+    const std::string sqlite = R"({"name": "items", "network_layer": "SQLite", "connect": ")" + database + R"("})";
+    WriteFile(dir / "items.json", Universe(sqlite, ""));
+    WriteFile(dir / "limited.json", Universe(sqlite, R"( "limits": {"rows": 2},)"));
+    WriteFile(dir / "missing.json",
+              Universe(R"({"name": "items", "network_layer": "SQLite", "connect": ")" + (dir / "empty.sqlite").string() +
+                           R"("})",
+                       ""));
+    WriteFile(dir / "all.json", Query(""));
+    WriteFile(dir / "prompt.json", Query(kNamePrompt));
+    WriteFile(dir / "answers.json", R"({"Which name?": ["O'Brien"]})");
+    WriteFile(dir / "bad-answers.json", R"({"Which name?": "Beta"})");
+  }
+
+  fs::path dir;
+  std::string database;
+};
+
+TEST_F(QNHostRunTest, RunsPrintWhatTheyShould) {
+  const std::string all = (dir / "all.json").string(), prompt = (dir / "prompt.json").string();
+  const std::string items = (dir / "items.json").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* out;           // the whole standard output
+    const char* errFragment;   // "" when standard error must be empty
+    int code;
+  };
+  const std::string tsvAll =
+      "Id\tName\tPrice\tNote\n1\tAlpha\t0.1\ttab\\there\n2\tBeta\t2.5\tsay \"hi\", twice\n"
+      "3\tO'Brien\t1e+21\t\\N\n4\tDelta\t-7\tback\\\\slash\n";
+  const std::string csvAll =
+      "Id,Name,Price,Note\r\n1,Alpha,0.1,tab\there\r\n2,Beta,2.5,\"say \"\"hi\"\", twice\"\r\n"
+      "3,O'Brien,1e+21,\r\n4,Delta,-7,back\\slash\r\n";
+  const Case cases[] = {
+      {"tsv by default", {"run", items, all}, tsvAll.c_str(), "", 0},
+      {"csv", {"run", items, all, "--format", "csv"}, csvAll.c_str(), "", 0},
+      {"no header", {"run", items, all, "--format=csv", "--no-header"}, csvAll.c_str() + 20, "", 0},
+      {"max rows", {"run", items, all, "--max-rows", "2"},
+       "Id\tName\tPrice\tNote\n1\tAlpha\t0.1\ttab\\there\n2\tBeta\t2.5\tsay \"hi\", twice\n",
+       "the result is partial: the fetch stopped at its limit (2 rows per statement)", 0},
+      {"max rows beyond the data", {"run", items, all, "--max-rows", "10"}, tsvAll.c_str(), "", 0},
+      {"the universe's row limit", {"run", (dir / "limited.json").string(), all, "--no-header"},
+       "1\tAlpha\t0.1\ttab\\there\n2\tBeta\t2.5\tsay \"hi\", twice\n", "(2 rows per statement)", 0},
+      {"the smaller limit holds", {"run", (dir / "limited.json").string(), all, "--no-header", "--max-rows", "1"},
+       "1\tAlpha\t0.1\ttab\\there\n", "(1 rows per statement)", 0},
+      {"prompt answered", {"run", items, prompt, "--answer", "Which name?=Beta"},
+       "Id\tName\tPrice\tNote\n2\tBeta\t2.5\tsay \"hi\", twice\n", "", 0},
+      {"prompt answered with a quote, from a file", {"run", items, prompt, "--answers", (dir / "answers.json").string()},
+       "Id\tName\tPrice\tNote\n3\tO'Brien\t1e+21\t\\N\n", "", 0},
+      {"the command line overrides the file",
+       {"run", items, prompt, "--answers", (dir / "answers.json").string(), "--answer", "Which name?=Alpha"},
+       "Id\tName\tPrice\tNote\n1\tAlpha\t0.1\ttab\\there\n", "", 0},
+      {"the injection text is a value", {"run", items, prompt, "--answer", "Which name?=x') OR 1=1 --"},
+       "Id\tName\tPrice\tNote\n", "", 0},
+      {"several values", {"run", items, prompt, "--answer", "Which name?=Alpha,Beta"}, "",
+       "qnhost run: ", 1},
+      {"prompt unanswered", {"run", items, prompt}, "",
+       "the prompt \"Which name?\" has no answer (give --answer 'Which name?=VALUE'", 1},
+      {"an answer nobody asked for", {"run", items, all, "--answer", "Year=2024", "--max-rows", "1", "--no-header"},
+       "1\tAlpha\t0.1\ttab\\there\n", "the query has no prompt \"Year\"", 0},
+      {"a malformed answers file", {"run", items, prompt, "--answers", (dir / "bad-answers.json").string()}, "",
+       "\"Which name?\": expected an array of values", 2},
+      {"a malformed answer", {"run", items, prompt, "--answer", "Beta"}, "", "--answer takes QUESTION=VALUE", 2},
+      {"a bad format", {"run", items, all, "--format", "xml"}, "", "--format takes tsv or csv", 2},
+      {"a database without the table", {"run", (dir / "missing.json").string(), all}, "", "no such table: ITEMS", 1},
+      {"query in csv", {"query", "SQLite", database, "SELECT ID, NOTE FROM ITEMS WHERE ID IN (2, 3)", "--format", "csv"},
+       "ID,NOTE\r\n2,\"say \"\"hi\"\", twice\"\r\n3,\r\n", "", 0},
+      {"query in tsv without header", {"query", "SQLite", database, "SELECT PRICE, NOTE FROM ITEMS", "--no-header"},
+       "0.1\ttab\\there\n2.5\tsay \"hi\", twice\n1e+21\t\\N\n-7\tback\\\\slash\n", "", 0},
+      {"query with a bad format", {"query", "SQLite", database, "SELECT 1", "--format", "yaml"}, "",
+       "--format takes tsv or csv", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostResult r = Host(dir, c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    if (*c.errFragment == '\0')
+      EXPECT_EQ(r.err, "");
+    else
+      EXPECT_NE(r.err.find(c.errFragment), std::string::npos) << r.err;
+    // Progress goes to a terminal only; standard error here is a file.
+    EXPECT_EQ(r.err.find("rows/s"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(QNHostRunTest, AnUnansweredPromptSendsNoSql) {
+  // The universe names a database that does not exist: had the run gone as
+  // far as connecting, it would have failed for that reason instead.
+  const fs::path absent = dir / "absent" / "never.sqlite";
+  WriteFile(dir / "absent.json",
+            Universe(R"({"name": "items", "network_layer": "SQLite", "connect": ")" + absent.string() + R"("})", ""));
+  const HostResult r = Host(dir, {"run", (dir / "absent.json").string(), (dir / "prompt.json").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("\"Which name?\" has no answer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("never.sqlite"), std::string::npos) << r.err;
+}
+
+TEST(QNHostRunPostgres, ABackendEndedMidFetchFailsWithTheServersMessage) {
+  QN_REQUIRE_PG(pg);
+  const fs::path dir = QNTestTempDir("qnhost-run-pg");
+  const std::string connect = pg.ConnectWithCredentials();
+  // Enough rows that the fetch is still going when its server process ends.
+  ASSERT_TRUE(Execute("ODBC", connect,
+                      {"DROP TABLE IF EXISTS ITEMS",
+                       "CREATE TABLE ITEMS (ID INTEGER, NAME VARCHAR(40), PRICE DOUBLE PRECISION, NOTE VARCHAR(40))",
+                       "INSERT INTO ITEMS SELECT g, 'item ' || g, g * 0.5, NULL FROM generate_series(1, 3000000) g"}));
+  // A universe file holds no password: the run takes it from the environment.
+  ASSERT_EQ(setenv("QN_HOST_TEST_PG_PASSWORD", pg.password.c_str(), 1), 0);
+  WriteFile(dir / "pg.json", Universe(R"({"name": "items", "network_layer": "ODBC", "connect": ")" + pg.dsn +
+                                          R"(", "user": ")" + pg.user +
+                                          R"(", "password_env": "QN_HOST_TEST_PG_PASSWORD",)"
+                                          R"( "extra": "pqopt={application_name=qn_host_killed}"})",
+                                      ""));
+  WriteFile(dir / "all.json", Query(""));
+
+  HostResult r;
+  std::atomic<bool> ended{false};
+  std::thread run([&] {
+    r = Host(dir, {"run", (dir / "pg.json").string(), (dir / "all.json").string()});
+    ended = true;
+  });
+  // Once the run's cursor is open on the server (its transaction has begun:
+  // the ODBC data source fetches packet by packet), its process is ended.
+  QNSqnService service;
+  QNSqnNetwork* network = nullptr;
+  QNSqnConnection* killer = nullptr;
+  ASSERT_TRUE(service.OpenNetwork("ODBC", network).IsSuccess());
+  ASSERT_TRUE(service.OpenConnection(killer, connect, network).IsSuccess());
+  ASSERT_TRUE(killer->Connect().IsSuccess());
+  // Until the run ends: a process ended before its statement ran would be
+  // retried on a new connection, so only an end mid-fetch fails the run.
+  EXPECT_TRUE(QNTestWaitUntil("the end of the run", [&] { return ended.load(); }, [&] {
+    (void)killer->ExecuteDirect("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+                                "'qn_host_killed' AND xact_start IS NOT NULL",
+                                0);  // finds no process until the run's cursor is open
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }));
+  run.join();
+  (void)killer->Disconnect();
+  (void)service.CloseConnection(killer);
+  (void)service.CloseNetwork(network);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "");  // nothing printed as if it were the result
+  // The server's message, or the driver's words for the connection the
+  // server ended, whichever reached the client first.
+  EXPECT_TRUE(r.err.find("qnhost run: FATAL: terminating connection due to administrator command") !=
+                  std::string::npos ||
+              r.err.find("qnhost run: server closed the connection unexpectedly") != std::string::npos)
+      << r.err;
+  (void)Execute("ODBC", connect, {"DROP TABLE IF EXISTS ITEMS"});
+}
+
+}  // namespace
