@@ -33,8 +33,18 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qnhost run UNIVERSE.json QUERY.json [--profile NAME] [--format tsv|csv] [--no-header]\n"
-    "                  [--max-rows N] [--max-seconds N] [--answer 'QUESTION=VALUE[,VALUE...]']... [--answers FILE]\n";
+    "usage: qnhost run UNIVERSE.json QUERY.json [options]\n"
+    "  --profile NAME        the universe's parameter profile\n"
+    "  --format tsv|csv      tsv (default): PostgreSQL's COPY text, \\N for NULL, \\t \\n \\r \\\\ escaped, LF;\n"
+    "                        csv: RFC 4180, NULL as an empty field, CRLF\n"
+    "  --no-header           no line of the result objects' names\n"
+    "  --max-rows N          at most N rows per statement (with the universe's limit, the smaller holds)\n"
+    "  --max-seconds N       fetch for at most N seconds per statement (likewise)\n"
+    "  --answer 'Q=V[,V...]' the answer to the prompt Q (repeatable; overrides --answers)\n"
+    "  --answers FILE        answers as JSON: {\"Q\": [\"V\", ...]}; - reads standard input\n"
+    "A run cut by a limit says so on standard error and exits 0; a failed fetch prints\n"
+    "the database's message, no rows, and exits 1; bad arguments exit 2.\n"
+    "example: qnhost run samples/retail.json samples/queries/join-path.json --format csv\n";
 
 // The smaller of two limits, 0 meaning none on either side.
 uint32_t SmallerLimit(uint32_t a, uint32_t b) {
