@@ -96,6 +96,104 @@ TEST(Combination, IntersectIsMergedFirstInsideAUnionAndJoinStays) {
   EXPECT_EQ(join.GetChildCount(), 2);
 }
 
+// Mixed trees: a node merges once all its members are selects or merged,
+// nested merged nodes keep their parentheses, JOIN and nodes of a kind
+// without a keyword stay, and the merged statement takes the context and
+// ORDER BY of its first select.
+TEST(Combination, NestedRunsMergeWithTheirParenthesesAndTheFirstSelectsContext) {
+  auto universe = [](const char* unionText, const char* intersectText, const char* minusText) {
+    QNUniverseBuilder b("shop");
+    b.Table(1, "A").Class(100, "Things");
+    b.Object({.id = 200, .name = "Name", .classId = 100, .select = "@T(A).name"});
+    b.Join(10, 1, 1, "@T(A).x = @T(A).y");
+    b.Context(5, "Sales", {10});
+    b.Parameter("UNION", unionText).Parameter("INTERSECT", intersectText).Parameter("MINUS", minusText);
+    b.Parameter("COMBINE_WITHOUT_PARENTHESIS", 1);
+    return BuildOrFail(b);
+  };
+  const QNString l1 = "SELECT 1\r\nFROM\r\n  A\r\n", l2 = "SELECT 2\r\nFROM\r\n  A\r\n",
+                 l3 = "SELECT 3\r\nFROM\r\n  A\r\n", l4 = "SELECT 4\r\nFROM\r\n  A\r\n";
+  auto node = [](QNUniverse* u, int32_t kind, std::unique_ptr<_QNGenSelect> a, std::unique_ptr<_QNGenSelect> b) {
+    auto n = std::make_unique<_QNGenSelect>(kind, u, 1);
+    n->AddChild(std::move(a));
+    n->AddChild(std::move(b));
+    return n;
+  };
+  auto leaf = [](QNUniverse* u, int n) {
+    const std::string select = "SELECT " + std::to_string(n) + "\r\n";
+    std::unique_ptr<_QNGenSelect> l = Leaf(u, select.c_str(), n == 1 ? "ORDER BY\r\n  1\r\n" : "ORDER BY\r\n  9\r\n");
+    if (n == 1) l->SetContext(u->GetContexts()->GetContext(5), 1);
+    return l;
+  };
+  struct Case {
+    const char* name;
+    const char* unionText;
+    const char* intersectText;
+    const char* minusText;
+    // (L1 UNION (L2 INTERSECT L3)) MINUS L4, with the root's kind.
+    int32_t rootKind;
+    int rootMembers;             // after merging
+    QNString sql;                // the root's, or its first member's
+  };
+  const Case cases[] = {
+      {.name = "every kind merges; the root goes without parentheses",
+       .unionText = "UNION",
+       .intersectText = "INTERSECT",
+       .minusText = "EXCEPT",
+       .rootKind = kQNSelectMinus,
+       .rootMembers = 0,
+       .sql = "(\r\n" + l1 + "UNION  \r\n(\r\n" + l2 + "INTERSECT  \r\n" + l3 + ")\r\n)\r\nEXCEPT  \r\n" + l4 +
+              "ORDER BY\r\n  1\r\n"},
+      {.name = "no MINUS keyword: the root stays, its first member merges in parentheses",
+       .unionText = "UNION",
+       .intersectText = "INTERSECT",
+       .minusText = "",
+       .rootKind = kQNSelectMinus,
+       .rootMembers = 2,
+       .sql = "(\r\n" + l1 + "UNION  \r\n(\r\n" + l2 + "INTERSECT  \r\n" + l3 + ")\r\n)\r\n"},
+      {.name = "no UNION keyword: only the INTERSECT merges",
+       .unionText = "",
+       .intersectText = "INTERSECT",
+       .minusText = "EXCEPT",
+       .rootKind = kQNSelectMinus,
+       .rootMembers = 2,
+       .sql = ""},
+      {.name = "a JOIN root stays over its merged member",
+       .unionText = "UNION",
+       .intersectText = "INTERSECT",
+       .minusText = "EXCEPT",
+       .rootKind = kQNSelectJoin,
+       .rootMembers = 2,
+       .sql = "(\r\n" + l1 + "UNION  \r\n(\r\n" + l2 + "INTERSECT  \r\n" + l3 + ")\r\n)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto u = universe(c.unionText, c.intersectText, c.minusText);
+    _QNSqlGenerator g(u.get());
+    auto root = node(u.get(), c.rootKind,
+                     node(u.get(), kQNSelectUnion, leaf(u.get(), 1),
+                          node(u.get(), kQNSelectIntersect, leaf(u.get(), 2), leaf(u.get(), 3))),
+                     leaf(u.get(), 4));
+    ASSERT_EQ(g.CombineSelects(*root), 1);
+    ASSERT_EQ(root->GetChildCount(), c.rootMembers);
+    _QNGenSelect* merged = c.rootMembers == 0 ? root.get() : root->GetChild(0);
+    if (c.sql.IsEmpty()) {
+      // The UNION stays, with the merged INTERSECT as its second member.
+      ASSERT_EQ(merged->GetChildCount(), 2);
+      EXPECT_EQ(merged->GetChild(1)->GetSQL(), "(\r\n" + l2 + "INTERSECT  \r\n" + l3 + ")\r\n");
+      EXPECT_EQ(merged->GetChild(1)->GetContext(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(merged->GetChildCount(), 0);
+    EXPECT_EQ(merged->IsMerged(), 1);
+    EXPECT_EQ(merged->GetSQL(), c.sql);
+    EXPECT_EQ(merged->OrderBy(), "ORDER BY\r\n  1\r\n");
+    ASSERT_NE(merged->GetContext(), nullptr);
+    EXPECT_EQ(merged->GetContext()->GetId(), 5);
+    EXPECT_EQ(merged->IsDeduced(), 1);
+  }
+}
+
 std::vector<uint8_t> SaveTree(_QNSqlGenerator& g) {
   QNMemoryStream stream;
   QNArchive ar(stream, QNArchive::Direction::Store);
