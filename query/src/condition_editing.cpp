@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "link_rule.h"
 #include "precedence_linker.h"
 #include "query/condition_part.h"
 
@@ -296,6 +297,8 @@ void _QNReqConditionPart::BuildItemsFromLinks() {
   for (size_t k = 0; k < conditions_.size(); ++k) {
     _QNReqCondition* condition = conditions_[k];
     auto op = std::make_unique<_QNReqConditionItem>(this, condition, kQNNodeOperator);
+    const QNLinkRule rule = QNReadLink(*condition, k);
+    op->InitOperator(rule.state, rule.precedence);
     op->SetId(static_cast<QNNodeId>(2 * k + 1));
     condition->SetSecondaryId(op->GetId());
     StoreItem(std::move(op));

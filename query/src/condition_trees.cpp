@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "link_rule.h"
 #include "query/condition_part.h"
 
 namespace {
@@ -300,7 +301,7 @@ void _QNReqConditionPart::AddConditionItems(QNNodeId parentId) {
       made->SetParentId(parentId);
       _QNReqConditionItem* item = StoreItem(std::move(made));
       if (condition->GetLink() != kQNLinkNone) item->SetOperatorState(condition->GetLink());
-      item->SetLevel(static_cast<int16_t>(2 * condition->GetLevel() +
+      item->SetLevel(static_cast<int16_t>(2 * QNLinkLevel(condition->GetLevel()) +
                                           (item->GetOperatorState() == kQNLinkAnd ? 1 : 0)));
       parent->AddChildId(item->GetId());
       AddConditionItems(item->GetId());

@@ -15,12 +15,18 @@
 // condition tree) or stop there (the combination tree).
 #pragma once
 
+#include <limits>
+
 template <typename Layout>
 class QNPrecedenceLinker {
  public:
   using Node = typename Layout::Node;
 
   explicit QNPrecedenceLinker(const Layout& layout) : layout_(layout) {}
+
+  // The operand searches remember the tightest-binding candidate; any
+  // difference of precedence counts, however wide the brackets.
+  static constexpr int kNoOperand = std::numeric_limits<int>::max();
 
   // The nearest operator to the left of p whose precedence is at most prec.
   Node* FindPrevious(int p, int prec) const {
@@ -52,7 +58,7 @@ class QNPrecedenceLinker {
   // The left operand of the operator at p.
   Node* FindLeft(int p, int prec) const {
     if (p <= 0) return nullptr;
-    int best = 99, bestPos = p;
+    int best = kNoOperand, bestPos = p;
     for (int q = p - 2; q >= 0; q -= 2) {
       Node* node = layout_.At(q);
       if (!node) return nullptr;
@@ -76,7 +82,7 @@ class QNPrecedenceLinker {
 
   // The right operand of the operator at p.
   Node* FindRight(int p, int prec) const {
-    int best = 99, bestPos = p;
+    int best = kNoOperand, bestPos = p;
     for (int q = p + 2; q < layout_.Count(); q += 2) {
       Node* node = layout_.At(q);
       if (!node) return nullptr;

@@ -68,6 +68,12 @@ class _QNReqConditionItem : public QNReqConditionItem {
   void DeleteSubtree() override;
 
   [[nodiscard]] bool IsLeaf() const { return kind_ != kQNNodeOperator; }
+  // Sets the state and level of an operator item that is being laid out,
+  // without the moves of levels and links SetOperatorState makes.
+  void InitOperator(int32_t state, int16_t level) {
+    state_ = state;
+    level_ = level;
+  }
   [[nodiscard]] _QNReqCondition* Condition() const { return condition_; }
   [[nodiscard]] _QNReqConditionItem* Parent() const;
   [[nodiscard]] _QNReqConditionItem* Child(int index) const;
