@@ -18,6 +18,7 @@
 #include "fake_universe.h"
 #include "query/condition_part.h"
 #include "query/request.h"
+#include "stream_helpers.h"
 #include "tree_text.h"
 
 namespace {
@@ -63,6 +64,14 @@ std::string Canonical(const Node& node) {
   std::string text = OpName(node.op) + "(";
   for (size_t i = 0; i < flat.size(); ++i) text += (i ? "," : "") + Canonical(*flat[i]);
   return text + ")";
+}
+
+// The leaves left to right.
+std::string Leaves(const Node& node) {
+  if (node.op == 0) return std::string(1, node.leaf);
+  std::string leaves;
+  for (const Node& child : node.children) leaves += Leaves(child);
+  return leaves;
 }
 
 // What the links say, worked out by splitting at the loosest operator (the
@@ -236,6 +245,52 @@ TEST_F(LinkPatternTest, KnownPatternsGiveTheirTrees) {
     EXPECT_EQ(Meaning(c.links).Text(), c.tree);
     EXPECT_TRUE(CopyKeepsEveryCondition(c.links));
   }
+}
+
+// A stream carries the saved tree and, beside it, each condition's link byte
+// and level: whatever those say, the part read keeps the stored tree, its
+// copy keeps every condition, and linking the list as read loses none.
+TEST_F(LinkPatternTest, StoredLinksAndLevelsLoseNoCondition) {
+  // Bytes of a condition without operands: link at 9, level at 5.
+  constexpr size_t kCountBytes = 4, kConditionBytes = 24, kLevelAt = 5, kLinkAt = 9;
+  _QNRequest written("R", universe_.get());
+  _QNReqConditionPart& part = *written.ConditionPart();
+  for (int32_t id : {1, 2, 3}) part.AddCondition()->SetObjectId(id, 0);
+  part.GetCondition(2, kQNConditionsSaved)->SetLink(kQNLinkOr);
+  part.BuildItemsFromLinks();
+  part.BuildElementsFromItems();
+  const std::vector<uint8_t> bytes = SaveBytes(part);
+  ASSERT_GT(bytes.size(), kCountBytes + 3 * kConditionBytes);
+  ASSERT_EQ(bytes[kCountBytes + 2 * kConditionBytes + kLinkAt], 2) << "the OR of the third condition";
+
+  struct Stored {
+    uint8_t link;
+    int16_t level;
+  };
+  const Stored odd[] = {{1, 0}, {0, -1}, {2, 32767}, {255, -32768}, {1, 60}, {3, 2}};
+  for (size_t k = 0; k < 3; ++k)
+    for (const Stored& v : odd) {
+      SCOPED_TRACE("condition " + std::to_string(k) + " stored link " + std::to_string(v.link) + ", level " +
+                   std::to_string(v.level));
+      std::vector<uint8_t> patched = bytes;
+      const size_t at = kCountBytes + k * kConditionBytes;
+      patched[at + kLinkAt] = v.link;
+      patched[at + kLevelAt] = static_cast<uint8_t>(static_cast<uint16_t>(v.level) & 0xFF);
+      patched[at + kLevelAt + 1] = static_cast<uint8_t>(static_cast<uint16_t>(v.level) >> 8);
+      _QNRequest read("R", universe_.get());
+      _QNReqConditionPart& loaded = *read.ConditionPart();
+      ASSERT_TRUE(LoadBytes(patched, loaded).IsSuccess());
+      EXPECT_EQ(Letters(loaded), "ABC");
+      _QNRequest copy(read);
+      EXPECT_EQ(Letters(*copy.ConditionPart()), "ABC");
+      EXPECT_EQ(Canonical(FromElement(copy.ConditionPart()->RootElement())), "OR(AND(A,B),C)");
+      // The list as read, linked on its own.
+      _QNRequest relinked("R", universe_.get());
+      ASSERT_TRUE(LoadBytes(patched, *relinked.ConditionPart()).IsSuccess());
+      relinked.ConditionPart()->BuildItemsFromLinks();
+      const Node tree = FromItem(relinked.ConditionPart()->RootItem());
+      EXPECT_EQ(Leaves(tree), "ABC") << Canonical(tree);
+    }
 }
 
 }  // namespace
