@@ -25,6 +25,7 @@ int _QNSqlGenerator::GenerateCondition(_QNGenSelect& select, QNString& out, QNRe
     out = "( " + sql + "  )";
     return 1;
   }
+  if (!CheckOperandArity(condition)) return 0;
   const int32_t op = condition.GetOperator();
   const int n = condition.GetOperandCount();
   if (!ObjectSelectSql(condition.GetObjectId(), out, tableTexts_)) return 0;
@@ -72,6 +73,22 @@ int _QNSqlGenerator::GenerateCondition(_QNGenSelect& select, QNString& out, QNRe
     if (!GenerateOperand(dataType, firstType, low, out)) return 0;
     out += " AND ";
     return GenerateOperand(dataType, second != nullptr ? second->GetType() : 0, high, out);
+  }
+  // The arity check leaves no operator with more operands.
+  error_ = kQNGenMissingPart;
+  return 0;
+}
+
+int _QNSqlGenerator::CheckRequestConditions() {
+  if (query_ == nullptr) return 1;
+  for (int r = 0; r < query_->GetRequestCount(); ++r) {
+    QNRequest* request = query_->GetRequest(r);
+    QNReqConditionPart* part = request != nullptr ? request->GetConditionPart() : nullptr;
+    const int n = part != nullptr ? part->GetConditionCount(kQNConditionsSaved) : 0;
+    for (int i = 0; i < n; ++i) {
+      const QNReqCondition* condition = part->GetCondition(i, kQNConditionsSaved);
+      if (condition != nullptr && !CheckOperandArity(*condition)) return 0;
+    }
   }
   return 1;
 }

@@ -13,6 +13,7 @@ int _QNSqlGenerator::Generate(QNContextCallback contextCallback, QNCartesianCall
   QNUniverseOptions* options = universe_ != nullptr ? universe_->GetOptions() : nullptr;
   contextCallback_ = contextCallback;
   cartesianCallback_ = cartesianCallback;
+  errorText_.Empty();
   if (parameters_ == nullptr) {
     error_ = kQNGenNoParameters;
     return 0;
@@ -62,7 +63,7 @@ int _QNSqlGenerator::Generate(QNContextCallback contextCallback, QNCartesianCall
 
 int32_t _QNSqlGenerator::GeneratePass() {
   if (status_ == kQNGenNew) {
-    if (!BuildJoinGraph() || !BuildSelectTree() || !ResolveContexts(*tree_)) {
+    if (!BuildJoinGraph() || !CheckRequestConditions() || !BuildSelectTree() || !ResolveContexts(*tree_)) {
       tree_.reset();
       if (error_ == 0) error_ = kQNGenMissingPart;
       return status_ = kQNGenFailed;

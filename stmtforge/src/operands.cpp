@@ -1,10 +1,14 @@
 // Operator texts from the RDBMS parameters and operand values as SQL.
 // Values are user input: a constant reaches the SQL only as a quoted
 // literal (quotes doubled) or as a number that parses as one; anything else
-// is refused with an error code, never written.
+// is refused with an error code, never written. A condition whose operands
+// do not fit its operator is refused too: written, it would test something
+// else or nothing at all.
 #include <cctype>
+#include <string>
 
 #include "generator_private.h"
+#include "querymodel/conditions.h"
 
 namespace {
 
@@ -27,6 +31,44 @@ std::string_view OperatorKeyOf(int32_t op) {
   for (const OperatorKey& entry : kOperatorKeys)
     if (entry.op == op) return entry.key;
   return {};
+}
+
+// Operator names as queries and the RDBMS parameters spell them, for
+// messages.
+constexpr OperatorKey kOperatorNames[] = {
+    {kQNOpEqual, "EQUAL"},           {kQNOpDiff, "DIFF"},
+    {kQNOpStrictSup, "STRICT_SUP"},  {kQNOpSup, "SUP"},
+    {kQNOpStrictInf, "STRICT_INF"},  {kQNOpInf, "INF"},
+    {kQNOpBetween, "BETWEEN"},       {kQNOpNotBetween, "NOT_BETWEEN"},
+    {kQNOpInList, "IN_LIST"},        {kQNOpNotInList, "NOT_IN_LIST"},
+    {kQNOpNull, "NULL"},             {kQNOpNotNull, "NOT_NULL"},
+    {kQNOpMatch, "MATCH"},           {kQNOpNotMatch, "NOT_MATCH"},
+    {kQNOpEachValue, "EACH_VALUE"},  {kQNOpExcept, "EXCEPT"},
+};
+
+std::string_view OperatorNameOf(int32_t op) {
+  for (const OperatorKey& entry : kOperatorNames)
+    if (entry.op == op) return entry.key;
+  return {};
+}
+
+// Operand types whose values the SQL holds: a constant, a prompt, an object
+// reference. Sub-query operands hold their query elsewhere.
+bool CarriesValues(int32_t operandType) {
+  switch (operandType) {
+    case kQNOperandConstant:
+    case kQNOperandPrompt:
+    case kQNOperandObject:
+    case kQNOperandHostValue:
+    case kQNOperandHostList:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string Plural(int count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
 QNString Quoted(const QNString& value) {
@@ -57,6 +99,48 @@ bool IsNumber(std::string_view v) {
 }
 
 }  // namespace
+
+int _QNSqlGenerator::CheckOperandArity(const QNReqCondition& condition) {
+  if (condition.IsPredefinedCondition()) return 1;
+  const int32_t op = condition.GetOperator();
+  const std::string_view name = OperatorNameOf(op);
+  // No operator, or a code the model does not know: the operator lookup
+  // refuses it.
+  if (name.empty()) return 1;
+  uint16_t arity = 0;
+  int isList = 0;
+  condition.GetOperatorArity(op, arity, isList);
+  std::string problem;
+  const int count = condition.GetOperandCount();
+  if (count != arity) {
+    problem = std::string(name) + " takes " + Plural(arity, "operand") + ", not " + std::to_string(count);
+  } else {
+    for (int i = 0; i < count && problem.empty(); ++i) {
+      const QNReqConditionOperand* operand = condition.GetOperand(i);
+      if (operand == nullptr) {
+        problem = std::string(name) + " has no operand " + std::to_string(i + 1);
+        break;
+      }
+      if (!CarriesValues(operand->GetType())) continue;
+      const int values = operand->GetValueCount();
+      if (isList && values == 0)
+        problem = std::string(name) + " takes one value or more, not none";
+      else if (!isList && values != 1)
+        problem = std::string(name) + " takes one value per operand, not " + std::to_string(values);
+    }
+  }
+  if (problem.empty()) return 1;
+  const int32_t id = condition.GetObjectId();
+  QNUniverseDictionary* dictionary = universe_ != nullptr ? universe_->GetDictionary() : nullptr;
+  const QNUniverseItem* item = dictionary != nullptr ? dictionary->GetObject(id) : nullptr;
+  const std::string object = item != nullptr ? "\"" + std::string(item->GetName(2).view()) + "\""
+                                             : "object " + std::to_string(id);
+  if (error_ == 0) {
+    error_ = kQNGenMissingPart;
+    errorText_ = QNString("the condition on " + object + ": " + problem);
+  }
+  return 0;
+}
 
 int _QNSqlGenerator::GetOperatorSQL(int32_t op, QNString& out) {
   const std::string_view name = OperatorKeyOf(op);

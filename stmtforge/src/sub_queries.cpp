@@ -21,6 +21,7 @@ int _QNSqlGenerator::GenerateSubRequest(QNReqCondition& condition, QNString& out
   _QNQuery temporary("SubRequest", universe_);
   temporary.AddRequest(*sub);
   int ok = 0;
+  QNString nestedText;
   {
     _QNSqlGenerator nested(&temporary);
     // Only a single select fits in the condition: a combination, even one
@@ -30,8 +31,12 @@ int _QNSqlGenerator::GenerateSubRequest(QNReqCondition& condition, QNString& out
       out += tree->GetSQL();
       ok = 1;
     }
+    nestedText = nested.GetLastErrorText();
   }
-  if (!ok) error_ = kQNGenSubRequestFailed;
+  if (!ok) {
+    error_ = kQNGenSubRequestFailed;
+    if (!nestedText.IsEmpty()) errorText_ = "in a sub-query, " + nestedText;
+  }
   out += ")";
   return ok;
 }

@@ -89,6 +89,9 @@ class _QNSqlGenerator : public QNObject {
   // Results.
   [[nodiscard]] _QNGenSelect* GetSelectTree() const;
   [[nodiscard]] int16_t GetLastError() const { return error_; }
+  // What the last failure was about, when the generator can name it (a
+  // condition whose operands do not fit its operator); empty otherwise.
+  [[nodiscard]] const QNString& GetLastErrorText() const { return errorText_; }
   [[nodiscard]] int32_t GetStatus() const { return status_; }
   [[nodiscard]] const QNDateTime* GetGenerationDate() const { return &generationDate_; }
   void SetCartesianPolicy(int32_t policy) { cartesianPolicy_ = policy; }
@@ -224,6 +227,12 @@ class _QNSqlGenerator : public QNObject {
   int GenerateSelectList(_QNGenSelect& select);
   int GenerateWhere(_QNGenSelect& select);
   int GenerateCondition(_QNGenSelect& select, QNString& out, QNReqCondition& condition);
+  // Refuses (with -1999 and a text naming the object and the operator) a
+  // condition whose operands or values do not fit its operator.
+  int CheckOperandArity(const QNReqCondition& condition);
+  // The same check over the saved conditions of every request of the query,
+  // before the splits turn EACH_VALUE and EXCEPT into other operators.
+  int CheckRequestConditions();
   int WriteConditionList(_QNGenSelect& select, int32_t listType, QNString& clause);
   int GenerateGroupBy(_QNGenSelect& select);
   int GenerateHaving(_QNGenSelect& select);
@@ -261,6 +270,7 @@ class _QNSqlGenerator : public QNObject {
   QNIntList dropList_;
   int32_t status_ = kQNGenNew;
   int16_t error_ = 0;
+  QNString errorText_;
   int32_t traceMode_ = 0;
   QNUniverseContexts* contextsInterface_ = nullptr;
   QNPtrList<QNUniverseContext>* contexts_ = nullptr;
