@@ -9,7 +9,8 @@
 //   | 3 | value        | block: the value's bytes      |
 //
 // A sub-storage is named after the owner's result column and the row's
-// number within its own result set (from 1). Rows fetched past the row
+// number within its own result set (from 1), shortened where the container
+// would refuse the name (rdblink/longvaluename.h). Rows fetched past the row
 // limit, which are never stored, write none; the sub-storages of a result
 // set are removed when a run describes that result set anew.
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "groundlib/archive.h"
 #include "groundlib/bytestream.h"
 #include "polling.h"
+#include "rdblink/longvaluename.h"
 #include "utilkit/batchmode.h"
 #include "utilkit/restext.h"
 #include "viewkit/ui.h"
@@ -29,17 +31,6 @@ namespace {
 
 constexpr int32_t kChunkBytes = 1024;
 constexpr char kBlobStream[] = "BLOB";
-
-// "<result>.<column>#<digits>": a long value of that result set.
-bool IsLongValueOf(const QNString& entry, const QNString& resultName) {
-  const QNString prefix = resultName + ".";
-  if (entry.size() <= prefix.size() || entry.Left(prefix.size()) != prefix) return false;
-  const size_t hash = entry.view().rfind('#');
-  if (hash == std::string_view::npos || hash < prefix.size() || hash + 1 == entry.size()) return false;
-  for (size_t i = hash + 1; i < entry.size(); ++i)
-    if (entry[i] < '0' || entry[i] > '9') return false;
-  return true;
-}
 
 }  // namespace
 
@@ -51,7 +42,8 @@ void QNSQLDataAccessImpl::RemoveReplacedLongValues(const QNString& resultName) {
   if (!storage || storage->Enumerate(entries).IsFailure()) return;
   for (const QNVaultEntry& e : entries)
     // Only a stale storage handle refuses, and then Enumerate above failed already.
-    if (e.kind == QNVaultKind::kStorage && IsLongValueOf(e.name, resultName)) (void)storage->DestroyStorage(e.name.view());
+    if (e.kind == QNVaultKind::kStorage && rdblink::IsLongValueStorageOf(e.name.view(), resultName.view()))
+      (void)storage->DestroyStorage(e.name.view());
 }
 
 QNSuccess QNSQLDataAccessImpl::DescribeColumns() {
@@ -240,7 +232,7 @@ QNSuccess QNSQLDataAccessImpl::ReadLongValue(int column, void* cell, uint32_t ce
     if (s.IsFailure()) return s;  // FetchPacket formats the message once
   }
 
-  const QNString name = ResultColumnName(column) + "#" + QNString::FromLong(rowInSet_);
+  const QNString name = rdblink::LongValueStorageName(ResultColumnName(column).view(), rowInSet_);
   QNStorage* storage = LongValueStorage();
   std::shared_ptr<QNStorage> holder;
   std::shared_ptr<QNStream> blob;

@@ -8,6 +8,7 @@
 #include "groundlib/archive.h"
 #include "groundlib/bytestream.h"
 #include "rdblink/linkrecord.h"
+#include "rdblink/longvaluename.h"
 #include "rdblink/sqldataaccessimpl.h"
 #include "sqlqn/service.h"
 #include "sqlqn/sqlqn.h"
@@ -141,9 +142,10 @@ bool QNHostFetchRoad::Run(const QNHostFetchRequest& request, QNHostFetchOutcome&
 bool QNHostFetchRoad::LongValue(const QNString& columnName, uint32_t row, std::string& out) const {
   if (!document_) return false;
   // The data access keeps row n (from 1) of a long column in the
-  // sub-storage "<column>#<n>", stream "BLOB": length, type, bytes.
+  // sub-storage it names (rdblink/longvaluename.h), stream "BLOB": length,
+  // type, bytes.
   std::shared_ptr<QNStorage> holder;
-  const QNString name = columnName + "#" + QNString::FromLong(static_cast<int64_t>(row) + 1);
+  const QNString name = rdblink::LongValueStorageName(columnName.view(), row + 1);
   if (document_->Root()->OpenStorage(name.view(), holder).IsFailure()) return false;
   std::shared_ptr<QNStream> stream;
   std::vector<uint8_t> bytes;
