@@ -41,7 +41,9 @@ bool QNHostLoadAndGenerate(const char* command, const char* universePath, const 
   out.generator = std::make_unique<_QNSqlGenerator>(out.query.get());
   QNBatchModeScope batch(true);
   if (!out.generator->Generate(nullptr, nullptr)) {
-    std::fprintf(stderr, "qnhost %s: generation failed with error %d\n", command, out.generator->GetLastError());
+    const QNString& why = out.generator->GetLastErrorText();
+    std::fprintf(stderr, "qnhost %s: generation failed with error %d%s%s\n", command, out.generator->GetLastError(),
+                 why.IsEmpty() ? "" : ": ", why.c_str());
     return false;
   }
   return true;
