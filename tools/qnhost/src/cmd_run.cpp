@@ -149,8 +149,8 @@ int Run(std::span<char*> args) {
     return 2;
   }
   QNHostQueryArgs a;
-  if (!QNHostParseQueryArgs(rest, false, a)) {
-    std::fprintf(stderr, "%s", kUsage);
+  if (!QNHostParseQueryArgs(rest, false, a, optionError)) {
+    std::fprintf(stderr, "qnhost run: %s\n%s", optionError.c_str(), kUsage);
     return 2;
   }
   QNHostAnswers answers;

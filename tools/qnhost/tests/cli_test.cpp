@@ -158,7 +158,7 @@ TEST(QNHostCli, HelpVersionAndWrongCommandLines) {
        "",
        R"(unknown parameter profile "nosuch" (the profiles are "postgresql", "sqlite"))",
        1},
-      {"run: unknown option", {"run", u, q, "--frob"}, "", "unknown option '--frob'", 2},
+      {"run: unknown option", {"run", u, q, "--frob"}, "", "qnhost run: unknown option '--frob'", 2},
       {"run: a value missing", {"run", u, q, "--max-rows"}, "", "--max-rows", 2},
       {"query: unknown option", {"query", "SQLite", ":memory:", "--frob", "SELECT 1"}, "", "unknown option '--frob'", 2},
       {"query: -- before SQL that starts with -",
