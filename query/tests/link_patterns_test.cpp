@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int kMaxConditions = 3;
 constexpr int16_t kDeepestLevel = (std::numeric_limits<int16_t>::max() - 1) / 2;
 
 constexpr std::array<int32_t, 6> kLinks = {kQNLinkNone, kQNLinkAnd, kQNLinkOr, 0, 4, -1};
