@@ -10,8 +10,8 @@
 // "still running"; further result sets of one statement come from
 // NextResult; packets are fetched into the engine's buffers and converted
 // into the owner's stored forms; long values go row by row into
-// "<column>#<row>" sub-storages holding a "BLOB" stream; Close gives the
-// middleware objects back.
+// "<column>#<row>" sub-storages holding a "BLOB" stream, named as
+// rdblink/longvaluename.h says; Close gives the middleware objects back.
 //
 // Lost connections: a statement whose execution fails with a lost ODBC
 // connection (code 1700) is run once more, after the connection has been
