@@ -1,6 +1,7 @@
 // Benchmarks of the query model's hot paths: copying, saving and loading a
-// request with 1,000 conditions, and the incompatible-object split of a
-// request with 60 objects.
+// request with 1,000 conditions, the incompatible-object split of a request
+// with 60 objects, and building the combination tree of 1,000 and 10,000
+// requests.
 #include <benchmark/benchmark.h>
 
 #include "fake_universe.h"
@@ -105,6 +106,34 @@ void BM_SplitSixtyObjects(benchmark::State& state) {
   state.counters["copies"] = copies;
 }
 BENCHMARK(BM_SplitSixtyObjects)->Unit(benchmark::kMicrosecond);
+
+// Requests combined by one operator at one level: the linker meets no
+// looser operator to the right of any of them, its longest search.
+void BM_InitRequestTreeChain(benchmark::State& state) {
+  auto universe = MakeUniverse();
+  _QNQuery query("Q", universe.get());
+  for (int64_t i = 0; i < state.range(0); ++i) query.AddRequest();
+  for (auto _ : state) benchmark::DoNotOptimize(query.InitRequestTree());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_InitRequestTreeChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Requests with operators and bracket levels that vary, as a user builds them.
+void BM_InitRequestTreeMixed(benchmark::State& state) {
+  auto universe = MakeUniverse();
+  _QNQuery query("Q", universe.get());
+  constexpr int32_t kOperators[] = {kQNCombineUnion, kQNCombineIntersection, kQNCombineMinus};
+  constexpr int kLevels = 5;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    QNRequest* request = query.AddRequest();
+    if (i == 0) continue;
+    request->SetCombineOperator(kOperators[i % 3]);
+    request->SetLevel(static_cast<int16_t>((i * 7) % kLevels));
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(query.InitRequestTree());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_InitRequestTreeMixed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

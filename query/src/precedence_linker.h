@@ -15,7 +15,10 @@
 // condition tree) or stop there (the combination tree).
 #pragma once
 
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 
 template <typename Layout>
 class QNPrecedenceLinker {
@@ -107,19 +110,7 @@ class QNPrecedenceLinker {
     Node* node = layout_.At(p);
     if (!node) return;
     int prec = layout_.Precedence(node);
-    Node* prev = FindPrevious(p, prec);
-    Node* next = FindNext(p, prec);
-    if (!prev) return;
-    int prevPrec = layout_.Precedence(prev);
-    int nextPrec = next ? layout_.Precedence(next) : -1;
-    Node* parent;
-    if (prevPrec == nextPrec)
-      parent = next && layout_.ParentId(next) == layout_.Id(prev) ? next : prev;
-    else if (nextPrec < prevPrec)
-      parent = prev;
-    else
-      parent = next;
-    layout_.Link(parent, node);
+    LinkToParent(node, FindPrevious(p, prec), FindNext(p, prec));
   }
 
   // Gives the operator at p its two operands.
@@ -131,14 +122,187 @@ class QNPrecedenceLinker {
     if (Node* right = FindRight(p, prec)) layout_.Link(node, right);
   }
 
-  // Links every operator, left to right.
+  // Links every operator, left to right, as LinkParent then LinkChildren at
+  // each one would. Linking changes parents and children only, never which
+  // nodes are present or their precedences, so the four searches of every
+  // operator are answered up front; only the parent tests that read links
+  // are left to the moment of linking. Linear in the number of nodes, where
+  // searching at each operator is quadratic in a chain of equal operators.
   void LinkAll() const {
-    for (int p = 0; p < layout_.Count(); p += 2) {
-      LinkParent(p);
-      LinkChildren(p);
+    const Searches found = SearchAll();
+    for (size_t k = 0; k < found.nodes.size(); k += 2) {
+      Node* node = found.nodes[k];
+      if (!node) continue;
+      const size_t op = k / 2;
+      if (k != 0) LinkToParent(node, found.previous[op], found.next[op]);
+      if (Node* left = found.left[op].Resolve(layout_)) layout_.Link(node, left);
+      if (Node* right = found.right[op]) layout_.Link(node, right);
     }
   }
 
  private:
+  // A left operand: the leaf before the operator, a subtree that counts only
+  // while it has no parent, or none.
+  struct LeftOperand {
+    Node* node = nullptr;
+    bool onlyWithoutParent = false;
+    [[nodiscard]] Node* Resolve(const Layout& layout) const {
+      if (onlyWithoutParent && node && layout.ParentId(node) != 0) return nullptr;
+      return node;
+    }
+  };
+
+  // Every node by position, and the searches' answers per operator (operator
+  // k stands at position 2k).
+  struct Searches {
+    std::vector<Node*> nodes;
+    std::vector<int> precedence;
+    std::vector<Node*> previous;
+    std::vector<Node*> next;
+    std::vector<LeftOperand> left;
+    std::vector<Node*> right;
+  };
+
+  void LinkToParent(Node* node, Node* prev, Node* next) const {
+    if (!prev) return;
+    int prevPrec = layout_.Precedence(prev);
+    int nextPrec = next ? layout_.Precedence(next) : -1;
+    Node* parent;
+    if (prevPrec == nextPrec)
+      parent = next && layout_.ParentId(next) == layout_.Id(prev) ? next : prev;
+    else if (nextPrec < prevPrec)
+      parent = prev;
+    else
+      parent = next;
+    if (parent) layout_.Link(parent, node);
+  }
+
+  // Each pass keeps a stack of operator indexes whose precedences rise from
+  // bottom to top: an operator hides every one behind it of equal or higher
+  // precedence from the searches still to come, being nearer and at most as
+  // high, so each operator is pushed and popped once.
+  Searches SearchAll() const {
+    Searches s;
+    const int count = layout_.Count();
+    s.nodes.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int q = 0; q < count; ++q) s.nodes.push_back(layout_.At(q));
+    const size_t ops = (s.nodes.size() + 1) / 2;
+    s.precedence.assign(ops, 0);
+    for (size_t k = 0; k < ops; ++k)
+      if (Node* node = s.nodes[2 * k]) s.precedence[k] = layout_.Precedence(node);
+    s.previous.assign(ops, nullptr);
+    s.next.assign(ops, nullptr);
+    s.left.assign(ops, LeftOperand{});
+    s.right.assign(ops, nullptr);
+    std::vector<size_t> stack;
+    stack.reserve(ops);
+    SearchPrevious(s, stack);
+    SearchNext(s, stack);
+    SearchLeft(s, stack);
+    SearchRight(s, stack);
+    return s;
+  }
+
+  [[nodiscard]] static Node* OperatorNode(const Searches& s, size_t op) { return s.nodes[2 * op]; }
+
+  // FindPrevious: the nearest operator to the left at most as high.
+  static void SearchPrevious(Searches& s, std::vector<size_t>& stack) {
+    stack.clear();
+    for (size_t k = 0; k < s.precedence.size(); ++k) {
+      if (!OperatorNode(s, k)) {
+        if (!Layout::kSkipMissing) stack.clear();
+        continue;
+      }
+      const int prec = s.precedence[k];
+      while (!stack.empty() && s.precedence[stack.back()] > prec) stack.pop_back();
+      if (k != 0 && !stack.empty()) s.previous[k] = OperatorNode(s, stack.back());
+      stack.push_back(k);
+    }
+  }
+
+  // FindNext: the nearest operator to the right strictly lower.
+  static void SearchNext(Searches& s, std::vector<size_t>& stack) {
+    stack.clear();
+    for (size_t k = s.precedence.size(); k-- > 0;) {
+      if (!OperatorNode(s, k)) {
+        if (!Layout::kSkipMissing) stack.clear();
+        continue;
+      }
+      const int prec = s.precedence[k];
+      while (!stack.empty() && s.precedence[stack.back()] >= prec) stack.pop_back();
+      if (!stack.empty()) s.next[k] = OperatorNode(s, stack.back());
+      stack.push_back(k);
+    }
+  }
+
+  // FindLeft: walking left over higher operators, the first one exactly one
+  // higher, else the nearest of the lowest met before one at most as high;
+  // none when the walk meets a missing node first.
+  static void SearchLeft(Searches& s, std::vector<size_t>& stack) {
+    stack.clear();
+    bool missingBehind = false;
+    for (size_t k = 0; k < s.precedence.size(); ++k) {
+      if (!OperatorNode(s, k)) {
+        stack.clear();
+        missingBehind = true;
+        continue;
+      }
+      const int prec = s.precedence[k];
+      // The stack rises strictly, so the last one popped is the lowest of
+      // those the walk passes, and the nearest of that precedence.
+      std::optional<size_t> lowest;
+      while (!stack.empty() && s.precedence[stack.back()] > prec + 1) {
+        lowest = stack.back();
+        stack.pop_back();
+      }
+      LeftOperand& left = s.left[k];
+      if (k == 0) {
+        // no operand to the left of the first operator
+      } else if (!stack.empty() && s.precedence[stack.back()] == prec + 1) {
+        left = {OperatorNode(s, stack.back()), true};
+      } else if (stack.empty() && missingBehind) {
+        // the walk meets a missing node
+      } else if (lowest) {
+        left = {OperatorNode(s, *lowest), true};
+      } else {
+        left = {s.nodes[2 * k - 1], false};
+      }
+      while (!stack.empty() && s.precedence[stack.back()] >= prec) stack.pop_back();
+      stack.push_back(k);
+    }
+  }
+
+  // FindRight: walking right over operators at least as high, the first one
+  // as high, else the nearest of the lowest met before a lower one; none
+  // when the walk meets a missing node first.
+  static void SearchRight(Searches& s, std::vector<size_t>& stack) {
+    stack.clear();
+    bool missingAhead = false;
+    for (size_t k = s.precedence.size(); k-- > 0;) {
+      if (!OperatorNode(s, k)) {
+        stack.clear();
+        missingAhead = true;
+        continue;
+      }
+      const int prec = s.precedence[k];
+      std::optional<size_t> lowest;
+      while (!stack.empty() && s.precedence[stack.back()] > prec) {
+        lowest = stack.back();
+        stack.pop_back();
+      }
+      Node*& right = s.right[k];
+      if (!stack.empty() && s.precedence[stack.back()] == prec)
+        right = OperatorNode(s, stack.back());
+      else if (stack.empty() && missingAhead)
+        right = nullptr;
+      else if (lowest)
+        right = OperatorNode(s, *lowest);
+      else
+        right = 2 * k + 1 < s.nodes.size() ? s.nodes[2 * k + 1] : nullptr;
+      while (!stack.empty() && s.precedence[stack.back()] >= prec) stack.pop_back();
+      stack.push_back(k);
+    }
+  }
+
   const Layout& layout_;
 };
