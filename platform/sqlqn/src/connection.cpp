@@ -72,6 +72,7 @@ QNSqnConnectParams QNSqnConnectionImpl::Params() const {
   QNSqnConnectParams p;
   p.connect = connect_;
   p.extra = extra_;
+  p.packetRows = rowsPerFetch_;
   std::string login = login_;
   if (login.empty()) {
     // No login in the definition: the environment may hold one. Nothing else

@@ -87,13 +87,7 @@ QNSuccess QNSqnCursorImpl::Execute() {
 QNSuccess QNSqnCursorImpl::ExecuteDirect(std::string_view sql) {
   if (QNSuccess s = BeginStatement(); s.IsFailure()) return s;
   std::string text(sql);
-  return Async(QNSqnWorker::Job::ExecuteDirect, [this, text] {
-    QNSuccess s = layer_->Prepare(text);
-    if (s.IsFailure()) return s;
-    QNSuccess e = layer_->Execute();
-    // A message of the prepare step is kept when the execution itself is plain.
-    return e.IsSuccess() && e.Code() == 0 ? s : e;
-  });
+  return Async(QNSqnWorker::Job::ExecuteDirect, [this, text] { return layer_->ExecuteDirect(text); });
 }
 
 QNSuccess QNSqnCursorImpl::Described() {

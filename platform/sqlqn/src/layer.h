@@ -78,6 +78,9 @@ struct QNSqnConnectParams {
   std::string password;
   std::string extra;
   QNSqnTimeouts timeouts;
+  // The connection's rows per fetch when it connects: the packet a layer
+  // that fetches from the server in groups sizes its groups by.
+  int32_t packetRows = 0;
 };
 
 class QNSqnLayerCursor {
@@ -85,6 +88,15 @@ class QNSqnLayerCursor {
   virtual ~QNSqnLayerCursor() = default;
   virtual QNSuccess Prepare(std::string_view sql) = 0;
   virtual QNSuccess Execute() = 0;
+  // Runs a statement once. A layer that can run a statement without
+  // preparing it first overrides this; the default prepares and executes,
+  // keeping a message of the prepare step when the execution itself is plain.
+  virtual QNSuccess ExecuteDirect(std::string_view sql) {
+    QNSuccess s = Prepare(sql);
+    if (s.IsFailure()) return s;
+    QNSuccess e = Execute();
+    return e.IsSuccess() && e.Code() == 0 ? s : e;
+  }
   // The current result set's columns (after Prepare, better after Execute).
   virtual QNSuccess Describe(std::vector<QNSqnColumnInfo>& columns) = 0;
   virtual QNSuccess Fetch(std::span<const QNSqnBound> bound, int32_t maxRows, int32_t& rows) = 0;

@@ -6,6 +6,12 @@
 // failures 08006 and 57P01) are reported with the native code 17, so that
 // callers see a lost connection the same way on every driver.
 //
+// A statement run once goes to the driver with SQLExecDirect; only prepared
+// statements are prepared. A connection to psqlODBC fetches through a
+// server-side cursor, in groups of the packet's rows, unless its connect
+// string, data source or driver entry says otherwise (odbc_streaming.h):
+// without it the driver would hold the whole result set in memory.
+//
 // Every connect is bounded by the settings' login and connection timeouts
 // (network_settings.h), set as SQL_ATTR_LOGIN_TIMEOUT and
 // SQL_ATTR_CONNECTION_TIMEOUT. psqlODBC applies the login timeout as libpq's
@@ -25,6 +31,7 @@
 #include <string>
 
 #include "layer.h"
+#include "odbc_streaming.h"
 
 namespace {
 
@@ -209,9 +216,17 @@ class OdbcCursor final : public QNSqnLayerCursor {
   QNSuccess Execute() override {
     if (!stmt_) return d_.Error("no statement is prepared", "HY010");
     bindingsValid_ = false;
-    QNSuccess s = Answer(d_, SQLExecute(stmt_), SQL_HANDLE_STMT, stmt_);
-    // An update that touched no row is a success.
-    return s.Code() == kQNSqnNoData ? QNSuccess::Ok() : s;
+    return Executed(SQLExecute(stmt_));
+  }
+
+  // Without a prepare step: drivers that prepare on the server (psqlODBC)
+  // would otherwise parse and describe the statement twice and keep the plan.
+  QNSuccess ExecuteDirect(std::string_view sql) override {
+    QNSuccess s = Statement();
+    if (s.IsFailure()) return s;
+    sql_.assign(sql);
+    bindingsValid_ = false;
+    return Executed(SQLExecDirect(stmt_, Text(sql_), static_cast<SQLINTEGER>(sql_.size())));
   }
 
   QNSuccess Describe(std::vector<QNSqnColumnInfo>& cols) override {
@@ -326,6 +341,12 @@ class OdbcCursor final : public QNSqnLayerCursor {
   static SQLCHAR* Text(std::string& s) { return reinterpret_cast<SQLCHAR*>(s.data()); }
   static SQLCHAR* Arg(const char* s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s)); }
   static SQLSMALLINT Len(const char* s) { return s ? SQL_NTS : 0; }
+
+  QNSuccess Executed(SQLRETURN rc) {
+    QNSuccess s = Answer(d_, rc, SQL_HANDLE_STMT, stmt_);
+    // An update that touched no row is a success.
+    return s.Code() == kQNSqnNoData ? QNSuccess::Ok() : s;
+  }
 
   QNSuccess Statement() {
     if (stmt_) return QNSuccess::Ok();
@@ -467,6 +488,7 @@ class OdbcConnection final : public QNSqnLayerConnection {
     QNSuccess s = Answer(d_, SQLAllocHandle(SQL_HANDLE_DBC, env, &h), SQL_HANDLE_ENV, env);
     if (s.IsFailure()) return s;
     std::string connect = FullConnectString(p);  // never traced: it may hold the password
+    QNOdbcAddStreaming(connect, p.packetRows);
     SetTimeouts(h, p.timeouts, connect);
     SQLSMALLINT outLen = 0;
     const auto started = std::chrono::steady_clock::now();
