@@ -15,6 +15,11 @@ inline constexpr uint32_t kQNQueryVersion = 5;
 // "No such position" answer of the 16-bit position lookups.
 inline constexpr uint16_t kQNNoPosition = 0xFFFF;
 
+// The most requests a query holds. The id counter is stored in two signed
+// bytes and the combination tree numbers two nodes per request before
+// setting the counter past them (2n + 1), so no more can be numbered.
+inline constexpr int kQNMaxQueryRequests = (INT16_MAX - 1) / 2;
+
 // How a request combines with the request before it (also the operator of a
 // combination-tree operator node).
 enum : int32_t {

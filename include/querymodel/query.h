@@ -3,8 +3,9 @@
 // from that chain, the scope of analysis with its drill settings and
 // hierarchies, and the (object, value) filter pairs.
 //
-// Index lookups out of range answer null or 0; allocation failures answer
-// null (kQNNoPosition for the position-returning AddRequest).
+// Index lookups out of range answer null or 0; allocation failures, and
+// adding a request to a query that holds kQNMaxQueryRequests, answer null
+// (kQNNoPosition for the position-returning AddRequest).
 #pragma once
 
 #include <cstdint>

@@ -81,6 +81,7 @@ _QNQuery& _QNQuery::operator=(const _QNQuery& source) {
 }
 
 std::unique_ptr<_QNRequest> _QNQuery::NewRequest() {
+  if (IsFull()) return nullptr;
   auto request = std::make_unique<_QNRequest>(this);
   request->SetId(static_cast<QNNodeId>(++idCounter_));
   request->SetIndex(++requestCounter_);
@@ -89,6 +90,7 @@ std::unique_ptr<_QNRequest> _QNQuery::NewRequest() {
 
 QNRequest* _QNQuery::AddRequest() {
   std::unique_ptr<_QNRequest> request = NewRequest();
+  if (!request) return nullptr;
   request->SetCombineOperator(requests_.IsEmpty() ? kQNCombineFirst : kQNCombineUnion);
   requestIds_.Append(request->GetId());
   treeStale_ = true;
@@ -96,6 +98,7 @@ QNRequest* _QNQuery::AddRequest() {
 }
 
 uint16_t _QNQuery::AddRequest(const QNRequest& request) {
+  if (IsFull()) return kQNNoPosition;
   auto copy = std::make_unique<_QNRequest>(static_cast<const _QNRequest&>(request));
   copy->SetQuery(this);
   copy->SetId(static_cast<QNNodeId>(++idCounter_));
@@ -115,6 +118,7 @@ uint16_t _QNQuery::AddRequest(const QNRequest& request) {
 
 QNRequest* _QNQuery::InsertRequest(int position) {
   std::unique_ptr<_QNRequest> request = NewRequest();
+  if (!request) return nullptr;
   request->SetCombineOperator(requests_.IsEmpty() ? kQNCombineFirst : kQNCombineUnion);
   position = std::clamp(position, 0, requests_.Count());
   requestIds_.Insert(position, request->GetId());
@@ -123,6 +127,7 @@ QNRequest* _QNQuery::InsertRequest(int position) {
 }
 
 QNRequest* _QNQuery::InsertRequestCopy(int position, const QNRequest& request) {
+  if (IsFull()) return nullptr;
   auto copy = std::make_unique<_QNRequest>(static_cast<const _QNRequest&>(request));
   copy->SetQuery(this);
   bool hadRequests = !requests_.IsEmpty();

@@ -72,6 +72,10 @@ QNSuccess _QNQuery::Read(QNArchive& ar) {
   ar.ReadLong(reservedNumber_);
   uint16_t n = 0;
   if (!ar.ReadShortCount(n, kMinRequestBytes)) return ar.Status();
+  if (n > kQNMaxQueryRequests - requests_.Count()) {
+    ar.SetError(kQNArchiveBadValue);
+    return ar.Status();
+  }
   // The requests read take ids 1..n; the stored id counter and the request
   // counter (or its default, for streams without one) come back as they were.
   int16_t storedIdCounter = idCounter_;
@@ -79,6 +83,10 @@ QNSuccess _QNQuery::Read(QNArchive& ar) {
   idCounter_ = 0;
   for (uint16_t k = 0; k < n; ++k) {
     auto* request = static_cast<_QNRequest*>(AddRequest());
+    if (!request) {
+      ar.SetError(kQNArchiveBadValue);
+      return ar.Status();
+    }
     request->SetVersion(version_);
     if (request->Read(ar).IsFailure()) return ar.Status();
   }

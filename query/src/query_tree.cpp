@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "class_reader.h"
+#include "link_rule.h"
 #include "precedence_linker.h"
 #include "query/query.h"
 #include "query/request.h"
@@ -32,9 +33,13 @@ struct TreeLayout {
   }
 };
 
+// A level is a bracket depth, read as the condition links read theirs: a
+// negative one would bind looser than the first request, so that its
+// operator found no parent (and its requests were lost from the tree), and
+// a deeper one than fits would wrap the 16-bit precedence.
 int16_t PrecedenceOf(int32_t op, int16_t level) {
   if (op == kQNCombineFirst) return -1;
-  return static_cast<int16_t>(2 * level + (op == kQNCombineIntersection ? 1 : 0));
+  return static_cast<int16_t>(2 * QNLinkLevel(level) + (op == kQNCombineIntersection ? 1 : 0));
 }
 }  // namespace
 

@@ -60,6 +60,10 @@ TEST_F(CombinationTreeTest, LinkingByPrecedence) {
       {"R1 U R2 U R3", {{kQNCombineUnion, 0}, {kQNCombineUnion, 0}}, "U(R1,U(R2,R3))"},
       {"R1 I R2 U R3", {{kQNCombineIntersection, 0}, {kQNCombineUnion, 0}}, "U(I(R1,R2),R3)"},
       {"R1 M (R2 U R3)", {{kQNCombineMinus, 0}, {kQNCombineUnion, 1}}, "M(R1,U(R2,R3))"},
+      // Levels out of the bracket range read as the nearest depth in it.
+      {"negative level", {{kQNCombineUnion, -2}, {kQNCombineUnion, 0}}, "U(R1,U(R2,R3))"},
+      {"negative level last", {{kQNCombineMinus, 0}, {kQNCombineUnion, -1}}, "M(R1,U(R2,R3))"},
+      {"deepest level", {{kQNCombineMinus, 0}, {kQNCombineIntersection, INT16_MAX}}, "M(R1,I(R2,R3))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,7 +20,8 @@
 //   | 12 | 2      | hierarchy marker: 0 when the mode is 1, else 1 [v>1]     |
 //   | 13 | 2 + .. | filter pairs: count, then per pair 4 object id, s value [v>2] |
 //   | 14 | 4      | request counter [v>3]                                    |
-// Readers accept versions 1 to 5 and refuse others with a failure status;
+// Readers accept versions 1 to 5 and refuse others with a failure status, as
+// they refuse more requests than a query holds (kQNMaxQueryRequests);
 // what a version lacks keeps its constructed default; after reading the
 // version is 5. Writing builds the whole form before the target gets any of
 // it: a target that refuses bytes gets none, and Write answers failure.
@@ -152,7 +153,9 @@ class _QNQuery : public QNQuery {
   void DeleteRequestOfNode(QNNodeId id, bool operatorNode);
 
  private:
+  // Null when the query already holds kQNMaxQueryRequests requests.
   [[nodiscard]] std::unique_ptr<_QNRequest> NewRequest();
+  [[nodiscard]] bool IsFull() const { return requests_.Count() >= kQNMaxQueryRequests; }
   void ClearTree();
   QNSuccess WriteFields(QNArchive& ar) const;
   // Removes request i without marking the tree for a rebuild (the tree's
