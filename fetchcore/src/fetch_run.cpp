@@ -5,15 +5,30 @@
 
 #include "engine.h"
 #include "fetchcore/texts.h"
+#include "settingslib/settings.h"
 #include "utilkit/batchmode.h"
 
 namespace {
+
+// Rows per packet unless the settings ("Fetch", "PacketRows") say otherwise,
+// and the most the middleware accepts.
+constexpr uint32_t kDefaultPacketRows = 1000;
+constexpr uint32_t kMostPacketRows = 1000000;
 
 // The smaller of two limits, 0 counting as none on either side.
 uint32_t SmallerLimit(uint32_t a, uint32_t b) {
   if (a == 0) return b;
   if (b == 0) return a;
   return std::min(a, b);
+}
+
+// The packet setting: a value that is no number or below 1 keeps the default,
+// one above the middleware's bound is taken at that bound.
+uint32_t PacketRowsSetting() {
+  int32_t rows = 0;
+  if (QNPrf_GetRootSection().SubSection("Fetch").GetNumber("PacketRows", rows).IsFailure() || rows < 1)
+    return kDefaultPacketRows;
+  return std::min(static_cast<uint32_t>(rows), kMostPacketRows);
 }
 
 }  // namespace
@@ -61,7 +76,10 @@ QNSuccess QNDataAccessBase::RunPasses(uint32_t maxRows, RunState& run) {
   int32_t n = GetPassCount();
   run.passes = n < 2 ? 1 : n;
   drain_ = true;
-  (void)SetPacketSize(maxRows / static_cast<uint32_t>(run.passes));  // a driver may refuse; nothing depends on it
+  // A packet holds the rows of a pass, but never more than the packet
+  // setting: buffers are sized by the packet, not by the row limit.
+  const uint32_t perPass = maxRows / static_cast<uint32_t>(run.passes);
+  (void)SetPacketSize(SmallerLimit(perPass, PacketRowsSetting()));  // a driver may refuse; nothing depends on it
 
   QNSuccess s = QNSuccess::Ok();
   for (;;) {

@@ -41,10 +41,10 @@ TEST(FetchLimits, RowLimitsPassesAndPartialResults) {
        .rowCount = 300, .perSet = 100, .partial = true, .fetches = 12, .toldPacketSize = 100},
       // No limit and not configured: everything fetched, nothing stored.
       {.what = "fetch without storing", .passes = 1, .maxRows = 0, .rowsPerFetch = 100, .configured = false,
-       .keepOpen = false, .rowCount = 0, .perSet = 0, .partial = false, .fetches = 4, .toldPacketSize = 0},
+       .keepOpen = false, .rowCount = 0, .perSet = 0, .partial = false, .fetches = 4, .toldPacketSize = 1000},
       // No limit and configured: described, not fetched.
       {.what = "describe only", .passes = 1, .maxRows = 0, .rowsPerFetch = 100, .configured = true, .keepOpen = false,
-       .rowCount = 0, .perSet = 0, .partial = false, .fetches = 0, .toldPacketSize = 0},
+       .rowCount = 0, .perSet = 0, .partial = false, .fetches = 0, .toldPacketSize = 1000},
       // A driver that keeps its connection stops fetching at the limit.
       {.what = "no drain", .passes = 1, .maxRows = 100, .rowsPerFetch = 30, .configured = false, .keepOpen = true,
        .rowCount = 100, .perSet = 100, .partial = true, .fetches = 4, .toldPacketSize = 100},

@@ -185,6 +185,10 @@ QNSuccess QNTestSqlAccess::BindColumn(int column, void* buffer, int32_t* indicat
 
 QNSuccess QNTestSqlAccess::SetPacketSize(uint32_t rows) {
   toldPacketSize = rows;
+  if (!followToldPacketSize_ || rows == 0) return QNSuccess::Ok();
+  if (!connection_ || connection_->SetOption(kQNSqnOptionRowsPerFetch, std::to_string(rows)).IsFailure())
+    return QNSuccess::Fail();
+  SetDriverPacketSize(rows);
   return QNSuccess::Ok();
 }
 

@@ -25,6 +25,9 @@ class QNTestSqlAccess : public QNDataAccessBase {
   void SetRowsPerFetch(uint32_t rows) { rowsPerFetch_ = rows; }
   // Leave the run open after Execute(..., keepOpen 1).
   void KeepOpenWhenAsked(bool on) { keepOpen_ = on; }
+  // Fetch packets of the size the engine tells (as a real driver does)
+  // instead of rowsPerFetch.
+  void FollowToldPacketSize(bool on) { followToldPacketSize_ = on; }
 
   // Called before each packet with its number within the result set (from 1).
   std::function<void(uint32_t packet)> beforeFetch;
@@ -69,6 +72,7 @@ class QNTestSqlAccess : public QNDataAccessBase {
   std::vector<std::vector<std::string>> passes_;
   uint32_t rowsPerFetch_;
   bool keepOpen_ = false;
+  bool followToldPacketSize_ = false;
   size_t pass_ = 0;
   size_t next_ = 0;          // the next statement of the pass
   bool onStatement_ = false; // a statement ran and may have further result sets
