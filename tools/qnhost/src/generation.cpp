@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "universe_loading.h"
@@ -50,13 +51,21 @@ bool QNHostLoadAndGenerate(const char* command, const char* universePath, const 
 }
 
 // The statements of a tree: one per leaf of its JOIN and SYNCHRO nodes
-// (their results are combined by the data provider), else the root's.
+// (their results are combined by the data provider), else the root's. The
+// leaves come left to right; the walk keeps its pending nodes on the heap,
+// as a combination of many requests makes the tree as deep as it is long.
 void QNHostCollectStatements(_QNGenSelect& node, std::vector<QNString>& out) {
-  if (node.GetChildCount() == 0) {
-    out.push_back(node.GetSQL());
-    return;
+  std::vector<_QNGenSelect*> pending{&node};
+  while (!pending.empty()) {
+    _QNGenSelect* next = pending.back();
+    pending.pop_back();
+    if (next->GetChildCount() == 0) {
+      out.push_back(next->GetSQL());
+      continue;
+    }
+    for (int i = next->GetChildCount(); i-- > 0;)
+      if (_QNGenSelect* child = next->GetChild(i)) pending.push_back(child);
   }
-  for (int i = 0; i < node.GetChildCount(); ++i) QNHostCollectStatements(*node.GetChild(i), out);
 }
 
 bool QNHostParseQueryArgs(std::span<char*> args, bool allowTrace, QNHostQueryArgs& out, std::string& error) {
