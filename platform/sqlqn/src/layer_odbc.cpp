@@ -216,6 +216,8 @@ class OdbcCursor final : public QNSqnLayerCursor {
   QNSuccess Execute() override {
     if (!stmt_) return d_.Error("no statement is prepared", "HY010");
     bindingsValid_ = false;
+    // A prepared statement runs again over the result set of its last run.
+    SQLFreeStmt(stmt_, SQL_CLOSE);
     return Executed(SQLExecute(stmt_));
   }
 
@@ -226,6 +228,7 @@ class OdbcCursor final : public QNSqnLayerCursor {
     if (s.IsFailure()) return s;
     sql_.assign(sql);
     bindingsValid_ = false;
+    SQLFreeStmt(stmt_, SQL_CLOSE);
     return Executed(SQLExecDirect(stmt_, Text(sql_), static_cast<SQLINTEGER>(sql_.size())));
   }
 

@@ -44,12 +44,14 @@ void QNTestOdbcConfigure(const std::filesystem::path& sqliteFile) {
                                   << "\nDatabase=" << ValueOr(pg, "dbname", "qn_test")
                                   << "\nUseDeclareFetch=1\nFetch=16\n\n"
                                   << "[qn_sqlite]\nDriver=QNSQLite3\nDatabase=" << sqliteFile.string() << "\n";
+  // Set before any driver is loaded: the configuration library a driver
+  // brings keeps the folder it first finds.
+  setenv("ODBCSYSINI", dir.c_str(), 1);
+  setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
   // The driver manager unloads a driver with its last connection; kept
   // loaded, the leak checker can still name the driver's own leaks (which
   // the suppressions cover) at exit.
   for (const char* driver : {kPgDriver, kSqliteDriver}) dlopen(driver, RTLD_NOW | RTLD_NODELETE);
-  setenv("ODBCSYSINI", dir.c_str(), 1);
-  setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
 }
 
 std::string QNTestPg::Login() const { return password.empty() ? user : user + "/" + password; }
