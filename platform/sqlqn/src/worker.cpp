@@ -1,58 +1,44 @@
 // The cursor's worker thread: one persistent thread per cursor, started on
 // the first job, handed jobs through a mutex and two condition variables.
+// Notifications are sent after the lock is released, so that the woken side
+// does not wake only to block on the mutex again.
 #include "worker.h"
 
 #include "sqlqn/sqlqn.h"
-
-namespace {
-
-// How long each side spins before it sleeps: about the time one packet takes.
-constexpr auto kSpin = std::chrono::microseconds(200);
-
-template <typename Ready>
-bool Spin(Ready ready) {
-  const auto end = std::chrono::steady_clock::now() + kSpin;
-  do {
-    for (int i = 0; i < 64; ++i)
-      if (ready()) return true;
-    std::this_thread::yield();
-  } while (std::chrono::steady_clock::now() < end);
-  return ready();
-}
-
-}  // namespace
 
 QNSqnWorker::~QNSqnWorker() {
   {
     std::lock_guard<std::mutex> g(lock_);
     stop_ = true;
   }
-  wake_.notify_all();
+  handed_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
 void QNSqnWorker::Loop() {
   std::unique_lock<std::mutex> g(lock_);
   for (;;) {
-    if (!hasWork_.load(std::memory_order_acquire)) {
-      g.unlock();
-      Spin([this] { return hasWork_.load(std::memory_order_acquire); });
-      g.lock();
-    }
-    wake_.wait(g, [this] { return stop_ || (work_ && !running_); });
-    if (stop_ && !work_) return;
-    running_ = true;
-    hasWork_.store(false, std::memory_order_release);
+    handed_.wait(g, [this] { return stop_ || work_; });
+    // A job handed over before the stop still runs: its caller waits for it.
+    if (!work_) return;
     auto work = std::move(work_);
-    g.unlock();
-    QNSuccess r = work();
-    g.lock();
     work_ = nullptr;
-    running_ = false;
+    g.unlock();
+    const QNSuccess r = work();
+    work = nullptr;  // whatever the job holds goes before it is reported done
+    g.lock();
     result_ = r;
-    finished_.store(true, std::memory_order_release);
-    done_.notify_all();
+    done_ = true;
+    g.unlock();
+    finished_.notify_all();
+    g.lock();
   }
+}
+
+QNSuccess QNSqnWorker::Collect() {
+  pending_ = Job::None;
+  done_ = false;
+  return result_;
 }
 
 QNSuccess QNSqnWorker::Run(Job kind, std::function<QNSuccess()> work, std::chrono::milliseconds slice) {
@@ -61,18 +47,14 @@ QNSuccess QNSqnWorker::Run(Job kind, std::function<QNSuccess()> work, std::chron
   if (pending_ == Job::None) {
     if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
     pending_ = kind;
-    finished_ = false;
+    done_ = false;
     work_ = std::move(work);
-    hasWork_.store(true, std::memory_order_release);
-    wake_.notify_one();
     g.unlock();
-    Spin([this] { return finished_.load(std::memory_order_acquire); });
+    handed_.notify_one();
     g.lock();
   }
-  if (!done_.wait_for(g, slice, [this] { return finished_.load(); })) return QNSuccess::Fail(kQNSqnRunning);
-  pending_ = Job::None;
-  finished_ = false;
-  return result_;
+  if (!finished_.wait_for(g, slice, [this] { return done_; })) return QNSuccess::Fail(kQNSqnRunning);
+  return Collect();
 }
 
 QNSqnWorker::Job QNSqnWorker::Pending() const {
@@ -83,7 +65,6 @@ QNSqnWorker::Job QNSqnWorker::Pending() const {
 void QNSqnWorker::Drain() {
   std::unique_lock<std::mutex> g(lock_);
   if (pending_ == Job::None) return;
-  done_.wait(g, [this] { return finished_.load(); });
-  pending_ = Job::None;
-  finished_ = false;
+  finished_.wait(g, [this] { return done_; });
+  (void)Collect();
 }

@@ -3,7 +3,6 @@
 // one poll slice and can be cancelled from the caller's side.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -23,7 +22,9 @@ class QNSqnWorker {
   QNSqnWorker& operator=(const QNSqnWorker&) = delete;
 
   // Starts `work` unless a job of this kind is already pending, then waits at
-  // most `slice` for it; answers its status, or Fail(kQNSqnRunning).
+  // most `slice` for it; answers its status, or Fail(kQNSqnRunning). A job is
+  // a whole operation (a fetch fills a whole packet), so that the hand-off is
+  // paid once per call, not once per row.
   QNSuccess Run(Job kind, std::function<QNSuccess()> work, std::chrono::milliseconds slice);
   // The kind of the job started and not yet collected (None when idle).
   [[nodiscard]] Job Pending() const;
@@ -33,19 +34,18 @@ class QNSqnWorker {
 
  private:
   void Loop();
+  // Collects the answer of the finished job; the lock is held.
+  QNSuccess Collect();
 
+  // Both sides only ever block on the condition variables: no spinning, so
+  // the CPU time of a fetch stays close to its wall time.
   mutable std::mutex lock_;
-  std::condition_variable wake_;  // a job was handed over, or stop
-  std::condition_variable done_;  // the job finished
+  std::condition_variable handed_;    // a job was handed over, or stop
+  std::condition_variable finished_;  // the job finished
   std::thread thread_;
-  std::function<QNSuccess()> work_;
+  std::function<QNSuccess()> work_;   // the job not yet taken by the thread
   Job pending_ = Job::None;
-  bool running_ = false;  // the worker holds work_
-  // Set under the lock, also read without it: both sides spin on them for a
-  // short while before sleeping, which saves two thread wake-ups per packet
-  // (speed only; the condition variables keep it correct).
-  std::atomic<bool> finished_{false};
-  std::atomic<bool> hasWork_{false};
+  bool done_ = false;                 // the pending job finished; result_ holds its answer
   bool stop_ = false;
   QNSuccess result_;
 };
