@@ -42,11 +42,22 @@ _QNReqConditionPart& _QNReqConditionPart::operator=(const _QNReqConditionPart& s
     elements_[id] = std::make_unique<_QNReqConditionElement>(this, *element);
   BuildWorkingTree();
   BuildConditionsFromItems();
+  // A source whose conditions stand in its flat list only (no tree was built
+  // from it) gives the copy copies of that list, and the copy builds both
+  // trees from their links, so that no condition is lost.
+  if (conditions_.empty() && source.items_.empty() && !source.conditions_.empty()) {
+    for (const _QNReqCondition* condition : source.conditions_)
+      conditions_.push_back(AdoptCondition(std::make_unique<_QNReqCondition>(*condition)));
+    BuildItemsFromLinks();
+    BuildElementsFromItems();
+  }
   return *this;
 }
 
 std::unique_ptr<_QNReqConditionPart> _QNReqConditionPart::CloneFor(QNRequest* owner) const {
-  const_cast<_QNReqConditionPart*>(this)->BuildConditionsFromItems();
+  // The saved conditions follow the working tree when there is one; without
+  // one, bringing them up to date would empty the source's flat list.
+  if (!items_.empty()) const_cast<_QNReqConditionPart*>(this)->BuildConditionsFromItems();
   auto copy = std::make_unique<_QNReqConditionPart>(owner);
   *copy = *this;
   return copy;

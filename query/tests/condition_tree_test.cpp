@@ -101,6 +101,32 @@ TEST_F(ConditionTreeTest, PrecedenceLinking) {
   }
 }
 
+// Conditions added to the flat list with no tree built from it: copying the
+// request leaves the source's list as it was, and the copy holds the same
+// conditions in all three forms.
+TEST_F(ConditionTreeTest, CopyingAFlatListOnlyKeepsTheSourceAndBuildsTheCopysTrees) {
+  for (int32_t id : {1, 2, 3}) part_.AddCondition()->SetObjectId(id, 0);
+  part_.GetCondition(1, kQNConditionsSaved)->SetLink(kQNLinkAnd);
+  part_.GetCondition(2, kQNConditionsSaved)->SetLink(kQNLinkOr);
+  std::vector<QNReqCondition*> before;
+  for (int i = 0; i < 3; ++i) before.push_back(part_.GetCondition(i, kQNConditionsSaved));
+
+  _QNRequest copy(request_);
+
+  ASSERT_EQ(part_.GetConditionCount(kQNConditionsSaved), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(part_.GetCondition(i, kQNConditionsSaved), before[static_cast<size_t>(i)]);
+  EXPECT_EQ(part_.GetCondition(2, kQNConditionsSaved)->GetLink(), kQNLinkOr);
+
+  _QNReqConditionPart& copied = *copy.ConditionPart();
+  ASSERT_EQ(copied.GetConditionCount(kQNConditionsSaved), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(copied.GetCondition(i, kQNConditionsSaved), before[static_cast<size_t>(i)]);
+    EXPECT_EQ(copied.GetCondition(i, kQNConditionsSaved)->GetObjectId(), i + 1);
+  }
+  EXPECT_EQ(ItemText(copied.RootItem()), "OR(AND(A,B),C)");
+  EXPECT_EQ(ElementText(copied.RootElement()), "OR(AND(A,B),C)");
+}
+
 TEST_F(ConditionTreeTest, RemovingChildrenOfTheSavedTree) {
   // Root with two leaves: one stays.
   auto* a = AddLeaf(part_, root_, 1);
