@@ -3,10 +3,12 @@
 // each with a header line of the driver's column names; a statement with
 // several result sets names each on standard error before its rows. Long
 // fetches report their progress on standard error.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -46,55 +48,72 @@ QNSuccess Poll(Op op) {
 // shortest form that reads back to the same double.
 bool IsFloatingType(int16_t type) { return type == kQNSqlReal || type == kQNSqlDouble || type == kQNSqlFloat; }
 
-void WriteCell(const std::string& text, bool floating, QNHostTableWriter& writer) {
+void WriteCell(std::string_view text, bool floating, QNHostTableWriter& writer) {
   if (floating) {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc() && end == text.data() + text.size()) {
-      writer.Cell(QNHostNumberText(value));
+      writer.Number(value);
       return;
     }
   }
   writer.Cell(text);
 }
 
-// Prints one result set; every value is read as text, chunk by chunk.
-bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHostOutputOptions& output,
-                    QNHostTableWriter& writer, long& total) {
-  int16_t count = 0;
-  if (cursor->GetColumnCount(count).IsFailure()) {
-    PrintErrors("describe", connection, cursor);
-    return false;
-  }
-  if (count == 0) return true;
-  std::vector<std::string> names;
-  std::vector<bool> floating;
-  for (int i = 1; i <= count; ++i) {
-    QNString name;
-    int16_t type = 0, scale = 0, nullable = 0;
-    int32_t size = 0;
-    if (cursor->DescribeColumn(i, name, type, size, scale, nullable).IsFailure()) {
-      PrintErrors("describe", connection, cursor);
-      return false;
-    }
-    names.push_back(name.str());
-    floating.push_back(IsFloatingType(type));
-  }
-  if (output.header) writer.Header(names);
+// Result sets are read in packets with every column bound as text. A column
+// whose values may be long (no length, or one too large to bind) makes the
+// set be read row by row instead, each value whole in chunks.
+constexpr int32_t kBoundTextMinimum = 256;     // SQLite keeps values longer than a declared size
+constexpr int32_t kBoundTextMost = 8192;
+constexpr int32_t kBytesPerCharacter = 4;      // UTF-8
+constexpr int32_t kPacketRowsMost = 1000;
+constexpr size_t kPacketBytesMost = size_t{16} << 20;
+
+struct ColumnPlan {
+  std::string name;
+  bool floating = false;
+  int32_t width = 0;  // bytes bound per value, 0 for a long column
+};
+
+// The bound width of a column's text form, 0 when it must be read whole.
+int32_t TextWidth(int16_t type, int32_t size) {
+  if (type == kQNSqlLongVarChar || type == kQNSqlLongVarBinary || size <= 0) return 0;
+  const bool binary = type == kQNSqlBinary || type == kQNSqlVarBinary;
+  // Binary values reach the text form in hexadecimal, two digits a byte.
+  const int64_t chars = static_cast<int64_t>(size) * (binary ? 2 : kBytesPerCharacter);
+  if (chars >= kBoundTextMost) return 0;
+  return std::max<int32_t>(kBoundTextMinimum, static_cast<int32_t>(chars) + 1);
+}
+
+// Ends the progress line of a long fetch.
+void EndProgress(long total) {
+  if (total >= 10000) std::fprintf(stderr, "\r%ld rows fetched\n", total);
+}
+
+// The buffers of one result set read in packets; they stay bound until the
+// cursor is closed, so they live as long as the command.
+struct PacketBuffers {
+  std::vector<std::unique_ptr<char[]>> values;
+  std::vector<std::unique_ptr<int32_t[]>> indicators;
+};
+
+bool PrintRowByRow(QNSqnCursor* cursor, QNSqnConnection* connection, const std::vector<ColumnPlan>& columns,
+                   QNHostTableWriter& writer, long& total) {
   if (cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsFailure()) {
     PrintErrors("fetch", connection, cursor);
     return false;
   }
   int32_t rows = 0;
   QNSuccess s;
+  std::string value;
   while ((s = Poll([&] { return cursor->Fetch(rows); })).IsSuccess()) {
-    for (int i = 1; i <= count; ++i) {
+    for (size_t c = 0; c < columns.size(); ++c) {
       char chunk[4096];
       int32_t length = 0;
-      std::string value;
+      value.clear();
       bool null = false;
       QNSuccess d;
-      while ((d = cursor->GetData(i, kQNBindText, chunk, sizeof chunk, length)).IsSuccess()) {
+      while ((d = cursor->GetData(static_cast<int>(c + 1), kQNBindText, chunk, sizeof chunk, length)).IsSuccess()) {
         if (length == kQNSqnNull || length == kQNSqnUnavailable) {
           null = true;
           break;
@@ -109,17 +128,112 @@ bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHo
       if (null)
         writer.NullCell();
       else
-        WriteCell(value, floating[static_cast<size_t>(i - 1)], writer);
+        WriteCell(value, columns[c].floating, writer);
     }
     writer.EndRow();
     if (++total % 10000 == 0) std::fprintf(stderr, "\r%ld rows fetched", total);
   }
-  if (total >= 10000) std::fprintf(stderr, "\r%ld rows fetched\n", total);
+  EndProgress(total);
   if (s.Code() != kQNSqnNoData) {
     PrintErrors("fetch", connection, cursor);
     return false;
   }
   return true;
+}
+
+bool PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std::vector<ColumnPlan>& columns,
+                    QNHostTableWriter& writer, long& total, std::vector<PacketBuffers>& kept) {
+  size_t rowBytes = 0;
+  for (const ColumnPlan& c : columns) rowBytes += static_cast<size_t>(c.width) + sizeof(int32_t);
+  const auto packet = static_cast<int32_t>(
+      std::clamp<size_t>(kPacketBytesMost / rowBytes, 1, static_cast<size_t>(kPacketRowsMost)));
+  if (connection->SetOption(kQNSqnOptionRowsPerFetch, std::to_string(packet)).IsFailure() ||
+      cursor->SetOption(kQNSqnOptionOneRowPerFetch, "0").IsFailure()) {
+    PrintErrors("fetch", connection, cursor);
+    return false;
+  }
+  PacketBuffers& buffers = kept.emplace_back();
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const auto rows = static_cast<size_t>(packet);
+    buffers.values.push_back(std::make_unique<char[]>(rows * static_cast<size_t>(columns[c].width)));
+    buffers.indicators.push_back(std::make_unique<int32_t[]>(rows));
+    if (cursor->BindColumn(static_cast<int>(c + 1), kQNBindText, buffers.values[c].get(), columns[c].width,
+                           buffers.indicators[c].get())
+            .IsFailure()) {
+      PrintErrors("bind", connection, cursor);
+      return false;
+    }
+  }
+  int32_t rows = 0;
+  QNSuccess s;
+  for (;;) {
+    s = Poll([&] { return cursor->Fetch(rows); });
+    if (s.IsFailure() && s.Code() != kQNSqnNoData) break;
+    for (int32_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < columns.size(); ++c) {
+        const int32_t length = buffers.indicators[c][r];
+        if (length == kQNSqnNull || length == kQNSqnUnavailable) {
+          writer.NullCell();
+          continue;
+        }
+        const int32_t width = columns[c].width;
+        if (length < 0 || length >= width) {
+          // A value cut to the bound width cannot be read again: say so
+          // rather than print part of it.
+          (void)writer.Flush();
+          std::fprintf(stderr,
+                       "qnhost query: a value of column \"%s\" is longer than %d bytes, more than its declared "
+                       "size lets through; cast the column to a type without a length to print it whole\n",
+                       columns[c].name.c_str(), width - 1);
+          return false;
+        }
+        const char* cell = buffers.values[c].get() + static_cast<ptrdiff_t>(r) * width;
+        // The text ends at its first zero, as it does when read in chunks.
+        WriteCell(std::string_view(cell, strnlen(cell, static_cast<size_t>(length))), columns[c].floating, writer);
+      }
+      writer.EndRow();
+      if (++total % 10000 == 0) std::fprintf(stderr, "\r%ld rows fetched", total);
+    }
+    if (s.IsFailure()) break;
+  }
+  EndProgress(total);
+  if (s.Code() != kQNSqnNoData) {
+    PrintErrors("fetch", connection, cursor);
+    return false;
+  }
+  return true;
+}
+
+// Prints one result set, in packets unless a column may hold long values.
+bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHostOutputOptions& output,
+                    QNHostTableWriter& writer, long& total, std::vector<PacketBuffers>& kept) {
+  int16_t count = 0;
+  if (cursor->GetColumnCount(count).IsFailure()) {
+    PrintErrors("describe", connection, cursor);
+    return false;
+  }
+  if (count == 0) return true;
+  std::vector<ColumnPlan> columns;
+  std::vector<std::string> names;
+  bool inPackets = true;
+  for (int i = 1; i <= count; ++i) {
+    QNString name;
+    int16_t type = 0, scale = 0, nullable = 0;
+    int32_t size = 0;
+    if (cursor->DescribeColumn(i, name, type, size, scale, nullable).IsFailure()) {
+      PrintErrors("describe", connection, cursor);
+      return false;
+    }
+    ColumnPlan& c = columns.emplace_back();
+    c.name = name.str();
+    c.floating = IsFloatingType(type);
+    c.width = TextWidth(type, size);
+    if (c.width == 0) inPackets = false;
+    names.push_back(c.name);
+  }
+  if (output.header) writer.Header(names);
+  return inPackets ? PrintInPackets(cursor, connection, columns, writer, total, kept)
+                   : PrintRowByRow(cursor, connection, columns, writer, total);
 }
 
 int RunQuery(std::span<char*> given) {
@@ -161,6 +275,7 @@ int RunQuery(std::span<char*> given) {
       PrintErrors("connect", connection, nullptr);
     } else if (service.OpenCursor(cursor, connection).IsSuccess()) {
       long total = 0;
+      std::vector<PacketBuffers> kept;  // declared before the writer: bound until the cursor closes
       QNHostTableWriter writer(stdout, output.format);
       int resultSet = 0;
       QNSuccess s = Poll([&] { return cursor->ExecuteDirect(args[2]); });
@@ -174,7 +289,7 @@ int RunQuery(std::span<char*> given) {
             if (!writer.Flush()) break;
             std::fprintf(stderr, "qnhost query: result set %d\n", resultSet);
           }
-          ok = PrintResultSet(cursor, connection, output, writer, total);
+          ok = PrintResultSet(cursor, connection, output, writer, total, kept);
           if (!ok) break;
           const QNSuccess next = Poll([&] { return cursor->NextResult(); });
           if (next.IsSuccess()) continue;

@@ -13,7 +13,9 @@
 // turned off.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,18 +25,21 @@ enum class QNHostFormat { kTsv, kCsv };
 // "tsv" or "csv", without regard to case; false for any other name.
 [[nodiscard]] bool QNHostParseFormat(std::string_view name, QNHostFormat& out);
 
-// Writes one table, row by row, into a stream. Rows are gathered into a
-// buffer and written in large blocks: printing a million rows is about
-// the cost of formatting them.
+// Writes one table, row by row, into a stream. Every cell is escaped or
+// formatted straight into one output buffer, which reaches the stream in
+// large writes: printing a million rows is about the cost of formatting them.
 class QNHostTableWriter {
  public:
-  QNHostTableWriter(std::FILE* out, QNHostFormat format) : out_(out), format_(format) {}
+  QNHostTableWriter(std::FILE* out, QNHostFormat format);
   ~QNHostTableWriter() { (void)Flush(); }
   QNHostTableWriter(const QNHostTableWriter&) = delete;
   QNHostTableWriter& operator=(const QNHostTableWriter&) = delete;
 
   void Header(const std::vector<std::string>& names);
   void Cell(std::string_view text);
+  // A number in the shortest form that reads back to the same double.
+  void Number(double value);
+  void Integer(int64_t value);
   void NullCell();
   void EndRow();
   // False when the stream refused bytes (a full disk, a closed pipe).
@@ -42,10 +47,25 @@ class QNHostTableWriter {
 
  private:
   void Separate();
+  void Append(const char* data, size_t size);
+  void Append(char c) {
+    if (used_ == kBufferBytes) WriteOut();
+    buffer_[used_++] = c;
+  }
+  // Room for `size` more bytes (at most kRoomBytes) at the end of the buffer.
+  char* Room(size_t size);
+  void AppendTsv(std::string_view text);
+  void AppendCsv(std::string_view text);
+  // Hands the buffer to the stream (no flush of the stream itself).
+  void WriteOut();
+
+  static constexpr size_t kBufferBytes = size_t{1} << 20;
+  static constexpr size_t kRoomBytes = 64;
 
   std::FILE* out_;
   QNHostFormat format_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   bool rowStarted_ = false;
   bool failed_ = false;
 };

@@ -1,38 +1,69 @@
 // Printing local database tables (table_printer.h).
 #include "table_printer.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "localstore/value.h"
 
 namespace {
 
-std::string DateText(int32_t days) {
+// Dates and times are written into a small array on the stack: no text is
+// allocated per value.
+constexpr size_t kDateTimeChars = 48;
+
+// Two digits of a value below 100.
+char* TwoDigits(char* at, unsigned value) {
+  at[0] = static_cast<char>('0' + value / 10 % 10);
+  at[1] = static_cast<char>('0' + value % 10);
+  return at + 2;
+}
+
+char* DateText(int32_t days, char* at, char* end) {
   int year = 0;
   unsigned month = 0, day = 0;
   QNLSCivilFromDays(days, year, month, day);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
-  return text;
+  constexpr int kLastFourDigitYear = 9999;
+  if (year < 0 || year > kLastFourDigitYear) {
+    // Outside four digits the printf form is the one kept (a sign, more digits).
+    const int n = std::snprintf(at, static_cast<size_t>(end - at), "%04d-%02u-%02u", year, month, day);
+    return n < 0 ? at : at + std::min<ptrdiff_t>(n, end - at - 1);
+  }
+  at = TwoDigits(at, static_cast<unsigned>(year) / 100);
+  at = TwoDigits(at, static_cast<unsigned>(year) % 100);
+  *at++ = '-';
+  at = TwoDigits(at, month);
+  *at++ = '-';
+  return TwoDigits(at, day);
 }
 
-std::string TimeText(int32_t seconds) {
+char* TimeText(int32_t seconds, char* at) {
   constexpr int64_t kDay = 86400;
   const int64_t s = ((static_cast<int64_t>(seconds) % kDay) + kDay) % kDay;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60),
-                static_cast<int>(s % 60));
-  return text;
+  at = TwoDigits(at, static_cast<unsigned>(s / 3600));
+  *at++ = ':';
+  at = TwoDigits(at, static_cast<unsigned>(s / 60 % 60));
+  *at++ = ':';
+  return TwoDigits(at, static_cast<unsigned>(s % 60));
 }
 
 void WriteValue(const QNLSValue& value, QNHostTableWriter& writer) {
+  char text[kDateTimeChars];
+  char* const end = text + sizeof text;
   switch (value.Type()) {
-    case kQNLSNumber: writer.Cell(QNHostNumberText(value.AsNumber())); break;
-    case kQNLSInteger: writer.Cell(std::to_string(value.AsInteger())); break;
+    case kQNLSNumber: writer.Number(value.AsNumber()); break;
+    case kQNLSInteger: writer.Integer(value.AsInteger()); break;
     case kQNLSBoolean: writer.Cell(value.AsBoolean() ? "1" : "0"); break;
-    case kQNLSDate: writer.Cell(DateText(value.DateDays())); break;
-    case kQNLSTime: writer.Cell(TimeText(value.TimeSeconds())); break;
-    case kQNLSDateTime: writer.Cell(DateText(value.DateDays()) + "T" + TimeText(value.TimeSeconds())); break;
+    case kQNLSDate: writer.Cell(std::string_view(text, static_cast<size_t>(DateText(value.DateDays(), text, end) - text))); break;
+    case kQNLSTime: writer.Cell(std::string_view(text, static_cast<size_t>(TimeText(value.TimeSeconds(), text) - text))); break;
+    case kQNLSDateTime: {
+      char* at = DateText(value.DateDays(), text, end);
+      *at++ = 'T';
+      at = TimeText(value.TimeSeconds(), at);
+      writer.Cell(std::string_view(text, static_cast<size_t>(at - text)));
+      break;
+    }
     case kQNLSText: case kQNLSLongValue: writer.Cell(value.AsText().view()); break;
     default: writer.NullCell(); break;  // no value: null, or not available
   }

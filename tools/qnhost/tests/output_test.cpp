@@ -133,6 +133,44 @@ TEST(QNHostOutput, NumbersInTheShortestFormThatReadsBack) {
   }
 }
 
+TEST(QNHostOutput, NumbersAndIntegersGoStraightIntoTheRow) {
+  for (QNHostFormat format : {QNHostFormat::kTsv, QNHostFormat::kCsv}) {
+    Captured out;
+    {
+      QNHostTableWriter writer(out.File(), format);
+      writer.Number(0.1 + 0.2);
+      writer.Integer(INT64_MIN);
+      writer.Number(-1e300);
+      writer.Integer(0);
+      writer.EndRow();
+      EXPECT_TRUE(writer.Flush());
+    }
+    const char* sep = format == QNHostFormat::kCsv ? "," : "\t";
+    const char* end = format == QNHostFormat::kCsv ? "\r\n" : "\n";
+    EXPECT_EQ(out.Text(), std::string("0.30000000000000004") + sep + "-9223372036854775808" + sep + "-1e+300" + sep +
+                              "0" + end);
+  }
+}
+
+TEST(QNHostOutput, ACellLargerThanTheBufferArrivesWholeAndEscaped) {
+  // Several megabytes with escapes and quotes spread through them.
+  std::string big;
+  for (int i = 0; i < 300000; ++i) big += "abc\t\"de\\fgh";
+  std::string tsv = "x\t";
+  std::string csv = "x,\"";
+  for (char c : big) {
+    if (c == '\t') tsv += "\\t";
+    else if (c == '\\') tsv += "\\\\";
+    else tsv += c;
+    if (c == '"') csv += '"';
+    csv += c;
+  }
+  tsv += "\n";
+  csv += "\"\r\n";
+  EXPECT_EQ(Write(QNHostFormat::kTsv, {}, {{"x", big.c_str()}}), tsv);
+  EXPECT_EQ(Write(QNHostFormat::kCsv, {}, {{"x", big.c_str()}}), csv);
+}
+
 TEST(QNHostOptions, FormatsAreNamedWithoutRegardToCase) {
   QNHostFormat f = QNHostFormat::kTsv;
   EXPECT_TRUE(QNHostParseFormat("CSV", f));
