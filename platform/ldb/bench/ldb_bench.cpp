@@ -79,6 +79,35 @@ void BM_StorePackets(benchmark::State& state) {
 }
 BENCHMARK(BM_StorePackets)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// The same packets into a table whose columns keep their capacity between
+// rounds: the decoding and appending alone, without the page faults of
+// fresh memory that dominate BM_StorePackets.
+void BM_StorePacketsWarm(benchmark::State& state) {
+  const Packets p;
+  const size_t rows = static_cast<size_t>(state.range(0));
+  QNLSTable t("R");
+  const int32_t types[4] = {kQNLSColInteger, kQNLSColNumber, kQNLSColDate, kQNLSColText};
+  for (int c = 0; c < kColumns; ++c) {
+    if (t.AddColumn(QNString::Format("R.c%d", c), types[c % 4]).IsFailure()) {
+      state.SkipWithError("the table's columns could not be added");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    t.ClearRows();
+    for (size_t done = 0; done < rows; done += kPacket) {
+      if (t.StorePacket(p.columns, kPacket).IsFailure()) {
+        state.SkipWithError("a packet could not be stored");
+        return;
+      }
+    }
+    benchmark::DoNotOptimize(t.RowCount());
+  }
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(rows) * kColumns * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StorePacketsWarm)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 struct One : QNVKTableSource {
   const QNLSTable* t;
   const QNLSTable* FindTable(std::string_view) override { return t; }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "cell_forms.h"
+
 bool QNLSIsColumnType(int32_t type) { return type >= kQNLSColInteger && type <= kQNLSColDecimal; }
 
 QNLSColumn::Storage QNLSColumn::StorageOf(int32_t type) {
@@ -57,9 +59,7 @@ void QNLSColumn::AppendState(QNLSCellState state) {
   PushNone();
 }
 
-namespace {
-constexpr int64_t kSecondsPerDay = 86400;
-
+namespace qnls_detail {
 bool ParseInteger(std::string_view s, int64_t& out) {
   if (QNString(s).ToLong(out)) return true;
   double d = 0;
@@ -70,12 +70,24 @@ bool ParseInteger(std::string_view s, int64_t& out) {
   return false;
 }
 
-bool RoundToInteger(double d, int64_t& out) {
-  if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return false;
-  out = std::llround(d);
-  return true;
-}
+bool ParseNumber(std::string_view s, double& out) { return QNString(s).ToDouble(out); }
 
+QNString TextForm(const QNLSCell& cell) {
+  using K = QNLSCell::Kind;
+  switch (cell.kind) {
+    case K::Text: return QNString(cell.s);
+    case K::Integer: return QNLSValue::Integer(cell.i).ToText();
+    case K::Number: return QNLSValue::Number(cell.d).ToText();
+    case K::Date: return QNLSValue::Date(static_cast<int32_t>(cell.i)).ToText();
+    case K::Time: return QNLSValue::Time(cell.t).ToText();
+    case K::DateTime: return QNLSValue::DateTime(static_cast<int32_t>(cell.i), cell.t).ToText();
+    default: return QNString();
+  }
+}
+}  // namespace qnls_detail
+
+namespace {
+using qnls_detail::kSecondsPerDay;
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 }  // namespace
 
@@ -85,67 +97,30 @@ void QNLSColumn::Append(const QNLSCell& cell) {
     AppendState(cell.kind == K::Null ? kQNLSCellNull : kQNLSCellUnavailable);
     return;
   }
-  bool ok = true;
   switch (storage_) {
     case Storage::Integer: {
       int64_t v = 0;
-      switch (cell.kind) {
-        case K::Integer: v = cell.i; break;
-        case K::Number: ok = RoundToInteger(type_ == kQNLSColDate ? std::floor(cell.d) : cell.d, v); break;
-        case K::Date:
-          if (type_ == kQNLSColTime) ok = false;
-          else v = type_ == kQNLSColDateTime ? cell.i * kSecondsPerDay : cell.i;
-          break;
-        case K::Time:
-          if (type_ == kQNLSColDate) ok = false;
-          else v = cell.t;
-          break;
-        case K::DateTime:
-          if (type_ == kQNLSColDateTime) v = cell.i * kSecondsPerDay + cell.t;
-          else if (type_ == kQNLSColTime) v = cell.t;
-          else v = cell.i;
-          break;
-        case K::Text: ok = ParseInteger(cell.s, v); break;
-        default: ok = false; break;
-      }
-      if (ok && type_ == kQNLSColBoolean) v = v != 0;
-      if (ok) { states_.push_back(kQNLSCellValue); ints_.push_back(v); }
-      break;
+      if (!qnls_detail::IntegerForm(cell, type_, v)) break;
+      states_.push_back(kQNLSCellValue);
+      ints_.push_back(v);
+      return;
     }
     case Storage::Number: {
       double v = 0;
-      switch (cell.kind) {
-        case K::Integer: case K::Date: v = static_cast<double>(cell.i); break;
-        case K::Number: v = cell.d; break;
-        case K::Time: v = cell.t; break;
-        case K::DateTime: v = static_cast<double>(cell.i) + cell.t / static_cast<double>(kSecondsPerDay); break;
-        case K::Text: ok = QNString(cell.s).ToDouble(v); break;
-        default: ok = false; break;
-      }
-      if (ok) { states_.push_back(kQNLSCellValue); nums_.push_back(v); }
-      break;
+      if (!qnls_detail::NumberForm(cell, v)) break;
+      states_.push_back(kQNLSCellValue);
+      nums_.push_back(v);
+      return;
     }
-    case Storage::Text: {
-      if (cell.kind == K::Text) {
-        text_.append(cell.s);
-      } else {
-        QNLSValue v;
-        switch (cell.kind) {
-          case K::Integer: v = QNLSValue::Integer(cell.i); break;
-          case K::Number: v = QNLSValue::Number(cell.d); break;
-          case K::Date: v = QNLSValue::Date(static_cast<int32_t>(cell.i)); break;
-          case K::Time: v = QNLSValue::Time(cell.t); break;
-          case K::DateTime: v = QNLSValue::DateTime(static_cast<int32_t>(cell.i), cell.t); break;
-          default: break;
-        }
-        text_.append(v.ToText().view());
-      }
+    case Storage::Text:
+      if (cell.kind == K::Text) text_.append(cell.s);
+      else text_.append(qnls_detail::TextForm(cell).view());
       states_.push_back(kQNLSCellValue);
       ends_.push_back(text_.size());
-      break;
-    }
+      return;
   }
-  if (!ok) AppendState(kQNLSCellNull);
+  // No form in this column's type: the cell is stored null.
+  AppendState(kQNLSCellNull);
 }
 
 QNLSCell QNLSColumn::Cell(size_t row) const {
