@@ -40,6 +40,7 @@ namespace {
 std::unique_ptr<QNSqnLayerConnection> MakeLayer(QNSqnLayerKind kind, QNSqnDiagnostics& d) {
   switch (kind) {
     case QNSqnLayerKind::Sqlite: return QNSqnMakeSqliteConnection(d);
+    case QNSqnLayerKind::Postgres: return QNSqnMakePostgresConnection(d);
     case QNSqnLayerKind::Odbc: return QNSqnMakeOdbcConnection(d);
     case QNSqnLayerKind::Scripted: return QNSqnMakeScriptedConnection(d);
   }

@@ -131,4 +131,5 @@ class QNSqnLayerConnection {
 
 std::unique_ptr<QNSqnLayerConnection> QNSqnMakeSqliteConnection(QNSqnDiagnostics& diagnostics);
 std::unique_ptr<QNSqnLayerConnection> QNSqnMakeOdbcConnection(QNSqnDiagnostics& diagnostics);
+std::unique_ptr<QNSqnLayerConnection> QNSqnMakePostgresConnection(QNSqnDiagnostics& diagnostics);
 std::unique_ptr<QNSqnLayerConnection> QNSqnMakeScriptedConnection(QNSqnDiagnostics& diagnostics);

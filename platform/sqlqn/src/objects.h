@@ -13,7 +13,7 @@
 #include "sqlqn/sqlqn.h"
 #include "worker.h"
 
-enum class QNSqnLayerKind { Sqlite, Odbc, Scripted };
+enum class QNSqnLayerKind { Sqlite, Postgres, Odbc, Scripted };
 
 class QNSqnNetworkImpl final : public QNSqnNetwork {
  public:

@@ -58,11 +58,12 @@ QNSuccess QNSqnService::OpenNetwork(std::string_view layer, QNSqnNetwork*& out) 
   const QNString name(layer);
   QNSqnLayerKind kind;
   if (name.EqualsNoCase("SQLite")) kind = QNSqnLayerKind::Sqlite;
+  else if (name.EqualsNoCase("PostgreSQL")) kind = QNSqnLayerKind::Postgres;
   else if (name.EqualsNoCase("ODBC")) kind = QNSqnLayerKind::Odbc;
   else if (name.EqualsNoCase("Scripted")) kind = QNSqnLayerKind::Scripted;
   else
     return state_->diagnostics.Error(
-        QNString::Format("the network layer \"%b\" is not available (SQLite, ODBC, Scripted)", name).view(),
+        QNString::Format("the network layer \"%b\" is not available (SQLite, PostgreSQL, ODBC, Scripted)", name).view(),
         "IM002");
   state_->networks.push_back(std::make_unique<QNSqnNetworkImpl>(name, kind));
   out = state_->networks.back().get();

@@ -18,6 +18,7 @@
 //
 // Network layers, by name (compared without case):
 //   "SQLite"   libsqlite3; the connect string is a database file path (or ":memory:")
+//   "PostgreSQL" libpq; the connect string in libpq's keyword form ("host=... dbname=...")
 //   "ODBC"     unixODBC; the connect string is an ODBC connection string ("DSN=...;")
 //   "Scripted" replays a script of answers for tests (see sqlqn/scripted.h)
 //

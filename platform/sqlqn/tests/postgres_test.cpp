@@ -1,0 +1,351 @@
+// The "PostgreSQL" layer (libpq) against the test server: connect and
+// credentials, every mapped type in packets, errors with their SQLSTATE,
+// several result sets, a cancelled pg_sleep and a backend terminated
+// mid-fetch. Skipped without the server, failed in CI.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+// The server's libpq connect string without the credentials, which go in as
+// the middleware's login.
+std::string Conninfo() {
+  std::string s;
+  for (const auto& [key, value] : QNTestPgParameters())
+    if (key != "user" && key != "password") s += key + "=" + value + " ";
+  return s;
+}
+
+#define QN_OPEN_PG(db)                                                                  \
+  QN_REQUIRE_PG(pg);                                                                    \
+  QNTestSession db;                                                                     \
+  ASSERT_TRUE(db.Open("PostgreSQL", Conninfo(), pg.Login()).IsSuccess()) << db.ConnectionErrors()
+
+int64_t Scalar(QNTestSession& db, const std::string& sql) {
+  if (db.Run(sql).IsFailure()) return -1;
+  char text[32] = {0};
+  int32_t ind = 0, rows = 0;
+  if (db.cursor->BindColumn(1, kQNBindText, text, sizeof text, &ind).IsFailure()) return -1;
+  if (QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsFailure() || rows != 1) return -1;
+  return std::stoll(text);
+}
+
+struct Date { int16_t y; uint16_t m, d; };
+struct Time { uint16_t h, mi, s; };
+struct Stamp { int16_t y; uint16_t m, d, h, mi, s; uint32_t f; };
+
+TEST(PostgresLayer, EveryTypeInPacketsWithNulls) {
+  QN_OPEN_PG(db);
+  ASSERT_TRUE(db.connection->SetOption(kQNSqnOptionRowsPerFetch, "300").IsSuccess());
+  ASSERT_TRUE(db.Run("SELECT i::integer AS id, (i % 300)::smallint AS small, (i * 10000000000)::bigint AS big,"
+                     " (i / 4.0)::numeric(10,2) AS price, CASE WHEN i % 7 = 0 THEN NULL ELSE i * 0.5 END::float8 AS ratio,"
+                     " (i * 0.25)::real AS r, CASE WHEN i % 7 = 0 THEN NULL ELSE 'name ' || i END::varchar(20) AS name,"
+                     " CASE WHEN i % 7 = 0 THEN NULL ELSE date '2024-01-01' + i END AS day,"
+                     " time '10:00:00' + i * interval '1 second' AS at,"
+                     " timestamp '2023-01-01 10:00:00.25' + i * interval '1 minute' AS stamp,"
+                     " i % 2 = 0 AS even, decode(lpad(to_hex(i), 4, '0'), 'hex') AS raw, 'text ' || i AS note,"
+                     " ('c' || (i % 10))::char(3) AS code"
+                     " FROM generate_series(1, 1000) AS i ORDER BY i")
+                  .IsSuccess())
+      << db.CursorErrors();
+  struct Described { int16_t type; int32_t size; int16_t scale; };
+  const Described expected[] = {{kQNSqlInteger, 10, 0},    {kQNSqlSmallInt, 5, 0},     {kQNSqlBigInt, 19, 0},
+                                {kQNSqlNumeric, 10, 2},    {kQNSqlDouble, 15, 0},      {kQNSqlReal, 7, 0},
+                                {kQNSqlVarChar, 20, 0},    {kQNSqlDate, 10, 0},        {kQNSqlTime, 8, 0},
+                                {kQNSqlTimestamp, 26, 6},  {kQNSqlBit, 1, 0},          {kQNSqlLongVarBinary, 65535, 0},
+                                {kQNSqlLongVarChar, 8190, 0}, {kQNSqlChar, 3, 0}};
+  int16_t count = 0;
+  ASSERT_TRUE(db.cursor->GetColumnCount(count).IsSuccess());
+  ASSERT_EQ(count, 14);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    QNString name;
+    int16_t type, scale, nullable;
+    int32_t size;
+    ASSERT_TRUE(db.cursor->DescribeColumn(i + 1, name, type, size, scale, nullable).IsSuccess());
+    EXPECT_EQ(type, expected[i].type);
+    EXPECT_EQ(size, expected[i].size);
+    EXPECT_EQ(scale, expected[i].scale);
+  }
+  constexpr int R = 300;
+  std::vector<int32_t> id(R), ind[14];
+  for (auto& i : ind) i.resize(R);
+  std::vector<int16_t> small(R);
+  std::vector<char> big(R * 21), price(R * 16), name(R * 21), even(R), raw(R * 4), note(R * 16), code(R * 4);
+  std::vector<double> ratio(R);
+  std::vector<float> real(R);
+  std::vector<Date> day(R);
+  std::vector<Time> at(R);
+  std::vector<Stamp> stamp(R);
+  auto& c = *db.cursor;
+  ASSERT_TRUE(c.BindColumn(1, kQNBindLong, id.data(), 4, ind[0].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(2, kQNBindShort, small.data(), 4, ind[1].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(3, kQNBindBytes, big.data(), 21, ind[2].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(4, kQNBindNumeric, price.data(), 16, ind[3].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(5, kQNBindDouble, ratio.data(), 8, ind[4].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(6, kQNBindFloat, real.data(), 8, ind[5].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(7, kQNBindText, name.data(), 21, ind[6].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(8, kQNBindDate, day.data(), 6, ind[7].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(9, kQNBindTime, at.data(), 6, ind[8].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(10, kQNBindTimestamp, stamp.data(), 16, ind[9].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(11, kQNBindBit, even.data(), 1, ind[10].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(12, kQNBindBytes, raw.data(), 4, ind[11].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(13, kQNBindText, note.data(), 16, ind[12].data()).IsSuccess());
+  ASSERT_TRUE(c.BindColumn(14, kQNBindText, code.data(), 4, ind[13].data()).IsSuccess());
+  int first = 1;
+  std::vector<int32_t> packets;
+  int32_t rows = 0;
+  while (QNTestPoll([&] { return c.Fetch(rows); }).IsSuccess()) {
+    packets.push_back(rows);
+    for (int r = 0; r < rows; ++r) {
+      const int i = first + r;
+      SCOPED_TRACE(i);
+      EXPECT_EQ(id[r], i);
+      EXPECT_EQ(small[r], i % 300);
+      EXPECT_EQ(std::string(&big[r * 21]), std::to_string(i * 10000000000LL));
+      EXPECT_DOUBLE_EQ(std::stod(&price[r * 16]), static_cast<double>(static_cast<int64_t>(i / 4.0 * 100 + 0.5)) / 100);
+      EXPECT_FLOAT_EQ(real[r], static_cast<float>(i * 0.25));
+      EXPECT_EQ(at[r].h * 3600 + at[r].mi * 60 + at[r].s, (36000 + i) % 86400);
+      EXPECT_EQ(stamp[r].f, 250000000u);
+      EXPECT_EQ(stamp[r].h * 60 + stamp[r].mi, (600 + i) % 1440);
+      EXPECT_EQ(even[r], i % 2 == 0 ? 1 : 0);
+      EXPECT_EQ(ind[11][r], 2);
+      EXPECT_EQ(static_cast<unsigned char>(raw[r * 4]) * 256 + static_cast<unsigned char>(raw[r * 4 + 1]), i);
+      EXPECT_EQ(std::string(&note[r * 16]), "text " + std::to_string(i));
+      EXPECT_EQ(std::string(&code[r * 4]), "c" + std::to_string(i % 10) + " ");
+      if (i % 7 == 0) {
+        EXPECT_EQ(ind[4][r], kQNSqnNull);
+        EXPECT_EQ(ind[6][r], kQNSqnNull);
+        EXPECT_EQ(ind[7][r], kQNSqnNull);
+      } else {
+        EXPECT_DOUBLE_EQ(ratio[r], i * 0.5);
+        EXPECT_EQ(std::string(&name[r * 21]), "name " + std::to_string(i));
+        EXPECT_EQ(day[r].y, i < 366 ? 2024 : i < 731 ? 2025 : 2026);
+      }
+    }
+    first += rows;
+  }
+  EXPECT_EQ(packets, (std::vector<int32_t>{300, 300, 300, 100}));
+  EXPECT_EQ(QNTestPoll([&] { return c.Fetch(rows); }), QNSuccess::Fail(kQNSqnNoData));
+}
+
+TEST(PostgresLayer, PreparedStatementDescribedBeforeItRunsAndLongTextInChunks) {
+  QN_OPEN_PG(db);
+  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Prepare("SELECT repeat('x', 5000) || 'END' AS t, 2::int8 AS n"); })
+                  .IsSuccess())
+      << db.CursorErrors();
+  QNString name;
+  int16_t type, scale, nullable;
+  int32_t size;
+  ASSERT_TRUE(db.cursor->DescribeColumn(2, name, type, size, scale, nullable).IsSuccess());
+  EXPECT_EQ(name, "n");
+  EXPECT_EQ(type, kQNSqlBigInt);
+  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Execute(); }).IsSuccess()) << db.CursorErrors();
+  ASSERT_TRUE(db.cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsSuccess());
+  int32_t rows;
+  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsSuccess());
+  char chunk[1024];
+  int32_t length;
+  std::string text;
+  QNSuccess s;
+  std::vector<int32_t> lengths;
+  while ((s = db.cursor->GetData(1, kQNBindText, chunk, sizeof chunk, length)).IsSuccess()) {
+    lengths.push_back(length);
+    text += chunk;
+  }
+  EXPECT_EQ(s, QNSuccess::Fail(kQNSqnNoData));
+  ASSERT_FALSE(lengths.empty());
+  EXPECT_EQ(lengths[0], 5003);
+  EXPECT_EQ(text.size(), 5003u);
+  EXPECT_EQ(text.substr(5000), "END");
+  EXPECT_EQ(QNTestPoll([&] { return db.cursor->Fetch(rows); }), QNSuccess::Fail(kQNSqnNoData));
+  // The same prepared statement runs again.
+  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Execute(); }).IsSuccess()) << db.CursorErrors();
+  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsSuccess());
+  EXPECT_EQ(rows, 1);
+}
+
+TEST(PostgresLayer, ErrorsCarryTheirSqlstate) {
+  QN_OPEN_PG(db);
+  struct Case { const char* sql; const char* state; const char* text; };
+  const Case cases[] = {
+      {"SELECT * FROM qn_no_such_table", "42P01", "qn_no_such_table"},
+      {"SELEC 1", "42601", "SELEC"},
+      {"SELECT 1 / (i - 3) FROM generate_series(1, 5) AS i", "22012", "division by zero"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sql);
+    QNSuccess s = db.Run(k.sql);
+    if (s.IsSuccess()) {
+      // An error that comes after the first rows ends the fetch instead.
+      int32_t v[10], ind[10], rows = 0;
+      ASSERT_TRUE(db.cursor->BindColumn(1, kQNBindLong, v, 4, ind).IsSuccess());
+      do s = QNTestPoll([&] { return db.cursor->Fetch(rows); }); while (s.IsSuccess());
+    }
+    EXPECT_EQ(s, QNSuccess::Fail(kQNSqnError));
+    const std::string errors = db.CursorErrors();
+    EXPECT_NE(errors.find(std::string("0 ") + k.state), std::string::npos) << errors;
+    EXPECT_NE(errors.find(k.text), std::string::npos) << errors;
+  }
+  // The connection stays usable after every failure.
+  EXPECT_EQ(Scalar(db, "SELECT 7"), 7);
+  EXPECT_EQ(db.connection->ExecuteDirect("SELECT * FROM qn_no_such_table", 1), QNSuccess::Fail(kQNSqnError));
+  EXPECT_NE(db.ConnectionErrors().find("42P01"), std::string::npos);
+}
+
+TEST(PostgresLayer, SeveralResultSetsOfOneStatement) {
+  QN_OPEN_PG(db);
+  ASSERT_TRUE(db.Run("SELECT 1 AS a; SELECT 'two' AS b, 2.5::float8 AS c FROM generate_series(1, 3); SELECT 3 AS d")
+                  .IsSuccess())
+      << db.CursorErrors();
+  std::vector<int16_t> counts;
+  QNSuccess s;
+  do {
+    int16_t n = 0;
+    ASSERT_TRUE(db.cursor->GetColumnCount(n).IsSuccess());
+    counts.push_back(n);
+  } while ((s = QNTestPoll([&] { return db.cursor->NextResult(); })).IsSuccess());
+  EXPECT_EQ(s, QNSuccess::Fail(kQNSqnNoData));
+  EXPECT_EQ(counts, (std::vector<int16_t>{1, 2, 1}));
+  EXPECT_EQ(Scalar(db, "SELECT 8"), 8);
+}
+
+TEST(PostgresLayer, SleepRunsForSeveralPollsThenIsCancelled) {
+  QN_OPEN_PG(db);
+  int polls = 0;
+  while (db.cursor->ExecuteDirect("SELECT pg_sleep(60)") == QNSuccess::Fail(kQNSqnRunning) && ++polls < 5) {
+  }
+  EXPECT_EQ(polls, 5);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(db.cursor->Cancel().IsSuccess());
+  EXPECT_EQ(QNTestPoll([&] { return db.cursor->ExecuteDirect("SELECT pg_sleep(60)"); }), QNSuccess::Fail(kQNSqnError));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_NE(db.CursorErrors().find("57014"), std::string::npos);  // query_canceled
+  EXPECT_EQ(Scalar(db, "SELECT 7"), 7);
+}
+
+TEST(PostgresLayer, TerminatedBackendMidFetchGivesNative17) {
+  QN_REQUIRE_PG(pg);
+  QNTestSession victim, killer;
+  ASSERT_TRUE(victim.Open("PostgreSQL", Conninfo(), pg.Login()).IsSuccess()) << victim.ConnectionErrors();
+  ASSERT_TRUE(killer.Open("PostgreSQL", Conninfo(), pg.Login()).IsSuccess()) << killer.ConnectionErrors();
+  const int64_t pid = Scalar(victim, "SELECT pg_backend_pid()");
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(victim.cursor->Reset(1).IsSuccess());
+  ASSERT_TRUE(victim.connection->SetOption(kQNSqnOptionRowsPerFetch, "10").IsSuccess());
+  // Far more rows than the socket buffers hold: the server is still sending.
+  ASSERT_TRUE(victim.Run("SELECT i FROM generate_series(1, 10000000) AS i").IsSuccess()) << victim.CursorErrors();
+  int32_t v[10], ind[10], rows = 0;
+  ASSERT_TRUE(victim.cursor->BindColumn(1, kQNBindLong, v, 4, ind).IsSuccess());
+  ASSERT_TRUE(QNTestPoll([&] { return victim.cursor->Fetch(rows); }).IsSuccess());
+  ASSERT_EQ(v[0], 1);
+  EXPECT_EQ(Scalar(killer, "SELECT pg_terminate_backend(" + std::to_string(pid) + ")::int"), 1);
+  QNSuccess s;
+  for (int packets = 0; packets < 1000000; ++packets)
+    if ((s = QNTestPoll([&] { return victim.cursor->Fetch(rows); })).IsFailure()) break;
+  EXPECT_EQ(s, QNSuccess::Fail(kQNSqnError));
+  const std::string errors = victim.CursorErrors();
+  EXPECT_EQ(errors.substr(0, 3), "17 ") << errors;
+  // Later statements on the lost connection say so too.
+  EXPECT_EQ(victim.Run("SELECT 1"), QNSuccess::Fail(kQNSqnError));
+  EXPECT_EQ(victim.CursorErrors().substr(0, 3), "17 ");
+}
+
+TEST(PostgresLayer, OneRunningStatementPerConnection) {
+  QN_OPEN_PG(db);
+  QNSqnCursor* other = nullptr;
+  ASSERT_TRUE(db.service.OpenCursor(other, db.connection).IsSuccess());
+  ASSERT_TRUE(db.connection->SetOption(kQNSqnOptionRowsPerFetch, "10").IsSuccess());
+  ASSERT_TRUE(db.Run("SELECT i FROM generate_series(1, 100000) AS i").IsSuccess()) << db.CursorErrors();
+  EXPECT_EQ(QNTestPoll([&] { return other->ExecuteDirect("SELECT 1"); }), QNSuccess::Fail(kQNSqnError));
+  EXPECT_NE(QNTestSqnErrors(other).find("HY010"), std::string::npos);
+  // Once the first cursor lets its statement go, the other one runs.
+  ASSERT_TRUE(db.cursor->Reset(1).IsSuccess());
+  EXPECT_TRUE(QNTestPoll([&] { return other->ExecuteDirect("SELECT 1"); }).IsSuccess()) << QNTestSqnErrors(other);
+  (void)other->Close();
+  EXPECT_TRUE(db.service.CloseCursor(other).IsSuccess());
+  EXPECT_EQ(Scalar(db, "SELECT 9"), 9);
+}
+
+TEST(PostgresLayer, CredentialsFactsTransactionsAndTheCatalogue) {
+  QN_REQUIRE_PG(pg);
+  QNSqnService service;
+  QNSqnNetwork* network = nullptr;
+  QNSqnConnection* connection = nullptr;
+  ASSERT_TRUE(service.OpenNetwork("postgresql", network).IsSuccess());
+  ASSERT_TRUE(service.OpenConnection(connection, Conninfo(), network).IsSuccess());
+  QNString text;
+  ASSERT_TRUE(connection->GetOption(kQNSqnOptionDbmsName, text).IsSuccess());
+  EXPECT_EQ(text, "PostgreSQL");
+  // A wrong password is refused with the server's message, and never shown.
+  connection->SetLogin(pg.user + "/qn-wrong-password");
+  EXPECT_EQ(connection->Connect(), QNSuccess::Fail(kQNSqnError));
+  const std::string refused = QNTestSqnErrors(connection);
+  EXPECT_NE(refused.find("08001"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("qn-wrong-password"), std::string::npos);
+  // Extra options in libpq's keyword form reach the server.
+  connection->SetLogin(pg.Login());
+  ASSERT_TRUE(connection->SetExtraOptions("application_name=qn_sqlqn_test").IsSuccess());
+  ASSERT_TRUE(connection->Connect().IsSuccess()) << QNTestSqnErrors(connection);
+  ASSERT_TRUE(connection->GetOption(kQNSqnOptionDbmsVersion, text).IsSuccess());
+  EXPECT_FALSE(text.IsEmpty());
+  QNSqnCursor* cursor = nullptr;
+  ASSERT_TRUE(service.OpenCursor(cursor, connection).IsSuccess());
+  auto scalarText = [&](const char* sql) {
+    char value[64] = {0};
+    int32_t ind = 0, rows = 0;
+    if (QNTestPoll([&] { return cursor->ExecuteDirect(sql); }).IsFailure()) return std::string("failed");
+    if (cursor->BindColumn(1, kQNBindText, value, sizeof value, &ind).IsFailure()) return std::string("unbound");
+    if (QNTestPoll([&] { return cursor->Fetch(rows); }).IsFailure()) return std::string("no row");
+    return std::string(value);
+  };
+  EXPECT_EQ(scalarText("SELECT current_setting('application_name')"), "qn_sqlqn_test");
+
+  ASSERT_TRUE(connection->ExecuteDirect("DROP TABLE IF EXISTS qn_sqlqn_pg_tx", 1).IsSuccess());
+  ASSERT_TRUE(connection->ExecuteDirect("CREATE TABLE qn_sqlqn_pg_tx(a int)", 1).IsSuccess());
+  ASSERT_TRUE(connection->Transact(kQNSqnBegin).IsSuccess());
+  ASSERT_TRUE(connection->ExecuteDirect("INSERT INTO qn_sqlqn_pg_tx VALUES (1), (2)", 1).IsSuccess());
+  ASSERT_TRUE(connection->Transact(kQNSqnCommit).IsSuccess());
+  EXPECT_EQ(scalarText("SELECT count(*) FROM qn_sqlqn_pg_tx"), "2");
+  ASSERT_TRUE(connection->ExecuteDirect("DROP TABLE qn_sqlqn_pg_tx", 1).IsSuccess());
+
+  ASSERT_TRUE(connection->ExecuteDirect("CREATE OR REPLACE FUNCTION qn_sqlqn_pg_add(a integer, b numeric)"
+                                        " RETURNS integer LANGUAGE sql AS 'SELECT a + b::integer'", 1)
+                  .IsSuccess())
+      << QNTestSqnErrors(connection);
+  ASSERT_TRUE(cursor->Procedures(nullptr, nullptr, "qn_sqlqn_pg_add").IsSuccess()) << QNTestSqnErrors(cursor);
+  ASSERT_TRUE(cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsSuccess());
+  int32_t rows = 0, length = 0;
+  char value[255];
+  ASSERT_TRUE(QNTestPoll([&] { return cursor->Fetch(rows); }).IsSuccess()) << QNTestSqnErrors(cursor);
+  ASSERT_TRUE(cursor->GetData(3, kQNBindText, value, sizeof value, length).IsSuccess());
+  EXPECT_STREQ(value, "qn_sqlqn_pg_add");
+  ASSERT_TRUE(cursor->ProcedureColumns(nullptr, "public", "qn_sqlqn_pg_add", nullptr).IsSuccess())
+      << QNTestSqnErrors(cursor);
+  std::vector<std::string> names;
+  std::vector<int16_t> roles, types;
+  while (QNTestPoll([&] { return cursor->Fetch(rows); }).IsSuccess()) {
+    int16_t role = 0, type = 0;
+    ASSERT_TRUE(cursor->GetData(4, kQNBindText, value, sizeof value, length).IsSuccess());
+    names.push_back(value);
+    ASSERT_TRUE(cursor->GetData(5, kQNBindShort, &role, 2, length).IsSuccess());
+    ASSERT_TRUE(cursor->GetData(6, kQNBindShort, &type, 2, length).IsSuccess());
+    roles.push_back(role);
+    types.push_back(type);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"", "a", "b"}));
+  EXPECT_EQ(roles, (std::vector<int16_t>{5, 1, 1}));
+  EXPECT_EQ(types, (std::vector<int16_t>{kQNSqlInteger, kQNSqlInteger, kQNSqlNumeric}));
+  (void)cursor->Close();
+  EXPECT_TRUE(service.CloseCursor(cursor).IsSuccess());
+  EXPECT_TRUE(connection->Disconnect().IsSuccess());
+  EXPECT_TRUE(service.CloseConnection(connection).IsSuccess());
+  EXPECT_TRUE(service.CloseNetwork(network).IsSuccess());
+}
+
+}  // namespace
