@@ -1,8 +1,8 @@
 // The column tables of the RDBMS data access and the packet conversions.
 #include "columns.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "localstore/packet.h"
 #include "sqlqn/sqlqn.h"
@@ -36,37 +36,54 @@ void Store(uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-// Reads every source cell, then writes each row's converted value at the
-// start of its cell; `convert` turns one source cell into its stored bytes.
+// The widest converted fixed cell (a timestamp's days and seconds).
+constexpr size_t kMaxConvertedBytes = 8;
+
+// Converts each row's cell in place, from the last row to the first, without
+// a buffer of its own. Needed for correctness: row r's source starts at
+// r * sourceStride and its converted value at r * bytes, both within
+// [r * sourceStride, (r + 1) * bytes); going downwards, every source a write
+// covers belongs to row r (read just before) or to a later row (done).
+// `convert` turns one source cell into its stored bytes. False (nothing
+// converted) when the cells are too narrow for that layout.
 template <typename Convert>
-void ConvertCells(uint8_t* buffer, uint32_t bytes, uint32_t sourceStride, const int32_t* indicators, uint32_t rows,
+bool ConvertCells(uint8_t* buffer, uint32_t bytes, uint32_t sourceStride, const int32_t* indicators, uint32_t rows,
                   size_t outBytes, Convert convert) {
-  std::vector<uint8_t> out(static_cast<size_t>(rows) * outBytes, 0);
-  std::vector<bool> skip(rows, false);
-  for (uint32_t r = 0; r < rows; ++r) {
-    skip[r] = IsNull(indicators, r);
-    if (!skip[r]) convert(buffer + static_cast<size_t>(r) * sourceStride, out.data() + r * outBytes);
+  if (bytes < sourceStride || bytes < outBytes || outBytes > kMaxConvertedBytes) return false;
+  for (uint32_t r = rows; r-- > 0;) {
+    if (IsNull(indicators, r)) continue;
+    uint8_t out[kMaxConvertedBytes] = {};
+    convert(buffer + static_cast<size_t>(r) * sourceStride, out);
+    std::memcpy(buffer + static_cast<size_t>(r) * bytes, out, outBytes);
   }
-  for (uint32_t r = 0; r < rows; ++r)
-    if (!skip[r]) std::memcpy(buffer + static_cast<size_t>(r) * bytes, out.data() + r * outBytes, outBytes);
+  return true;
 }
 
-// Texts of variable width are rewritten cell by cell (same stride).
+// Rewrites each valued text cell in place (same stride): `rewrite` is given
+// the cell and returns the length its text keeps; the rest of the cell is
+// zeroed, so that the text ends within its cell.
 template <typename Rewrite>
 void RewriteTexts(uint8_t* buffer, uint32_t bytes, const int32_t* indicators, uint32_t rows, Rewrite rewrite) {
   for (uint32_t r = 0; r < rows; ++r) {
     if (IsNull(indicators, r)) continue;
     uint8_t* cell = buffer + static_cast<size_t>(r) * bytes;
     const int32_t length = indicators ? indicators[r] : static_cast<int32_t>(bytes);
-    const QNString text = rewrite(cell, length);
-    std::memset(cell, 0, bytes);
-    std::memcpy(cell, text.data(), std::min<size_t>(text.size(), bytes - 1));
+    const uint32_t kept = std::min(rewrite(cell, length), bytes - 1);
+    std::memset(cell + kept, 0, bytes - kept);
   }
 }
 
 QNString CellText(const uint8_t* cell, uint32_t bytes) {
   const char* c = reinterpret_cast<const char*>(cell);
   return QNString(c, strnlen(c, bytes));
+}
+
+// Where a text cut at `limit` bytes ends: before the lead byte of a
+// character that would not fit whole.
+uint32_t Utf8CutAt(const uint8_t* text, uint32_t limit) {
+  uint32_t n = limit;
+  while (n > 0 && (text[n] & 0xC0) == 0x80) --n;
+  return n;
 }
 
 }  // namespace
@@ -180,85 +197,94 @@ QNSuccess ConvertColumn(const ColumnDesc& c, uint32_t bytes, void* data, const i
   if (c.type == 0) return QNSuccess::Fail();
   if (!data || rows == 0 || bytes == 0) return QNSuccess::Ok();
   auto* buffer = static_cast<uint8_t*>(data);
+  bool converted = true;
   switch (c.type) {
     case kQNSqlChar:
     case kQNSqlVarChar:
-      RewriteTexts(buffer, bytes, indicators, rows,
-                   [&](const uint8_t* cell, int32_t) { return CellText(cell, bytes).CutUtf8(bytes - 1); });
+    case kQNSqlNumeric:
+      if (c.type == kQNSqlNumeric && !WideNumeric(c)) {
+        converted = ConvertCells(buffer, bytes, bytes, indicators, rows, sizeof(double),
+                                 [&](const uint8_t* in, uint8_t* out) {
+                                   double v = 0;
+                                   if (!CellText(in, bytes).ToDouble(v)) v = 0;
+                                   Store(out, v);
+                                 });
+        break;
+      }
+      // A text that ends within its cell is passed on untouched; one that
+      // fills it is cut (texts on a character boundary) to leave room for
+      // its end.
+      for (uint32_t r = 0; r < rows; ++r) {
+        if (IsNull(indicators, r)) continue;
+        uint8_t* cell = buffer + static_cast<size_t>(r) * bytes;
+        if (strnlen(reinterpret_cast<const char*>(cell), bytes) < bytes) continue;
+        const uint32_t kept = c.type == kQNSqlNumeric ? bytes - 1 : Utf8CutAt(cell, bytes - 1);
+        std::memset(cell + kept, 0, bytes - kept);
+      }
       break;
     case kQNSqlBigInt:
       // The middleware delivers the value's decimal text; make sure it ends.
       RewriteTexts(buffer, bytes, indicators, rows, [&](const uint8_t* cell, int32_t length) {
         const uint32_t n = length >= 0 ? std::min<uint32_t>(static_cast<uint32_t>(length), bytes - 1) : 0;
-        return CellText(cell, n);
+        return static_cast<uint32_t>(strnlen(reinterpret_cast<const char*>(cell), n));
       });
       break;
     case kQNSqlBinary:
     case kQNSqlVarBinary:
     case kQNSqlLongVarBinary:
-      RewriteTexts(buffer, bytes, indicators, rows, [&](const uint8_t* cell, int32_t length) {
+      RewriteTexts(buffer, bytes, indicators, rows, [&](uint8_t* cell, int32_t length) {
         static constexpr char kHex[] = "0123456789ABCDEF";
-        // The raw bytes that fit, two hex digits each, within the cell.
+        // The raw bytes that fit, two hex digits each, within the cell;
+        // written from the last byte down, so that each digit pair only
+        // covers raw bytes already turned into digits.
         const uint32_t raw = length >= 0 ? std::min<uint32_t>(static_cast<uint32_t>(length), (bytes - 1) / 2) : 0;
-        QNString hex;
-        for (uint32_t i = 0; i < raw; ++i) {
-          hex += kHex[cell[i] >> 4];
-          hex += kHex[cell[i] & 0xF];
+        for (uint32_t i = raw; i-- > 0;) {
+          const uint8_t b = cell[i];
+          cell[2 * i] = static_cast<uint8_t>(kHex[b >> 4]);
+          cell[2 * i + 1] = static_cast<uint8_t>(kHex[b & 0xF]);
         }
-        return hex;
-      });
-      break;
-    case kQNSqlNumeric:
-      if (WideNumeric(c)) {
-        RewriteTexts(buffer, bytes, indicators, rows,
-                     [&](const uint8_t* cell, int32_t) { return CellText(cell, bytes); });
-        break;
-      }
-      ConvertCells(buffer, bytes, bytes, indicators, rows, sizeof(double), [&](const uint8_t* in, uint8_t* out) {
-        double v = 0;
-        if (!CellText(in, bytes).ToDouble(v)) v = 0;
-        Store(out, v);
+        return 2 * raw;
       });
       break;
     case kQNSqlSmallInt:
-      ConvertCells(buffer, bytes, 2, indicators, rows, 4,
-                   [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<int16_t>(in)); });
+      converted = ConvertCells(buffer, bytes, 2, indicators, rows, 4,
+                               [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<int16_t>(in)); });
       break;
     case kQNSqlReal:
-      ConvertCells(buffer, bytes, 4, indicators, rows, 8,
-                   [](const uint8_t* in, uint8_t* out) { Store<double>(out, Load<float>(in)); });
+      converted = ConvertCells(buffer, bytes, 4, indicators, rows, 8,
+                               [](const uint8_t* in, uint8_t* out) { Store<double>(out, Load<float>(in)); });
       break;
     case kQNSqlBit:
-      ConvertCells(buffer, bytes, 1, indicators, rows, 4,
-                   [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<uint8_t>(in) ? 1 : 0); });
+      converted = ConvertCells(buffer, bytes, 1, indicators, rows, 4,
+                               [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<uint8_t>(in) ? 1 : 0); });
       break;
     case kQNSqlTinyInt:
-      ConvertCells(buffer, bytes, 1, indicators, rows, 4,
-                   [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<int8_t>(in)); });
+      converted = ConvertCells(buffer, bytes, 1, indicators, rows, 4,
+                               [](const uint8_t* in, uint8_t* out) { Store<int32_t>(out, Load<int8_t>(in)); });
       break;
     case kQNSqlDate:
-      ConvertCells(buffer, bytes, 6, indicators, rows, 4, [](const uint8_t* in, uint8_t* out) {
+      converted = ConvertCells(buffer, bytes, 6, indicators, rows, 4, [](const uint8_t* in, uint8_t* out) {
         const QNDate d = QNDate::FromYMD(Load<int16_t>(in), Load<uint16_t>(in + 2), Load<uint16_t>(in + 4));
         Store<int32_t>(out, d.Days());
       });
       break;
     case kQNSqlTime:
-      ConvertCells(buffer, bytes, 6, indicators, rows, 4, [](const uint8_t* in, uint8_t* out) {
+      converted = ConvertCells(buffer, bytes, 6, indicators, rows, 4, [](const uint8_t* in, uint8_t* out) {
         const QNTime t = QNTime::FromHMS(Load<uint16_t>(in), Load<uint16_t>(in + 2), Load<uint16_t>(in + 4));
         Store<int32_t>(out, t.Seconds());
       });
       break;
     case kQNSqlTimestamp:
-      ConvertCells(buffer, bytes, 16, indicators, rows, 8, [](const uint8_t* in, uint8_t* out) {
+      converted = ConvertCells(buffer, bytes, 16, indicators, rows, 8, [](const uint8_t* in, uint8_t* out) {
         const QNDate d = QNDate::FromYMD(Load<int16_t>(in), Load<uint16_t>(in + 2), Load<uint16_t>(in + 4));
         const QNTime t = QNTime::FromHMS(Load<uint16_t>(in + 6), Load<uint16_t>(in + 8), Load<uint16_t>(in + 10));
         Store<int32_t>(out, d.Days());
         Store<int32_t>(out + 4, t.Seconds());
       });
       break;
-    default: break;
+    default: break;  // INTEGER, DOUBLE, long texts: already in their stored form
   }
-  return QNSuccess::Ok();
+  return converted ? QNSuccess::Ok() : QNSuccess::Fail();
 }
 
 QNString OwnerColumnName(std::string_view described) {

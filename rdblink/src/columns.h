@@ -5,9 +5,12 @@
 //
 // Buffers hold one cell per row every `bytes` bytes (the buffer size per
 // row). The middleware writes fixed binding forms at their own element size
-// (QNSqnFixedStride) and variable forms at the bound width; a conversion
-// reads every source value first and then writes each converted value at
-// the start of its row's cell, so rows never overwrite each other.
+// (QNSqnFixedStride) and variable forms at the bound width. A conversion
+// works in place, row by row from the last, and writes each converted value
+// at the start of its row's cell, so rows never overwrite a value not yet
+// read and nothing is allocated per packet. Columns already in their stored
+// form (INTEGER, DOUBLE, texts that end within their cell) are left as the
+// middleware wrote them.
 //
 // Departures from the plain tables, each for a value that would otherwise be
 // lost or garbled:
@@ -59,7 +62,8 @@ QNSuccess ColumnBufferSize(const ColumnDesc& column, bool singleRow, int32_t& lo
 void ConvertType(const ColumnDesc& column, int32_t flag, int32_t& out);
 
 // Converts `rows` cells of the column in place (cells every `bytes` bytes).
-// Fails for type 0; other types without a conversion are left as they are.
+// Fails for type 0 and for cells narrower than the column's layout (nothing
+// converted); other types without a conversion are left as they are.
 QNSuccess ConvertColumn(const ColumnDesc& column, uint32_t bytes, void* buffer, const int32_t* indicators,
                         uint32_t rows);
 

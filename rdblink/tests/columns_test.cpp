@@ -196,6 +196,122 @@ TEST(ConvertColumn, TextsEndInTheirCellAndBytesBecomeHex) {
   EXPECT_TRUE(rdblink::ConvertColumn({"X", 0, 1, 0}, 4, buffer.data(), nullptr, 1).IsFailure());
 }
 
+TEST(ConvertColumn, WholePacketsWidenInPlaceWithoutLosingARow) {
+  // A packet as the middleware fills it: fixed forms packed at their own
+  // size at the start of a buffer of `bytes` per row. Converting in place
+  // must read every row before a wider value covers it.
+  constexpr uint32_t kRows = 37;
+  struct Case {
+    int16_t type;
+    uint32_t bytes;
+    uint32_t sourceStride;
+  };
+  const Case cases[] = {
+      {kQNSqlSmallInt, 4, 2}, {kQNSqlTinyInt, 4, 1}, {kQNSqlBit, 4, 1}, {kQNSqlReal, 8, 4},
+      {kQNSqlDate, 6, 6},     {kQNSqlTime, 6, 6},    {kQNSqlTimestamp, 16, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::vector<uint8_t> buffer(c.bytes * kRows, 0xEE);
+    std::vector<int32_t> ind(kRows, 0);
+    for (uint32_t r = 0; r < kRows; ++r) {
+      uint8_t* in = buffer.data() + r * c.sourceStride;
+      const int v = static_cast<int>(r);
+      switch (c.type) {
+        case kQNSqlSmallInt: { const int16_t x = static_cast<int16_t>(-300 * v); std::memcpy(in, &x, 2); break; }
+        case kQNSqlTinyInt: *in = static_cast<uint8_t>(static_cast<int8_t>(v - 18)); break;
+        case kQNSqlBit: *in = static_cast<uint8_t>(v % 3); break;
+        case kQNSqlReal: { const float x = 0.5f * static_cast<float>(v); std::memcpy(in, &x, 4); break; }
+        case kQNSqlDate: { const uint16_t ymd[3] = {static_cast<uint16_t>(1990 + v), 3, 1}; std::memcpy(in, ymd, 6); break; }
+        case kQNSqlTime: { const uint16_t hms[3] = {static_cast<uint16_t>(v % 24), static_cast<uint16_t>(v), 7}; std::memcpy(in, hms, 6); break; }
+        case kQNSqlTimestamp: {
+          const uint16_t f[6] = {static_cast<uint16_t>(2000 + v), 12, 31, 23, static_cast<uint16_t>(v), 1};
+          std::memcpy(in, f, sizeof f);
+          break;
+        }
+        default: break;
+      }
+    }
+    ind[5] = kQNSqnNull;
+    ind[kRows - 1] = kQNSqnUnavailable;
+    ASSERT_TRUE(rdblink::ConvertColumn({"C", c.type, 10, 0}, c.bytes, buffer.data(), ind.data(), kRows).IsSuccess());
+    for (uint32_t r = 0; r < kRows; ++r) {
+      SCOPED_TRACE(r);
+      if (r == 5 || r == kRows - 1) continue;
+      const size_t at = static_cast<size_t>(r) * c.bytes;
+      const int v = static_cast<int>(r);
+      switch (c.type) {
+        case kQNSqlSmallInt: EXPECT_EQ(At<int32_t>(buffer, at), -300 * v); break;
+        case kQNSqlTinyInt: EXPECT_EQ(At<int32_t>(buffer, at), v - 18); break;
+        case kQNSqlBit: EXPECT_EQ(At<int32_t>(buffer, at), v % 3 ? 1 : 0); break;
+        case kQNSqlReal: EXPECT_EQ(At<double>(buffer, at), 0.5 * v); break;
+        case kQNSqlDate: EXPECT_EQ(At<int32_t>(buffer, at), QNDate::FromYMD(1990 + v, 3, 1).Days()); break;
+        case kQNSqlTime: EXPECT_EQ(At<int32_t>(buffer, at), QNTime::FromHMS(v % 24, v, 7).Seconds()); break;
+        case kQNSqlTimestamp:
+          EXPECT_EQ(At<int32_t>(buffer, at), QNDate::FromYMD(2000 + v, 12, 31).Days());
+          EXPECT_EQ(At<int32_t>(buffer, at + 4), QNTime::FromHMS(23, v, 1).Seconds());
+          break;
+        default: break;
+      }
+    }
+  }
+}
+
+TEST(ConvertColumn, StoredFormsPassThroughAndNarrowCellsAreRefused) {
+  // INTEGER, DOUBLE and texts that end in their cell are what the store
+  // takes: not one byte changes, not even after a text's end.
+  struct Case {
+    int16_t type;
+    int32_t size;
+    uint32_t bytes;
+  };
+  const Case cases[] = {{kQNSqlInteger, 10, 4}, {kQNSqlDouble, 15, 8}, {kQNSqlVarChar, 2, 9}, {kQNSqlNumeric, 30, 43}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::vector<uint8_t> buffer(c.bytes * 3);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 7 + 1);
+    if (c.type == kQNSqlVarChar || c.type == kQNSqlNumeric)
+      for (uint32_t r = 0; r < 3; ++r) buffer[r * c.bytes + r] = 0;  // each text ends in its cell
+    const std::vector<uint8_t> before = buffer;
+    ASSERT_TRUE(rdblink::ConvertColumn({"C", c.type, c.size, 0}, c.bytes, buffer.data(), nullptr, 3).IsSuccess());
+    EXPECT_EQ(buffer, before);
+  }
+
+  // A cell narrower than the middleware's form is refused untouched.
+  std::vector<uint8_t> narrow(2 * 4, 0x11);
+  const std::vector<uint8_t> before = narrow;
+  EXPECT_TRUE(rdblink::ConvertColumn({"S", kQNSqlReal, 7, 0}, 4, narrow.data(), nullptr, 2).IsFailure());
+  EXPECT_EQ(narrow, before);
+}
+
+TEST(ConvertColumn, EveryRowOfAPacketBecomesHexOrEndsInItsCell) {
+  // Hex digits are twice as long as their bytes: each row is expanded in its
+  // own cell, and its tail zeroed.
+  const uint32_t bytes = 9;
+  std::vector<uint8_t> bin(bytes * 3, 0x5A);
+  const uint8_t raw[3][4] = {{0x00, 0xFF, 0x10, 0xAB}, {0x01, 0x02}, {0xC3, 0xA9, 0x7F, 0x80}};
+  for (uint32_t r = 0; r < 3; ++r) std::memcpy(bin.data() + r * bytes, raw[r], 4);
+  const int32_t ind[] = {4, 2, 6};  // the last is longer than the cell holds as hex
+  ASSERT_TRUE(rdblink::ConvertColumn({"B", kQNSqlVarBinary, 4, 0}, bytes, bin.data(), ind, 3).IsSuccess());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bin.data()), bytes), std::string("00FF10AB\0", 9));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bin.data() + bytes), bytes), std::string("0102\0\0\0\0\0", 9));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bin.data() + 2 * bytes), bytes), std::string("C3A97F80\0", 9));
+
+  // A text that fills its cell is cut before the character that would not
+  // fit and the rest zeroed; a BIGINT text ends at its length.
+  std::vector<uint8_t> text(5 * 2, 'q');
+  std::memcpy(text.data(), "abc\xC3\xA9", 5);
+  ASSERT_TRUE(rdblink::ConvertColumn({"T", kQNSqlChar, 1, 0}, 5, text.data(), nullptr, 2).IsSuccess());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data()), 5), std::string("abc\0\0", 5));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data() + 5), 5), std::string("qqqq\0", 5));
+
+  std::vector<uint8_t> big(64, 'x');
+  std::memcpy(big.data(), "12345", 5);
+  const int32_t bigInd[] = {3};
+  ASSERT_TRUE(rdblink::ConvertColumn({"G", kQNSqlBigInt, 19, 0}, 64, big.data(), bigInd, 1).IsSuccess());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(big.data()), 64), "123" + std::string(61, '\0'));
+}
+
 TEST(ColumnNames, OwnerNamesAndStoredNameSets) {
   EXPECT_EQ(rdblink::OwnerColumnName("SUM(X)"), "SUM{X}");
   EXPECT_EQ(rdblink::OwnerColumnName("a[1]/b,c"), "a{1}:b;c");
