@@ -128,7 +128,9 @@ class QNHostRunTest : public ::testing::Test {
                          "INSERT INTO ITEMS VALUES (1, 'Alpha', 0.1, 'tab\there')",
                          "INSERT INTO ITEMS VALUES (2, 'Beta', 2.5, 'say \"hi\", twice')",
                          "INSERT INTO ITEMS VALUES (3, 'O''Brien', 1e21, NULL)",
-                         "INSERT INTO ITEMS VALUES (4, 'Delta', -7, 'back\\slash')"}));
+                         "INSERT INTO ITEMS VALUES (4, 'Delta', -7, 'back\\slash')",
+                         // SQLite keeps a text longer than its column's declared size.
+                         "CREATE TABLE LONGS (S VARCHAR(4))", "INSERT INTO LONGS VALUES (printf('%.300c', 'x'))"}));
     const std::string sqlite = R"({"name": "items", "network_layer": "SQLite", "connect": ")" + database + R"("})";
     WriteFile(dir / "items.json", Universe(sqlite, ""));
     WriteFile(dir / "limited.json", Universe(sqlite, R"( "limits": {"rows": 2},)"));
@@ -162,6 +164,7 @@ TEST_F(QNHostRunTest, RunsPrintWhatTheyShould) {
   const std::string csvAll =
       "Id,Name,Price,Note\r\n1,Alpha,0.1,tab\there\r\n2,Beta,2.5,\"say \"\"hi\"\", twice\"\r\n"
       "3,O'Brien,1e+21,\r\n4,Delta,-7,back\\slash\r\n";
+  const std::string longLine = std::string(300, 'x') + "\n";
   const Case cases[] = {
       {"tsv by default", {"run", items, all}, tsvAll.c_str(), "", 0},
       {"csv", {"run", items, all, "--format", "csv"}, csvAll.c_str(), "", 0},
@@ -200,6 +203,13 @@ TEST_F(QNHostRunTest, RunsPrintWhatTheyShould) {
        "0.1\ttab\\there\n2.5\tsay \"hi\", twice\n1e+21\t\\N\n-7\tback\\\\slash\n", "", 0},
       {"query with a bad format", {"query", "SQLite", database, "SELECT 1", "--format", "yaml"}, "",
        "--format takes tsv or csv", 2},
+      // Columns of a declared size are read in packets; a value longer than the
+      // packet lets through is refused rather than printed in part.
+      {"query of a value longer than its declared size", {"query", "SQLite", database, "SELECT S FROM LONGS"}, "S\n",
+       "a value of column \"S\" is longer than 255 bytes", 1},
+      {"query of a column without a length prints it whole",
+       {"query", "SQLite", database, "SELECT CAST(S AS TEXT) AS T FROM LONGS", "--no-header"},
+       longLine.c_str(), "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
