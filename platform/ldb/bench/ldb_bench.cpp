@@ -108,6 +108,50 @@ void BM_StorePacketsWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_StorePacketsWarm)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
+// Packets as the fetch engine hands them over from SQLite (fetchcore_bench):
+// 100 rows of ten integers, five doubles and five short texts in their
+// binding codes, into a warm table.
+void BM_StoreFetchedPacketsWarm(benchmark::State& state) {
+  constexpr uint32_t kRowsPerPacket = 100;
+  constexpr uint32_t kTextStride = 17;
+  const size_t rows = static_cast<size_t>(state.range(0));
+  std::vector<std::vector<uint8_t>> buffers(kColumns);
+  std::vector<QNLSPacketColumn> packet(kColumns);
+  std::vector<int32_t> indicators(kRowsPerPacket, 0);
+  QNLSTable t("R");
+  for (int c = 0; c < kColumns; ++c) {
+    const int kind = c < 10 ? 0 : (c < 15 ? 1 : 2);
+    const uint32_t stride = kind == 0 ? 4 : (kind == 1 ? 8 : kTextStride);
+    buffers[c].assign(stride * kRowsPerPacket, 0);
+    for (uint32_t r = 0; r < kRowsPerPacket; ++r) {
+      uint8_t* cell = buffers[c].data() + r * stride;
+      if (kind == 0) { const int32_t v = static_cast<int32_t>(r * 7 + c); std::memcpy(cell, &v, 4); }
+      if (kind == 1) { const double v = r * 0.5 + c; std::memcpy(cell, &v, 8); }
+      if (kind == 2) std::snprintf(reinterpret_cast<char*>(cell), stride, "row %u", r * 1000 + c);
+    }
+    const int32_t code = kind == 0 ? kQNLSBindInteger : (kind == 1 ? kQNLSBindDouble : kQNLSBindChar);
+    packet[c] = {buffers[c].data(), indicators.data(), stride, code, QNLSPacketForm::Binding};
+    const int32_t type = kind == 0 ? kQNLSColInteger : (kind == 1 ? kQNLSColNumber : kQNLSColText);
+    if (t.AddColumn(QNString::Format("R.c%d", c), type).IsFailure()) {
+      state.SkipWithError("the table's columns could not be added");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    t.ClearRows();
+    for (size_t done = 0; done < rows; done += kRowsPerPacket) {
+      if (t.StorePacket(packet, kRowsPerPacket).IsFailure()) {
+        state.SkipWithError("a packet could not be stored");
+        return;
+      }
+    }
+    benchmark::DoNotOptimize(t.RowCount());
+  }
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(rows) * kColumns * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StoreFetchedPacketsWarm)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 struct One : QNVKTableSource {
   const QNLSTable* t;
   const QNLSTable* FindTable(std::string_view) override { return t; }

@@ -96,12 +96,15 @@ void AppendFixed(std::vector<uint8_t>& states, std::vector<Out>& values, const Q
   values.resize(first + rows);
   uint8_t* st = states.data() + first;
   Out* out = values.data() + first;
+  // Locals, so that the stores into the columns need not reload them.
   const auto* cell = static_cast<const uint8_t*>(pc.values);
-  for (size_t r = 0; r < rows; ++r, cell += pc.stride) {
-    uint8_t state = StateOf(pc.indicators, r);
+  const uint32_t stride = pc.stride;
+  const int32_t* const indicators = pc.indicators;
+  for (size_t r = 0; r < rows; ++r, cell += stride) {
+    uint8_t state = StateOf(indicators, r);
     Out v{};
     if (state == kQNLSCellValue) {
-      const QNLSCell c = decode(cell, pc.indicators ? pc.indicators[r] : 0);
+      const QNLSCell c = decode(cell, indicators ? indicators[r] : 0);
       if (c.kind == K::Null || !form(c, v)) {
         state = kQNLSCellNull;
         v = Out{};

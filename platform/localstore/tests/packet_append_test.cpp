@@ -4,6 +4,7 @@
 // unavailable and undecodable cells, across packets.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -162,11 +163,13 @@ std::vector<PacketCase> Cases() {
 void ExpectSameCells(const QNLSColumn& stored, const QNLSColumn& expected) {
   EXPECT_EQ(stored.RawStates(), expected.RawStates());
   EXPECT_EQ(stored.RawIntegers(), expected.RawIntegers());
-  ASSERT_EQ(stored.RawNumbers().size(), expected.RawNumbers().size());
-  // Byte for byte, so that -0 and +0 differ.
-  EXPECT_EQ(std::memcmp(stored.RawNumbers().data(), expected.RawNumbers().data(),
-                        stored.RawNumbers().size() * sizeof(double)),
-            0);
+  // Bit for bit, so that -0 and +0 differ.
+  auto bits = [](const std::vector<double>& numbers) {
+    std::vector<uint64_t> out;
+    for (double d : numbers) out.push_back(std::bit_cast<uint64_t>(d));
+    return out;
+  };
+  EXPECT_EQ(bits(stored.RawNumbers()), bits(expected.RawNumbers()));
   EXPECT_EQ(stored.RawText(), expected.RawText());
   EXPECT_EQ(stored.RawTextEnds(), expected.RawTextEnds());
   EXPECT_TRUE(stored.IsConsistent());
