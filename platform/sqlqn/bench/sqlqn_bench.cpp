@@ -2,6 +2,8 @@
 // SQLite, ODBC (SQLite ODBC driver, and PostgreSQL when QN_PG_CONNECT is set)
 // and scripted layers, next to a plain sqlite3 step loop and a plain ODBC
 // fetch over the same query. Run by hand: sqlqn_bench [--benchmark_filter=...]
+// The CPU column is the process's (the cursor's worker thread included), so
+// that it can be set beside the wall time.
 #include <benchmark/benchmark.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -143,6 +145,47 @@ void ThroughLayer(benchmark::State& state, const char* layer, const std::string&
 }
 
 void LayerSqlite(benchmark::State& state) { ThroughLayer(state, "SQLite", Database(), nullptr, kQuery); }
+
+// One row per fetch, every value read as text with GetData: the road of a
+// caller that cannot bind packets (long values), and the worst case of the
+// hand-off to the cursor's worker, which happens once per row here.
+void LayerSqliteOneRow(benchmark::State& state) {
+  QNSqnService service;
+  QNSqnNetwork* n = nullptr;
+  QNSqnConnection* c = nullptr;
+  QNSqnCursor* k = nullptr;
+  (void)service.OpenNetwork("SQLite", n);
+  (void)service.OpenConnection(c, Database(), n);
+  if (c->Connect().IsFailure() || service.OpenCursor(k, c).IsFailure()) {
+    state.SkipWithError("cannot connect");
+    return;
+  }
+  int64_t total = 0;
+  for (auto _ : state) {
+    if (Poll([&] { return k->ExecuteDirect(kQuery); }).IsFailure() ||
+        k->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsFailure()) {
+      state.SkipWithError("cannot run the query");
+      break;
+    }
+    int32_t rows = 0;
+    int64_t bytes = 0;
+    char chunk[64];
+    while (Poll([&] { return k->Fetch(rows); }).IsSuccess()) {
+      total += rows;
+      for (int i = 1; i <= 10; ++i) {
+        int32_t length = 0;
+        if (k->GetData(i, kQNBindText, chunk, sizeof chunk, length).IsSuccess()) bytes += length;
+      }
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(total);
+  (void)k->Close();
+  (void)service.CloseCursor(k);
+  (void)c->Disconnect();
+  (void)service.CloseConnection(c);
+  (void)service.CloseNetwork(n);
+}
 void LayerOdbcSqlite(benchmark::State& state) {
   ConfigureOdbc();
   ThroughLayer(state, "ODBC", "DSN=bench_sqlite", nullptr, kQuery);
@@ -269,11 +312,12 @@ void PlainOdbcPostgres(benchmark::State& state) {
 }
 
 BENCHMARK(PlainSqlite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(LayerSqlite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(PlainOdbcSqlite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(LayerOdbcSqlite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(PlainOdbcPostgres)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
-BENCHMARK(LayerOdbcPostgres)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(LayerSqlite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(LayerSqliteOneRow)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(PlainOdbcSqlite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(LayerOdbcSqlite)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(PlainOdbcPostgres)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(LayerOdbcPostgres)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(LayerScripted)->Unit(benchmark::kMillisecond)->MinTime(1)->UseRealTime();
 
 }  // namespace
