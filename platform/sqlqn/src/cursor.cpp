@@ -155,6 +155,15 @@ QNSuccess QNSqnCursorImpl::Fetch(int32_t& rows) {
     fetched_ = 0;
   }
   const int32_t maxRows = oneRow_ ? 1 : connection_.RowsPerFetch();
+  if (starting && layer_->Threaded()) {
+    // Rows the layer read ahead need no trip to the worker.
+    QNSuccess held;
+    int32_t n = 0;
+    if (layer_->FetchHeld(bound_, maxRows, n, held)) {
+      rows = n;
+      return held;
+    }
+  }
   QNSuccess s = Async(QNSqnWorker::Job::Fetch, [this, maxRows] {
     int32_t n = 0;
     QNSuccess r = layer_->Fetch(bound_, maxRows, n);

@@ -100,6 +100,14 @@ class QNSqnLayerCursor {
   // The current result set's columns (after Prepare, better after Execute).
   virtual QNSuccess Describe(std::vector<QNSqnColumnInfo>& columns) = 0;
   virtual QNSuccess Fetch(std::span<const QNSqnBound> bound, int32_t maxRows, int32_t& rows) = 0;
+  // Answers the next fetch from rows the layer already holds, when it can do
+  // so without the database (true; status and rows are set): the cursor then
+  // answers on the caller's thread, with no hand-off to its worker. False
+  // changes nothing. Never called while an operation runs.
+  virtual bool FetchHeld(std::span<const QNSqnBound> bound, int32_t maxRows, int32_t& rows, QNSuccess& status) {
+    (void)bound, (void)maxRows, (void)rows, (void)status;
+    return false;
+  }
   virtual QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size,
                             int32_t& length) = 0;
   virtual QNSuccess NextResult() = 0;

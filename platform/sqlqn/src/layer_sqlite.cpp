@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -152,6 +153,26 @@ inline QNSqnValue ValueOf(sqlite3_stmt* s, int i) {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
+// Fetches of fewer rows than kAheadRows (one row per fetch, for long values
+// read with GetData) read ahead into the cursor's own cells, so that the
+// fetches that follow are answered on the caller's thread instead of costing
+// a hand-off to the cursor's worker per row. A read-ahead stops at kAheadRows
+// rows, kAheadBytes of values or kAheadTime, whichever comes first, so that
+// it never holds a fetch long enough to make it answer "still running".
+constexpr size_t kAheadRows = 64;
+constexpr size_t kAheadBytes = size_t{1} << 20;
+constexpr auto kAheadTime = std::chrono::milliseconds(2);
+
+// Copies a value into a cell; a buffer grown far beyond the read-ahead bound
+// by an earlier value is given back rather than kept for the statement.
+void KeepValue(QNSqnCell& cell, const QNSqnValue& v) {
+  cell.kind = v.kind;
+  cell.i = v.i;
+  cell.d = v.d;
+  if (cell.bytes.capacity() > kAheadBytes && v.bytes.size() <= kAheadBytes) cell.bytes = std::string(v.bytes);
+  else cell.bytes.assign(v.bytes);
+}
+
 class SqliteCursor final : public QNSqnLayerCursor {
  public:
   // db refers to the connection's handle, which may be opened after the cursor.
@@ -179,7 +200,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
     if (!stmt_) return d_.Error("no statement is prepared", "HY010");
     sqlite3_reset(stmt_);
     pendingRow_ = done_ = haveRow_ = false;
-    held_ = QNSuccess::Ok();
+    DropAhead();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) pendingRow_ = true;
     else if (rc == SQLITE_DONE) done_ = true;
@@ -220,22 +241,27 @@ class SqliteCursor final : public QNSqnLayerCursor {
       return rows ? QNSuccess::Ok() : QNSuccess::Fail(kQNSqnNoData);
     }
     if (!stmt_ || !executed_) return d_.Error("no result set to fetch from", "24000");
-    if (held_.IsFailure()) {
-      // The error that stopped the previous packet after it had rows.
-      QNSuccess s = held_;
-      held_ = QNSuccess::Ok();
-      haveRow_ = false;
-      return s;
-    }
+    // The error that stopped an earlier packet after it had rows, once the
+    // rows read before it are delivered.
+    if (aheadNext_ == aheadCount_ && held_.set) return TakeHeld();
+    const bool readAhead = static_cast<size_t>(maxRows) < kAheadRows;
     while (rows < maxRows) {
+      if (aheadNext_ == aheadCount_ && readAhead && !held_.set) ReadAhead();
+      if (aheadNext_ < aheadCount_) {
+        const std::vector<QNSqnCell>& row = ahead_[aheadNext_++];
+        for (size_t c = 0; c < bound.size() && c < row.size(); ++c)
+          if (bound[c].IsBound() && !QNSqnWriteCell(bound[c], rows, row[c].View())) truncated = true;
+        currentAhead_ = true;
+        ++rows;
+        continue;
+      }
+      if (held_.set) break;
       if (!pendingRow_) {
         if (done_) break;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_DONE) { done_ = true; break; }
         if (rc != SQLITE_ROW) {
-          QNSuccess s = StepFailed(rc);
-          if (rows == 0) { haveRow_ = false; return s; }
-          held_ = s;  // the rows already written are delivered first
+          Hold(rc);  // the rows already written are delivered first
           break;
         }
       }
@@ -243,16 +269,33 @@ class SqliteCursor final : public QNSqnLayerCursor {
         if (bound[c].IsBound() && !QNSqnWriteCell(bound[c], rows, ValueOf(stmt_, static_cast<int>(c))))
           truncated = true;
       pendingRow_ = false;
+      currentAhead_ = false;
       ++rows;
     }
-    // The statement stays on the last row written, for GetData.
-    haveRow_ = rows > 0;
-    if (!rows) return QNSuccess::Fail(kQNSqnNoData);
-    if (truncated) {
-      d_.Post("string data, right truncated", "01004", 0);
-      return QNSuccess::Ok(kQNSqnInfo);
+    return Delivered(rows, truncated);
+  }
+
+  bool FetchHeld(std::span<const QNSqnBound> bound, int32_t maxRows, int32_t& rows, QNSuccess& status) override {
+    // Touches only the cursor's own cells: no database call, hence no lock
+    // of the connection that another cursor's statement may hold.
+    const size_t waiting = aheadCount_ - aheadNext_;
+    if (catalog_ || !stmt_ || !executed_ || maxRows < 1) return false;
+    if (waiting < static_cast<size_t>(maxRows) && !held_.set && !(done_ && !pendingRow_)) return false;
+    rows = 0;
+    offsets_.assign(bound.size(), 0);
+    if (waiting == 0 && held_.set) {
+      status = TakeHeld();
+      return true;
     }
-    return QNSuccess::Ok();
+    bool truncated = false;
+    for (; rows < maxRows && aheadNext_ < aheadCount_; ++rows) {
+      const std::vector<QNSqnCell>& row = ahead_[aheadNext_++];
+      for (size_t c = 0; c < bound.size() && c < row.size(); ++c)
+        if (bound[c].IsBound() && !QNSqnWriteCell(bound[c], rows, row[c].View())) truncated = true;
+      currentAhead_ = true;
+    }
+    status = Delivered(rows, truncated);
+    return true;
   }
 
   QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size, int32_t& length) override {
@@ -260,7 +303,9 @@ class SqliteCursor final : public QNSqnLayerCursor {
     if (!haveRow_) return d_.Error("no current row", "24000");
     const size_t i = static_cast<size_t>(position - 1);
     if (offsets_.size() <= i) offsets_.resize(i + 1, 0);
-    const QNSqnValue v = catalog_ ? catalog_->rows[catalogNext_ - 1][i].View() : ValueOf(stmt_, position - 1);
+    const QNSqnValue v = catalog_        ? catalog_->rows[catalogNext_ - 1][i].View()
+                         : currentAhead_ ? ahead_[aheadNext_ - 1][i].View()
+                                         : ValueOf(stmt_, position - 1);
     QNSuccess s = QNSqnReadChunk(v, offsets_[i], code, buffer, size, length);
     if (s.IsFailure() && s.Code() == kQNSqnError) return d_.Error("the value cannot be read in this form", "07006");
     return s;
@@ -293,7 +338,8 @@ class SqliteCursor final : public QNSqnLayerCursor {
     catalog_.reset();
     catalogNext_ = 0;
     executed_ = pendingRow_ = done_ = haveRow_ = false;
-    held_ = QNSuccess::Ok();
+    DropAhead();
+    ahead_.clear();  // a finished statement keeps no cells
     offsets_.clear();
   }
 
@@ -314,6 +360,70 @@ class SqliteCursor final : public QNSqnLayerCursor {
     return PostSqlite(d_, db_, code != SQLITE_OK ? code : rc);
   }
 
+  // A step failure after rows that are still to be delivered: its message is
+  // kept and posted when the failure itself is answered, so that the
+  // diagnostics cleared by the fetches in between do not lose it.
+  void Hold(int rc) {
+    const int code = sqlite3_reset(stmt_);
+    done_ = true;
+    const int failed = code != SQLITE_OK ? code : rc;
+    held_.native = sqlite3_extended_errcode(db_);
+    held_.message = sqlite3_errmsg(db_);
+    if (held_.native == SQLITE_OK) held_.native = failed;
+    held_.state = QNSqnSqliteState(held_.native, held_.message);
+    held_.set = true;
+  }
+
+  QNSuccess TakeHeld() {
+    held_.set = false;
+    haveRow_ = currentAhead_ = false;
+    return d_.Error(held_.message, held_.state, held_.native);
+  }
+
+  // The answer of a fetch that wrote `rows` rows; a failure held with no
+  // row before it is answered at once.
+  QNSuccess Delivered(int32_t rows, bool truncated) {
+    // The statement (or the cell row) stays on the last row written, for GetData.
+    haveRow_ = rows > 0;
+    if (!rows) return held_.set ? TakeHeld() : QNSuccess::Fail(kQNSqnNoData);
+    if (truncated) {
+      d_.Post("string data, right truncated", "01004", 0);
+      return QNSuccess::Ok(kQNSqnInfo);
+    }
+    return QNSuccess::Ok();
+  }
+
+  // Steps into the cells (see kAheadRows); a step failure is held.
+  void ReadAhead() {
+    aheadNext_ = aheadCount_ = 0;
+    const size_t columns = static_cast<size_t>(sqlite3_column_count(stmt_));
+    const auto end = std::chrono::steady_clock::now() + kAheadTime;
+    size_t bytes = 0;
+    while (aheadCount_ < kAheadRows && bytes < kAheadBytes) {
+      if (!pendingRow_) {
+        if (done_) break;
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE) { done_ = true; break; }
+        if (rc != SQLITE_ROW) { Hold(rc); break; }
+      }
+      pendingRow_ = false;
+      if (ahead_.size() == aheadCount_) ahead_.emplace_back();
+      std::vector<QNSqnCell>& row = ahead_[aheadCount_++];
+      row.resize(columns);
+      for (size_t c = 0; c < columns; ++c) {
+        KeepValue(row[c], ValueOf(stmt_, static_cast<int>(c)));
+        bytes += row[c].bytes.size();
+      }
+      if (std::chrono::steady_clock::now() >= end) break;
+    }
+  }
+
+  void DropAhead() {
+    aheadNext_ = aheadCount_ = 0;
+    currentAhead_ = false;
+    held_ = HeldError{};
+  }
+
   sqlite3* const& db_;
   std::recursive_mutex& lock_;  // the connection's
   QNSqnDiagnostics& d_;
@@ -324,7 +434,18 @@ class SqliteCursor final : public QNSqnLayerCursor {
   bool pendingRow_ = false;  // stepped, not yet delivered
   bool done_ = false;
   bool haveRow_ = false;     // a delivered row is current (GetData)
-  QNSuccess held_;
+  struct HeldError {
+    bool set = false;
+    std::string message;
+    std::string state;
+    int32_t native = 0;
+  } held_;
+  // Rows read ahead: ahead_[aheadNext_, aheadCount_) wait for delivery; the
+  // vector keeps its cells between read-aheads.
+  std::vector<std::vector<QNSqnCell>> ahead_;
+  size_t aheadNext_ = 0;
+  size_t aheadCount_ = 0;
+  bool currentAhead_ = false;  // the current row (GetData) is ahead_[aheadNext_ - 1]
   std::vector<size_t> offsets_;
 };
 
