@@ -23,6 +23,13 @@ bool TakeMessage(Source* source, QNString& message, int32_t& native) {
   return true;
 }
 
+// Layers whose native code 17 means the connection is gone, so the statement
+// may be run once more on a new one.
+bool ReportsLostConnection(std::string_view networkLayer) {
+  const QNString layer(networkLayer);
+  return layer.EqualsNoCase("ODBC") || layer.EqualsNoCase("PostgreSQL");
+}
+
 }  // namespace
 
 QNSuccess FormatError(QNSuccess status, const ErrorSources& sources, std::string_view networkLayer,
@@ -42,7 +49,7 @@ QNSuccess FormatError(QNSuccess status, const ErrorSources& sources, std::string
     }
   }
   if (code == kQNSqnInfo) status = QNSuccess::Ok();
-  if (native == kQNSqnLostConnection && QNString(networkLayer).EqualsNoCase("ODBC"))
+  if (native == kQNSqnLostConnection && ReportsLostConnection(networkLayer))
     status = QNSuccess(status.IsSuccess(), kQNDALostConnection);
   return status;
 }

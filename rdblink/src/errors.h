@@ -9,7 +9,7 @@
 //   | 101  | statement failed or preparation cancelled| nothing                        |
 //   | 1000 | prompts refused or not answerable        | nothing                        |
 //   | 1001 | already shown, or cancelled by the user  | the RDBMS text only, if any    |
-//   | 1700 | lost ODBC connection (native code 17)    | (the statement is retried)     |
+//   | 1700 | lost connection (native code 17)         | (the statement is retried)     |
 // Nothing is shown in batch mode.
 #pragma once
 
@@ -47,8 +47,8 @@ struct ErrorSources {
 // code 1 or 2: the message with each line feed as " :", a blank and the
 // native code. The rest of the pending messages are dropped, so that none
 // is taken for the next failure's. Answers the changed status: code 2
-// becomes plain success, and a native code 17 on the "ODBC" layer makes
-// the status carry code 1700.
+// becomes plain success, and a native code 17 on the "ODBC" or
+// "PostgreSQL" layer makes the status carry code 1700.
 QNSuccess FormatError(QNSuccess status, const ErrorSources& sources, std::string_view networkLayer,
                       QNString& errorText);
 

@@ -2,7 +2,7 @@
 // database in SQLite through the "SQLite" layer and PostgreSQL through
 // ODBC, with several statements, a prompt, a long text, a BIGINT, a
 // NUMERIC(30,10), dates and timestamps; a connection lost under a running
-// data access; and the long values kept in "BLOB" streams.
+// data access, over ODBC and over the native PostgreSQL layer; and the long values kept in "BLOB" streams.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -101,6 +101,9 @@ class RdbDatabaseTest : public RdbAccessTest {
     EXPECT_EQ(std::string(block.begin(), block.end()), value);
   }
 
+  void ExpectLostConnectionRetried(const QNTestPg& pg, const std::string& layer, const std::string& connect,
+                                   const std::string& extraText, const std::string& applicationName);
+
   std::string dateText;
 };
 
@@ -130,16 +133,27 @@ TEST_F(RdbDatabaseTest, QueryTechniqueSqlOnPostgresql) {
   RunQueryTechniqueSql("ODBC", pg.ConnectWithCredentials(), "12345678901234567890.0123456789", "0.2500000000");
 }
 
-TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
-  QN_REQUIRE_PG(pg);
+// The libpq connect string of the test server, credentials included.
+std::string NativeConnect() {
+  std::string s;
+  for (const auto& [key, value] : QNTestPgParameters()) s += key + "='" + value + "' ";
+  return s;
+}
+
+// Opens a connection on `layer`, ends its server process from outside (the
+// connection is found by its application name, set through `extraText`) and
+// runs a prompted query: it is run once more on a new connection.
+void RdbDatabaseTest::ExpectLostConnectionRetried(const QNTestPg& pg, const std::string& layer,
+                                                  const std::string& connect, const std::string& extraText,
+                                                  const std::string& applicationName) {
   // The retry runs the text answered on the first try: the prompt is not put to the user again.
-  Make("ODBC", pg.ConnectWithCredentials(), "SELECT ID FROM QN_LOST WHERE ID >= @variable('From') ORDER BY ID");
+  Make(layer, connect, "SELECT ID FROM QN_LOST WHERE ID >= @variable('From') ORDER BY ID");
   for (const char* command : {"DROP TABLE IF EXISTS QN_LOST", "CREATE TABLE QN_LOST (ID INTEGER)",
                               "INSERT INTO QN_LOST VALUES (1), (2), (3)"})
     ASSERT_TRUE(access->ExecuteCommand(QNString(command)).IsSuccess()) << command;
   QNSQLConnection c;
   ASSERT_TRUE(access->GetConnection(c).IsSuccess());
-  c.extraText = "pqopt={application_name=qn_rdblink_lost}";
+  c.extraText = extraText;
   ASSERT_TRUE(access->SetConnection(c).IsSuccess());
   // Opened and left open, then its server process is ended from outside.
   ASSERT_TRUE(access->RunStatements(QNString("SELECT 1"), 0, 0).IsSuccess());
@@ -153,7 +167,7 @@ TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
     ASSERT_TRUE(killer->Connect().IsSuccess());
     ASSERT_TRUE(killer
                     ->ExecuteDirect("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                    "WHERE application_name = 'qn_rdblink_lost'",
+                                    "WHERE application_name = '" + applicationName + "'",
                                     0)
                     .IsSuccess());
     (void)killer->Disconnect();
@@ -171,6 +185,18 @@ TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
   EXPECT_EQ(Rows("DA#1"), (std::vector<std::vector<std::string>>{{"2"}, {"3"}}));
   EXPECT_TRUE(access->PromptsAnswered());
   EXPECT_TRUE(script.Shown().empty());
+}
+
+TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnANewConnection) {
+  QN_REQUIRE_PG(pg);
+  ExpectLostConnectionRetried(pg, "ODBC", pg.ConnectWithCredentials(),
+                              "pqopt={application_name=qn_rdblink_lost}", "qn_rdblink_lost");
+}
+
+TEST_F(RdbDatabaseTest, LostConnectionIsRetriedOnTheNativeLayer) {
+  QN_REQUIRE_PG(pg);
+  ExpectLostConnectionRetried(pg, "PostgreSQL", NativeConnect(), "application_name=qn_rdblink_lost_native",
+                              "qn_rdblink_lost_native");
 }
 
 }  // namespace

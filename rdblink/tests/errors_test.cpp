@@ -66,7 +66,9 @@ TEST(FormatError, OneLineWithTheNativeCodeAndTheLostConnectionCode) {
       {QNSuccess::Ok(kQNSqnInfo), {"truncated", "01004", 0}, "ODBC", "truncated 0", QNSuccess::Ok()},
       {QNSuccess::Fail(kQNSqnError), {"server closed the connection", "08S01", 17}, "odbc",
        "server closed the connection 17", QNSuccess::Fail(kQNDALostConnection)},
-      // Native 17 means a lost connection only on the ODBC layer.
+      {QNSuccess::Fail(kQNSqnError), {"terminating connection", "57P01", 17}, "PostgreSQL",
+       "terminating connection 17", QNSuccess::Fail(kQNDALostConnection)},
+      // Native 17 means a lost connection only on the ODBC and PostgreSQL layers.
       {QNSuccess::Fail(kQNSqnError), {"other", "", 17}, "Sybase", "other 17", QNSuccess::Fail(kQNSqnError)},
       // Codes other than 1 and 2 ask for no message.
       {QNSuccess::Fail(kQNDAAlreadyReported), {"stale", "", 1}, "ODBC", "",
