@@ -146,10 +146,12 @@ std::string NativeConnect() {
 void RdbDatabaseTest::ExpectLostConnectionRetried(const QNTestPg& pg, const std::string& layer,
                                                   const std::string& connect, const std::string& extraText,
                                                   const std::string& applicationName) {
+  // A table of its own, as tests may run side by side on the same server.
+  const std::string table = "QN_LOST_" + applicationName;
   // The retry runs the text answered on the first try: the prompt is not put to the user again.
-  Make(layer, connect, "SELECT ID FROM QN_LOST WHERE ID >= @variable('From') ORDER BY ID");
-  for (const char* command : {"DROP TABLE IF EXISTS QN_LOST", "CREATE TABLE QN_LOST (ID INTEGER)",
-                              "INSERT INTO QN_LOST VALUES (1), (2), (3)"})
+  Make(layer, connect, "SELECT ID FROM " + table + " WHERE ID >= @variable('From') ORDER BY ID");
+  for (const std::string& command : {"DROP TABLE IF EXISTS " + table, "CREATE TABLE " + table + " (ID INTEGER)",
+                                     "INSERT INTO " + table + " VALUES (1), (2), (3)"})
     ASSERT_TRUE(access->ExecuteCommand(QNString(command)).IsSuccess()) << command;
   QNSQLConnection c;
   ASSERT_TRUE(access->GetConnection(c).IsSuccess());
