@@ -139,7 +139,7 @@ TEST(RetailUniverseTest, HierarchiesAndDetailsNameObjectsOfTheFile) {
       EXPECT_TRUE(objects.count(o["dimension"].get<int>())) << o["id"];
     }
   }
-  for (const char* profile : {"sqlite", "postgresql"})
+  for (const char* profile : {"sqlite", "postgresql", "postgresql-odbc"})
     EXPECT_TRUE(file.Json()["profiles"].contains(profile)) << profile;
 }
 

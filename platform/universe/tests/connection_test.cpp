@@ -203,7 +203,8 @@ std::string RetailUniversePath() {
 
 TEST(UniverseConnection, RetailSampleHasASqliteAndAPostgresqlConnection) {
   TemporarySettingsDir settings("retail");
-  for (const char* v : {"QN_RETAIL_CONNECT", "QN_RETAIL_PG_CONNECT", "QN_RETAIL_PG_USER", "QN_RETAIL_PG_PASSWORD"})
+  for (const char* v : {"QN_RETAIL_CONNECT", "QN_RETAIL_PG_CONNECT", "QN_RETAIL_PG_ODBC_CONNECT", "QN_RETAIL_PG_USER",
+                        "QN_RETAIL_PG_PASSWORD"})
     unsetenv(v);
   struct Case {
     const char* profile;
@@ -214,7 +215,8 @@ TEST(UniverseConnection, RetailSampleHasASqliteAndAPostgresqlConnection) {
     const char* user;
   } cases[] = {
       {"sqlite", "SQLite", "SQLite", "retail.sqlite", "", ""},
-      {"postgresql", "ODBC", "PostgreSQL", "Driver={PostgreSQL Unicode}", "ConnSettings=SET search_path TO retail",
+      {"postgresql", "PostgreSQL", "PostgreSQL", "dbname=qn_test", "options='-c search_path=retail'", "qn"},
+      {"postgresql-odbc", "ODBC", "PostgreSQL", "Driver={PostgreSQL Unicode}", "ConnSettings=SET search_path TO retail",
        "qn"},
   };
   for (const Case& c : cases) {

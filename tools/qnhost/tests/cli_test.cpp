@@ -156,7 +156,7 @@ TEST(QNHostCli, HelpVersionAndWrongCommandLines) {
       {"sql: unknown profile lists them",
        {"sql", u, q, "--profile", "nosuch"},
        "",
-       R"(unknown parameter profile "nosuch" (the profiles are "postgresql", "sqlite"))",
+       R"(unknown parameter profile "nosuch" (the profiles are "postgresql", "postgresql-odbc", "sqlite"))",
        1},
       {"run: unknown option", {"run", u, q, "--frob"}, "", "qnhost run: unknown option '--frob'", 2},
       {"run: a value missing", {"run", u, q, "--max-rows"}, "", "--max-rows", 2},
