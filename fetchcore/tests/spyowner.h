@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "forwarding_owner.h"
 #include "ldb/forwarding_result.h"
-#include "ldb_store/document.h"
 
 class QNSpyResult final : public QNLDBForwardingResult {
  public:
@@ -39,9 +39,8 @@ class QNSpyResult final : public QNLDBForwardingResult {
   QNString name_;
 };
 
-class QNSpyOwner final : public QNLDBOwner {
+class QNSpyOwner final : public QNForwardingOwner {
  public:
-  QNLDBDocument doc;
   // Every result defined, oldest first (kept alive for inspection).
   std::vector<std::unique_ptr<QNSpyResult>> defined;
   std::vector<QNString> dropped;
@@ -57,7 +56,6 @@ class QNSpyOwner final : public QNLDBOwner {
     return nullptr;
   }
 
-  QNStorage* GetStorage() const override { return nullptr; }
   QNSuccess DefineResult(QNDAResultInfo& info) override {
     if (refuseDefinitions) return QNSuccess::Fail(kQNLDBBadName);
     QNSuccess s = doc.DefineResult(info);
@@ -67,11 +65,6 @@ class QNSpyOwner final : public QNLDBOwner {
     }
     return s;
   }
-  QNSuccess GetResult(const QNString& name, QNLDBResult*& out, int32_t create) override {
-    return doc.GetResult(name, out, create);
-  }
-  QNSuccess GetTable(const QNString& name, QNLDBTable*& out) override { return doc.GetTable(name, out); }
-  QNSuccess Find(const QNString& name, int32_t kind, QNLDBTable*& out) override { return doc.Find(name, kind, out); }
   QNSuccess DropResult(const QNString& name) override {
     QNSuccess s = doc.DropResult(name);
     if (s.IsSuccess()) dropped.push_back(name);
@@ -79,27 +72,15 @@ class QNSpyOwner final : public QNLDBOwner {
   }
   QNSuccess Release(QNLDBTable* object) override {
     ++releases;
-    return doc.Release(Unwrap(object));
+    return QNForwardingOwner::Release(object);
   }
   QNSuccess TakeBack(QNLDBTable* previous, const QNString& name) override {
     ++takeBacks;
-    return doc.TakeBack(Unwrap(previous), name);
-  }
-  QNSuccess CreateVariable(const QNDPVariableSpec& spec, QNLDBTable*& out) override {
-    return doc.CreateVariable(spec, out);
-  }
-  QNSuccess CreateTable(const QNDPVariableSpec& spec, QNLDBTable*& out) override { return doc.CreateTable(spec, out); }
-  QNSuccess RemoveTable(const QNString& name) override { return doc.RemoveTable(name); }
-  QNSuccess RegisterName(const QNString& name) override { return doc.RegisterName(name); }
-  QNSuccess Rename(QNLDBTable* object, const QNString& newName) override { return doc.Rename(Unwrap(object), newName); }
-  QNSuccess Purge(const QNString& tableName) override { return doc.Purge(tableName); }
-  QNSuccess AddItem(const QNLDBItem& item) override { return doc.AddItem(item); }
-  QNSuccess EnumerateItems(QNLDBItemCallback callback, void* context, int32_t kind) override {
-    return doc.EnumerateItems(callback, context, kind);
+    return QNForwardingOwner::TakeBack(previous, name);
   }
 
  private:
-  QNLDBTable* Unwrap(QNLDBTable* object) {
+  QNLDBTable* Unwrap(QNLDBTable* object) override {
     for (auto& spy : defined)
       if (spy.get() == object) return &spy->Target();
     return object;

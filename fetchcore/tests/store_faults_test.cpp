@@ -11,6 +11,7 @@
 
 #include "fetchcore/dialogs.h"
 #include "fixture.h"
+#include "forwarding_owner.h"
 #include "ldb/forwarding_result.h"
 #include "utilkit/batchmode.h"
 
@@ -37,9 +38,8 @@ class QNFaultyResult final : public QNLDBForwardingResult {
 
 // A real local database behind results that fail on request, and that
 // refuses to define the result sets named in `refused`.
-class QNFaultyOwner final : public QNLDBOwner {
+class QNFaultyOwner final : public QNForwardingOwner {
  public:
-  QNLDBDocument doc;
   int packets = 0;  // packets stored since the counter was last reset
   int failAt = 0;   // the packet that fails (0: none)
   std::vector<QNString> refused;
@@ -50,7 +50,6 @@ class QNFaultyOwner final : public QNLDBOwner {
   }
   [[nodiscard]] bool Triggered() const { return failAt != 0 && packets >= failAt; }
 
-  QNStorage* GetStorage() const override { return nullptr; }
   QNSuccess DefineResult(QNDAResultInfo& info) override {
     for (const QNString& name : refused)
       if (name == info.resultName) return QNSuccess::Fail(kQNLDBBadName);
@@ -61,31 +60,9 @@ class QNFaultyOwner final : public QNLDBOwner {
     }
     return s;
   }
-  QNSuccess GetResult(const QNString& name, QNLDBResult*& out, int32_t create) override {
-    return doc.GetResult(name, out, create);
-  }
-  QNSuccess GetTable(const QNString& name, QNLDBTable*& out) override { return doc.GetTable(name, out); }
-  QNSuccess Find(const QNString& name, int32_t kind, QNLDBTable*& out) override { return doc.Find(name, kind, out); }
-  QNSuccess DropResult(const QNString& name) override { return doc.DropResult(name); }
-  QNSuccess Release(QNLDBTable* object) override { return doc.Release(Unwrap(object)); }
-  QNSuccess TakeBack(QNLDBTable* previous, const QNString& name) override {
-    return doc.TakeBack(Unwrap(previous), name);
-  }
-  QNSuccess CreateVariable(const QNDPVariableSpec& spec, QNLDBTable*& out) override {
-    return doc.CreateVariable(spec, out);
-  }
-  QNSuccess CreateTable(const QNDPVariableSpec& spec, QNLDBTable*& out) override { return doc.CreateTable(spec, out); }
-  QNSuccess RemoveTable(const QNString& name) override { return doc.RemoveTable(name); }
-  QNSuccess RegisterName(const QNString& name) override { return doc.RegisterName(name); }
-  QNSuccess Rename(QNLDBTable* object, const QNString& newName) override { return doc.Rename(Unwrap(object), newName); }
-  QNSuccess Purge(const QNString& tableName) override { return doc.Purge(tableName); }
-  QNSuccess AddItem(const QNLDBItem& item) override { return doc.AddItem(item); }
-  QNSuccess EnumerateItems(QNLDBItemCallback callback, void* context, int32_t kind) override {
-    return doc.EnumerateItems(callback, context, kind);
-  }
 
  private:
-  QNLDBTable* Unwrap(QNLDBTable* object) {
+  QNLDBTable* Unwrap(QNLDBTable* object) override {
     for (auto& result : results_)
       if (result.get() == object) return &result->Target();
     return object;

@@ -9,7 +9,7 @@
 //   ERROR: "... already exists"              42S01 base table or view already exists
 //   ERROR (syntax, names, functions, ...)    42000 syntax error or access rule violation
 //   PERM                                     42000
-//   AUTH                                     28000 invalid authorization specification
+//   AUTH                                     28000 authorization refused
 //   CONSTRAINT (every kind)                  23000 integrity constraint violation
 //   MISMATCH                                 22005 error in assignment
 //   TOOBIG                                   54000 program limit exceeded

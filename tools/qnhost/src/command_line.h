@@ -15,7 +15,7 @@ struct QNHostOptionSpec {
 };
 
 struct QNHostParsedOption {
-  std::string_view name;   // the spec's name
+  std::string_view name;   // the option's declared name
   std::string_view value;  // empty for a flag
 };
 
