@@ -7,12 +7,12 @@
 
 void QNSqnDiagnostics::Post(std::string_view message, std::string_view state, int32_t native) {
   std::lock_guard<std::mutex> g(lock_);
-  errors_.push_back(QNSqnError{QNString(message), QNString(state), native});
+  Target().push_back(QNSqnError{QNString(message), QNString(state), native});
 }
 
 void QNSqnDiagnostics::PostFirst(std::string_view message, std::string_view state, int32_t native) {
   std::lock_guard<std::mutex> g(lock_);
-  errors_.push_front(QNSqnError{QNString(message), QNString(state), native});
+  Target().push_front(QNSqnError{QNString(message), QNString(state), native});
 }
 
 void QNSqnDiagnostics::Clear() {
@@ -32,7 +32,25 @@ QNSuccess QNSqnDiagnostics::Pop(QNString& message, QNString& state, int32_t& nat
 
 bool QNSqnDiagnostics::Empty() const {
   std::lock_guard<std::mutex> g(lock_);
-  return errors_.empty();
+  return holding_ ? held_.empty() : errors_.empty();
+}
+
+void QNSqnDiagnostics::Hold() {
+  std::lock_guard<std::mutex> g(lock_);
+  holding_ = true;
+}
+
+void QNSqnDiagnostics::Release() {
+  std::lock_guard<std::mutex> g(lock_);
+  holding_ = false;
+  for (QNSqnError& e : held_) errors_.push_back(std::move(e));
+  held_.clear();
+}
+
+void QNSqnDiagnostics::Discard() {
+  std::lock_guard<std::mutex> g(lock_);
+  holding_ = false;
+  held_.clear();
 }
 
 namespace {

@@ -13,10 +13,21 @@ QNSqnCursorImpl::QNSqnCursorImpl(QNSqnConnectionImpl& connection)
 QNSqnCursorImpl::~QNSqnCursorImpl() { Abandon(); }
 
 QNSqnWorker::Job QNSqnCursorImpl::PendingJob() const {
-  return layer_->Threaded() ? worker_.Pending() : inline_;
+  if (!layer_->Threaded()) return inline_;
+  // A packet read ahead is no operation of the caller's until a fetch takes it.
+  const QNSqnWorker::Job pending = worker_.Pending();
+  return pending == QNSqnWorker::Job::Prefetch ? QNSqnWorker::Job::None : pending;
 }
 
 void QNSqnCursorImpl::Abandon() {
+  if (answeringPrefetch_) {
+    // The caller's fetch it had become: it ends as an interrupted fetch does.
+    layer_->Interrupt();
+    worker_.Drain();
+    diagnostics_.Release();
+    answeringPrefetch_ = false;
+  }
+  DropPrefetch();
   if (worker_.Pending() != QNSqnWorker::Job::None) {
     layer_->Interrupt();
     worker_.Drain();
@@ -63,6 +74,7 @@ QNSuccess QNSqnCursorImpl::Close() {
 
 QNSuccess QNSqnCursorImpl::BeginStatement() {
   if (PendingJob() != QNSqnWorker::Job::None) return QNSuccess::Ok();
+  DropPrefetch();
   if (!connection_.IsConnected()) return diagnostics_.Error("the connection is not connected", "08003");
   diagnostics_.Clear();
   layer_->Reset();
@@ -78,6 +90,7 @@ QNSuccess QNSqnCursorImpl::Prepare(std::string_view sql) {
 
 QNSuccess QNSqnCursorImpl::Execute() {
   if (PendingJob() == QNSqnWorker::Job::None) {
+    DropPrefetch();
     diagnostics_.Clear();
     NewResultSet();
   }
@@ -139,8 +152,15 @@ QNSuccess QNSqnCursorImpl::BindColumn(int position, int16_t binding, void* buffe
   if (!fixed && !variable) return diagnostics_.Error("unknown binding code", "HY003");
   if (!buffer || !indicators) return diagnostics_.Error("a bound column needs a buffer and indicators", "HY009");
   if (width < (fixed ? fixed : 1)) return diagnostics_.Error("the bound width is too small", "HY090");
-  bound_[static_cast<size_t>(position - 1)] =
-      QNSqnBound{binding, static_cast<char*>(buffer), width, indicators};
+  const QNSqnBound next{binding, static_cast<char*>(buffer), width, indicators};
+  if (HasPrefetch()) {
+    // The packet read ahead is in the forms bound when it was read.
+    std::vector<QNSqnBound> rebound = bound_;
+    rebound[static_cast<size_t>(position - 1)] = next;
+    if (!shadow_.SameForms(rebound))
+      return diagnostics_.Error("a column's form cannot change while the next packet is read ahead", "HY010");
+  }
+  bound_[static_cast<size_t>(position - 1)] = next;
   return QNSuccess::Ok();
 }
 
@@ -156,13 +176,30 @@ QNSuccess QNSqnCursorImpl::Fetch(int32_t& rows) {
   }
   const int32_t maxRows = oneRow_ ? 1 : connection_.RowsPerFetch();
   if (starting && layer_->Threaded()) {
-    // Rows the layer read ahead need no trip to the worker.
-    QNSuccess held;
-    int32_t n = 0;
-    if (layer_->FetchHeld(bound_, maxRows, n, held)) {
-      rows = n;
-      return held;
+    if (prefetchHeld_) return TakePrefetched(maxRows, rows);
+    if (worker_.Adopt(QNSqnWorker::Job::Prefetch, QNSqnWorker::Job::Fetch)) {
+      answeringPrefetch_ = true;
+    } else {
+      // Rows the layer read ahead need no trip to the worker.
+      QNSuccess held;
+      int32_t n = 0;
+      if (layer_->FetchHeld(bound_, maxRows, n, held)) {
+        rows = n;
+        return held;
+      }
     }
+  }
+  if (answeringPrefetch_) {
+    // Waits for the packet read ahead as for any fetch: "still running"
+    // after one poll slice.
+    QNSuccess s = worker_.Run(QNSqnWorker::Job::Fetch, nullptr, kPollSlice);
+    rows = 0;
+    if (s.IsFailure() && s.Code() == kQNSqnRunning) return s;
+    answeringPrefetch_ = false;
+    prefetchHeld_ = true;
+    prefetchNext_ = 0;
+    prefetchStatus_ = s;
+    return TakePrefetched(maxRows, rows);
   }
   QNSuccess s = Async(QNSqnWorker::Job::Fetch, [this, maxRows] {
     int32_t n = 0;
@@ -175,12 +212,19 @@ QNSuccess QNSqnCursorImpl::Fetch(int32_t& rows) {
     return s;
   }
   rows = fetched_;
+  if (s.IsSuccess() && rows == maxRows) StartPrefetch(maxRows);
+  else streak_ = 0;
   return s;
 }
 
 QNSuccess QNSqnCursorImpl::GetData(int position, int16_t binding, void* buffer, int32_t size,
                                    int32_t& length) {
   if (PendingJob() != QNSqnWorker::Job::None) return Busy();
+  // The layer is past the last packet answered unless it kept its last row.
+  if (prefetchHeld_ || (HasPrefetch() && !rowPinned_))
+    return diagnostics_.Error("the next packet is being read ahead: read values with GetData after one-row fetches",
+                              "HY010");
+  streak_ = 0;
   QNSuccess s = Described();
   if (s.IsFailure()) return s;
   if (position < 1 || position > static_cast<int>(columns_.size()))
@@ -191,6 +235,7 @@ QNSuccess QNSqnCursorImpl::GetData(int position, int16_t binding, void* buffer, 
 
 QNSuccess QNSqnCursorImpl::NextResult() {
   if (PendingJob() == QNSqnWorker::Job::None) {
+    DropPrefetch();
     diagnostics_.Clear();
     NewResultSet();
   }
@@ -207,6 +252,7 @@ QNSuccess QNSqnCursorImpl::Cancel() {
 QNSuccess QNSqnCursorImpl::Procedures(const char* catalog, const char* schema, const char* name) {
   if (PendingJob() != QNSqnWorker::Job::None) return Busy();
   if (!connection_.IsConnected()) return diagnostics_.Error("the connection is not connected", "08003");
+  DropPrefetch();
   diagnostics_.Clear();
   layer_->Reset();
   NewResultSet();
@@ -217,6 +263,7 @@ QNSuccess QNSqnCursorImpl::ProcedureColumns(const char* catalog, const char* sch
                                             const char* column) {
   if (PendingJob() != QNSqnWorker::Job::None) return Busy();
   if (!connection_.IsConnected()) return diagnostics_.Error("the connection is not connected", "08003");
+  DropPrefetch();
   diagnostics_.Clear();
   layer_->Reset();
   NewResultSet();

@@ -21,12 +21,21 @@
 
 // The pending errors of one connection or cursor. Posted from the worker,
 // read from the caller's thread, hence the lock.
+//
+// While held (Hold), posts go aside instead: a packet read ahead by the
+// cursor's worker keeps its messages until the fetch that answers it, so that
+// the caller neither reads them early nor clears them with the fetches in
+// between. Release moves them behind the pending ones; Discard drops them.
 class QNSqnDiagnostics {
  public:
   void Post(std::string_view message, std::string_view state, int32_t native);
   // Posts ahead of the pending errors: the one a caller reads first.
   void PostFirst(std::string_view message, std::string_view state, int32_t native);
+  // Clears the pending errors (not those held aside).
   void Clear();
+  void Hold();
+  void Release();
+  void Discard();
   // Fail(kQNSqnNoData) when none is left.
   QNSuccess Pop(QNString& message, QNString& state, int32_t& native);
   [[nodiscard]] bool Empty() const;
@@ -37,8 +46,13 @@ class QNSqnDiagnostics {
   }
 
  private:
+  // Where posts go: errors_, or held_ while holding. The lock is held.
+  std::deque<QNSqnError>& Target() { return holding_ ? held_ : errors_; }
+
   mutable std::mutex lock_;
   std::deque<QNSqnError> errors_;
+  std::deque<QNSqnError> held_;
+  bool holding_ = false;
 };
 
 // One column of a result set as a layer describes it.
@@ -108,6 +122,13 @@ class QNSqnLayerCursor {
     (void)bound, (void)maxRows, (void)rows, (void)status;
     return false;
   }
+  // Keeps the row delivered last readable with GetData while the fetches
+  // that follow read further (the cursor fetches the next packet ahead),
+  // until UnpinRow. GetData and Fetch must then be safe to call from two
+  // threads. False when the layer cannot: the cursor then refuses GetData
+  // while a packet is read ahead. Never called while an operation runs.
+  virtual bool PinRow() { return false; }
+  virtual void UnpinRow() {}
   virtual QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size,
                             int32_t& length) = 0;
   virtual QNSuccess NextResult() = 0;

@@ -250,7 +250,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
       if (aheadNext_ < aheadCount_) {
         const std::vector<QNSqnCell>& row = ahead_[aheadNext_++];
         for (size_t c = 0; c < bound.size() && c < row.size(); ++c)
-          if (bound[c].IsBound() && !QNSqnWriteCell(bound[c], rows, row[c].View())) truncated = true;
+          if (bound[c].IsBound() && !QNSqnWriteCellFast(bound[c], rows, row[c].View())) truncated = true;
         currentAhead_ = true;
         ++rows;
         continue;
@@ -266,7 +266,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
         }
       }
       for (size_t c = 0; c < bound.size(); ++c)
-        if (bound[c].IsBound() && !QNSqnWriteCell(bound[c], rows, ValueOf(stmt_, static_cast<int>(c))))
+        if (bound[c].IsBound() && !QNSqnWriteCellFast(bound[c], rows, ValueOf(stmt_, static_cast<int>(c))))
           truncated = true;
       pendingRow_ = false;
       currentAhead_ = false;
@@ -291,22 +291,40 @@ class SqliteCursor final : public QNSqnLayerCursor {
     for (; rows < maxRows && aheadNext_ < aheadCount_; ++rows) {
       const std::vector<QNSqnCell>& row = ahead_[aheadNext_++];
       for (size_t c = 0; c < bound.size() && c < row.size(); ++c)
-        if (bound[c].IsBound() && !QNSqnWriteCell(bound[c], rows, row[c].View())) truncated = true;
+        if (bound[c].IsBound() && !QNSqnWriteCellFast(bound[c], rows, row[c].View())) truncated = true;
       currentAhead_ = true;
     }
     status = Delivered(rows, truncated);
     return true;
   }
 
+  // The row delivered last is copied aside; the fetches that follow use
+  // the statement, GetData (under the same lock) the copy.
+  bool PinRow() override {
+    Guard g(lock_);
+    pinned_.set = true;
+    pinned_.haveRow = haveRow_;
+    pinned_.offsets = offsets_;
+    if (!haveRow_) return true;
+    const size_t columns = catalog_ ? catalog_->columns.size() : static_cast<size_t>(sqlite3_column_count(stmt_));
+    pinned_.row.resize(columns);
+    for (size_t c = 0; c < columns; ++c) KeepValue(pinned_.row[c], CurrentValue(c));
+    return true;
+  }
+
+  void UnpinRow() override {
+    Guard g(lock_);
+    pinned_.set = false;
+  }
+
   QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size, int32_t& length) override {
     Guard g(lock_);
-    if (!haveRow_) return d_.Error("no current row", "24000");
+    if (!(pinned_.set ? pinned_.haveRow : haveRow_)) return d_.Error("no current row", "24000");
     const size_t i = static_cast<size_t>(position - 1);
-    if (offsets_.size() <= i) offsets_.resize(i + 1, 0);
-    const QNSqnValue v = catalog_        ? catalog_->rows[catalogNext_ - 1][i].View()
-                         : currentAhead_ ? ahead_[aheadNext_ - 1][i].View()
-                                         : ValueOf(stmt_, position - 1);
-    QNSuccess s = QNSqnReadChunk(v, offsets_[i], code, buffer, size, length);
+    std::vector<size_t>& offsets = pinned_.set ? pinned_.offsets : offsets_;
+    if (offsets.size() <= i) offsets.resize(i + 1, 0);
+    const QNSqnValue v = pinned_.set ? (i < pinned_.row.size() ? pinned_.row[i].View() : QNSqnValue{}) : CurrentValue(i);
+    QNSuccess s = QNSqnReadChunk(v, offsets[i], code, buffer, size, length);
     if (s.IsFailure() && s.Code() == kQNSqnError) return d_.Error("the value cannot be read in this form", "07006");
     return s;
   }
@@ -341,6 +359,7 @@ class SqliteCursor final : public QNSqnLayerCursor {
     DropAhead();
     ahead_.clear();  // a finished statement keeps no cells
     offsets_.clear();
+    pinned_ = PinnedRow{};
   }
 
   [[nodiscard]] QNString StatementText() const override {
@@ -353,6 +372,13 @@ class SqliteCursor final : public QNSqnLayerCursor {
   }
 
  private:
+  // Column i of the row delivered last; haveRow_ holds.
+  QNSqnValue CurrentValue(size_t i) {
+    return catalog_        ? catalog_->rows[catalogNext_ - 1][i].View()
+           : currentAhead_ ? ahead_[aheadNext_ - 1][i].View()
+                           : ValueOf(stmt_, static_cast<int>(i));
+  }
+
   QNSuccess StepFailed(int rc) {
     // sqlite3_reset gives back the statement's own error code and message.
     const int code = sqlite3_reset(stmt_);
@@ -447,6 +473,13 @@ class SqliteCursor final : public QNSqnLayerCursor {
   size_t aheadCount_ = 0;
   bool currentAhead_ = false;  // the current row (GetData) is ahead_[aheadNext_ - 1]
   std::vector<size_t> offsets_;
+  // The row GetData reads while the cursor fetches ahead (PinRow).
+  struct PinnedRow {
+    bool set = false;
+    bool haveRow = false;
+    std::vector<QNSqnCell> row;
+    std::vector<size_t> offsets;
+  } pinned_;
 };
 
 class SqliteConnection final : public QNSqnLayerConnection {

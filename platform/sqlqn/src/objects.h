@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layer.h"
+#include "packet_shadow.h"
 #include "sqlqn/sqlqn.h"
 #include "worker.h"
 
@@ -118,6 +119,15 @@ class QNSqnCursorImpl final : public QNSqnCursor {
   // Starts a new statement on the cursor (unless a call is being resumed):
   // refuses an unconnected connection, clears diagnostics, resets the layer.
   QNSuccess BeginStatement();
+  // The prefetch (cursor_prefetch.cpp): the next packet read by the worker
+  // while the caller stores the last one.
+  void StartPrefetch(int32_t maxRows);
+  // Answers a fetch from the packet read ahead.
+  QNSuccess TakePrefetched(int32_t maxRows, int32_t& rows);
+  // Waits for a prefetch still running (interrupting it after one poll
+  // slice) and forgets its packet and messages.
+  void DropPrefetch();
+  [[nodiscard]] bool HasPrefetch() const;
 
   QNSqnConnectionImpl& connection_;
   QNSqnDiagnostics diagnostics_;
@@ -129,4 +139,18 @@ class QNSqnCursorImpl final : public QNSqnCursor {
   bool oneRow_ = false;
   QNSqnWorker::Job inline_ = QNSqnWorker::Job::None;  // for layers without the worker
   int32_t fetched_ = 0;  // written by the worker, read once its job is collected
+  // The packet read ahead: prefetchRows_ rows (written by the worker) in
+  // shadow_, answered from prefetchNext_ on, with prefetchStatus_.
+  QNSqnPacketShadow shadow_;
+  int32_t prefetchRows_ = 0;
+  int32_t prefetchNext_ = 0;
+  int32_t prefetchMaxRows_ = 0;
+  QNSuccess prefetchStatus_;
+  bool prefetchHeld_ = false;     // a finished prefetch still has its answer to give
+  bool answeringPrefetch_ = false;  // the caller's pending Fetch is the prefetch
+  bool rowPinned_ = false;          // the layer keeps the last row for GetData
+  // Whole packets of one size answered one after the other, with no GetData
+  // in between: a caller that streams, whose next packet is worth reading ahead.
+  int32_t streak_ = 0;
+  int32_t streakRows_ = 0;
 };

@@ -57,6 +57,30 @@ QNSuccess QNSqnWorker::Run(Job kind, std::function<QNSuccess()> work, std::chron
   return Collect();
 }
 
+bool QNSqnWorker::Start(Job kind, std::function<QNSuccess()> work) {
+  std::unique_lock<std::mutex> g(lock_);
+  if (pending_ != Job::None) return false;
+  if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+  pending_ = kind;
+  done_ = false;
+  work_ = std::move(work);
+  g.unlock();
+  handed_.notify_one();
+  return true;
+}
+
+bool QNSqnWorker::Adopt(Job from, Job to) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (pending_ != from) return false;
+  pending_ = to;
+  return true;
+}
+
+bool QNSqnWorker::Settle(std::chrono::milliseconds slice) {
+  std::unique_lock<std::mutex> g(lock_);
+  return pending_ == Job::None || finished_.wait_for(g, slice, [this] { return done_; });
+}
+
 QNSqnWorker::Job QNSqnWorker::Pending() const {
   std::lock_guard<std::mutex> g(lock_);
   return pending_;

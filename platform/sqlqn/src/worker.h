@@ -14,7 +14,8 @@
 class QNSqnWorker {
  public:
   // What a pending job is, so that a poll of another operation is refused.
-  enum class Job { None, Prepare, Execute, ExecuteDirect, Fetch, NextResult };
+  // Prefetch is a fetch the worker runs ahead of the caller's next Fetch.
+  enum class Job { None, Prepare, Execute, ExecuteDirect, Fetch, NextResult, Prefetch };
 
   QNSqnWorker() = default;
   ~QNSqnWorker();
@@ -26,6 +27,14 @@ class QNSqnWorker {
   // a whole operation (a fetch fills a whole packet), so that the hand-off is
   // paid once per call, not once per row.
   QNSuccess Run(Job kind, std::function<QNSuccess()> work, std::chrono::milliseconds slice);
+  // Hands `work` over without waiting for it; false (and nothing started)
+  // when a job is pending.
+  [[nodiscard]] bool Start(Job kind, std::function<QNSuccess()> work);
+  // Makes the pending job of kind `from` one of kind `to` (its answer is
+  // then collected by Run(to, ...)); false when no such job is pending.
+  bool Adopt(Job from, Job to);
+  // Waits at most `slice` for the pending job; true once none runs.
+  bool Settle(std::chrono::milliseconds slice);
   // The kind of the job started and not yet collected (None when idle).
   [[nodiscard]] Job Pending() const;
   // Blocks until the pending job is done and drops its answer (for Reset and
