@@ -57,8 +57,10 @@ QNSuccess QNVKVariables::ListPrompts(const QNString& sql, std::vector<QNString>*
   });
   if (s.IsFailure()) return s;
   auto& list = Holder().prompts_;
-  for (const QNString& n : names)
+  for (const QNString& n : names) {
     if (!Find(n)) list.push_back(QNVKPrompt{n, {}, false, {}});
+    if (parent_) NoteOwnName(n);
+  }
   if (found) *found = std::move(names);
   return QNSuccess::Ok();
 }
