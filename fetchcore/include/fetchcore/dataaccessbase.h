@@ -154,6 +154,8 @@ class QNDataAccessBase : public QNDataAccess {
   void SetNoRowsMessageOff(bool off) { noRowsMessageOff_ = off; }
   void SetIgnoreStoredNames(bool on) { ignoreStoredNames_ = on; }
   [[nodiscard]] bool IgnoreStoredNames() const { return ignoreStoredNames_; }
+  // The column names stored with the data access (its result objects' identities).
+  [[nodiscard]] const QNStringList& GetStoredColumnNames() const { return storedColumnNames_; }
   // Whether the rows of result set `index` (from 0) of the run go to the
   // owner; false for a set the owner or the driver would not have stored.
   [[nodiscard]] bool StoresResultSet(uint32_t index) const {
