@@ -13,6 +13,7 @@
 #include "sqlaccess/damessage.h"
 #include "valuekit/variables.h"
 #include "vaultlib/vault.h"
+#include "variables_form.h"
 
 namespace {
 
@@ -32,47 +33,8 @@ constexpr size_t kMinStringBytes = 4;
 constexpr size_t kMinColumnBytes = 16 * 4;  // 17 fields, none shorter than a long, the extra value optional
 constexpr size_t kMinDataAccessBytes = 2 * kMinStringBytes;
 constexpr size_t kMinHistoryBytes = 4 * kMinStringBytes;
-constexpr size_t kMinPromptBytes = 2 * kMinStringBytes + 2 * 4;
 
 constexpr const char kSubStoragePrefix[] = "DAC";
-
-// The variables object's stored form: the prompts with their answers.
-//   count (long), then per prompt: name (string), value count (long), the
-//   values (strings), answered (long), object name (string).
-void WriteVariables(QNArchive& ar, QNVKVariables& variables) {
-  const size_t count = variables.PromptCount();
-  ar.WriteLong(static_cast<int32_t>(count));
-  for (size_t i = 0; i < count; ++i) {
-    const QNVKPrompt& prompt = *variables.Prompt(i);
-    ar.WriteString(prompt.name.view());
-    ar.WriteLong(static_cast<int32_t>(prompt.values.size()));
-    for (const QNString& value : prompt.values) ar.WriteString(value.view());
-    ar.WriteLong(prompt.answered ? 1 : 0);
-    ar.WriteString(prompt.objectName.view());
-  }
-}
-
-bool ReadVariables(QNArchive& ar, std::vector<QNVKPrompt>& out) {
-  uint32_t count = 0;
-  if (!ar.ReadCount(count, kMinPromptBytes)) return false;
-  std::vector<QNVKPrompt> prompts;
-  prompts.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    QNVKPrompt prompt;
-    uint32_t values = 0;
-    ar.ReadString(prompt.name);
-    if (!ar.ReadCount(values, kMinStringBytes)) return false;
-    prompt.values.resize(values);
-    for (QNString& value : prompt.values) ar.ReadString(value);
-    int32_t answered = 0;
-    ar.ReadLong(answered);
-    prompt.answered = answered != 0;
-    if (!ar.ReadString(prompt.objectName)) return false;
-    prompts.push_back(std::move(prompt));
-  }
-  out = std::move(prompts);
-  return true;
-}
 
 QNString SubStorageName(size_t number) { return QNString(kSubStoragePrefix + std::to_string(number)); }
 
@@ -108,7 +70,7 @@ struct QNDPResourceImpl::StoredForm {
   QNDPHistory history;
   int32_t modified = 0;
   int32_t duplicateRows = 1;
-  std::vector<QNVKPrompt> prompts;
+  QNVKVariables variables;
   QNString universeName;
   QNString sqlText;
   QNString sourceName;
@@ -158,7 +120,7 @@ void QNDPResourceImpl::WriteFields(QNArchive& ar, QNSuccess& status) const {
   }
   ar.WriteLong(modified_);
   ar.WriteLong(duplicateRows_);
-  WriteVariables(ar, *variables_);
+  QNDPWriteVariables(ar, *variables_);
   ar.WriteString(universeName_.view());
   ar.WriteString(sourceName_.view());
   ar.WriteString(typeText1_.view());
@@ -244,7 +206,8 @@ QNSuccess QNDPResourceImpl::Load(QNStorage* storage) {
 
   ar.ReadLong(stored.modified);
   ar.ReadLong(stored.duplicateRows);
-  if (!ReadVariables(ar, stored.prompts)) return ar.Status();
+  status = QNDPReadVariables(ar, stored.variables);
+  if (status.IsFailure()) return ar.HasError() ? ar.Status() : status;
   ar.ReadString(stored.universeName);
   if (stored.version < kV12) {
     ar.ReadString(stored.sqlText);
@@ -310,7 +273,7 @@ void QNDPResourceImpl::TakeStoredForm(StoredForm& stored) {
   history_ = std::move(stored.history);
   modified_ = stored.modified;
   duplicateRows_ = stored.duplicateRows;
-  variables_->Restore(std::move(stored.prompts));
+  variables_->Restore(stored.variables.Snapshot());
   universeName_ = std::move(stored.universeName);
   sqlText_ = std::move(stored.sqlText);
   sourceName_ = std::move(stored.sourceName);
