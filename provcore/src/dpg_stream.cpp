@@ -13,7 +13,6 @@
 #include "sqlaccess/damessage.h"
 #include "valuekit/variables.h"
 #include "vaultlib/vault.h"
-#include "variables_form.h"
 
 namespace {
 
@@ -120,7 +119,7 @@ void QNDPResourceImpl::WriteFields(QNArchive& ar, QNSuccess& status) const {
   }
   ar.WriteLong(modified_);
   ar.WriteLong(duplicateRows_);
-  QNDPWriteVariables(ar, *variables_);
+  keep(variables_->Write(ar));
   ar.WriteString(universeName_.view());
   ar.WriteString(sourceName_.view());
   ar.WriteString(typeText1_.view());
@@ -206,7 +205,7 @@ QNSuccess QNDPResourceImpl::Load(QNStorage* storage) {
 
   ar.ReadLong(stored.modified);
   ar.ReadLong(stored.duplicateRows);
-  status = QNDPReadVariables(ar, stored.variables);
+  status = stored.variables.Read(ar);
   if (status.IsFailure()) return ar.HasError() ? ar.Status() : status;
   ar.ReadString(stored.universeName);
   if (stored.version < kV12) {
@@ -273,7 +272,12 @@ void QNDPResourceImpl::TakeStoredForm(StoredForm& stored) {
   history_ = std::move(stored.history);
   modified_ = stored.modified;
   duplicateRows_ = stored.duplicateRows;
-  variables_->Restore(stored.variables.Snapshot());
+  // A new object, attached where the old one was: restoring into an attached
+  // object would replace the prompts of the whole document.
+  QNVKCalculationContext* context = variables_->Context();
+  auto variables = std::make_unique<QNVKVariables>(stored.variables);
+  if (context != nullptr) variables->SetContext(context);
+  variables_ = std::move(variables);
   universeName_ = std::move(stored.universeName);
   sqlText_ = std::move(stored.sqlText);
   sourceName_ = std::move(stored.sourceName);

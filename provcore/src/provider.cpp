@@ -9,6 +9,7 @@
 #include "provcore/resource_impl.h"
 #include "runmeter/factory.h"
 #include "universe/universe_repository.h"
+#include "valuekit/variables.h"
 #include "vaultlib/vault.h"
 
 namespace {
@@ -234,8 +235,11 @@ QNSuccess QNDataProviderImpl::SetVariableContext(QNVKCalculationContext* context
 }
 
 void QNDataProviderImpl::ApplyVariableContext() {
-  // The variables object takes the context's prompts as its parent once
-  // valuekit declares the context; until then the pointer is only kept.
+  if (resource_ == nullptr) return;
+  QNVKVariables* variables = resource_->GetVariables();
+  // The variables object shares the document's prompts, so that a prompt
+  // several providers use is asked once.
+  if (variables != nullptr && variables->Context() != variableContext_) variables->SetContext(variableContext_);
 }
 
 QNSuccess QNDataProviderImpl::GetHistory(QNDPHistory*& out) {

@@ -6,7 +6,6 @@
 #include "groundlib/bytestream.h"
 #include "reloadtimer/autorefresh.h"
 #include "valuekit/variables.h"
-#include "variables_form.h"
 
 namespace {
 
@@ -70,8 +69,7 @@ std::vector<uint8_t> QNTestWriteOldDpg(const QNTestOldDpg& dpg) {
   }
   ar.WriteLong(dpg.modified);
   ar.WriteLong(dpg.duplicateRows);
-  QNVKVariables variables;
-  QNDPWriteVariables(ar, variables);
+  (void)QNVKVariables().Write(ar);
   ar.WriteString(dpg.universeName);
   if (v < 1200) {
     ar.WriteString(dpg.sqlText);

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_services.h"
 #include "fieldset/dpcolumn.h"
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
 #include "universe/universe_repository.h"
+#include "valuekit/variables.h"
+#include "vaultlib/vault.h"
 
 namespace {
 
@@ -193,6 +196,104 @@ TEST(UniverseStamp, FromTheDescriptorsChangeTime) {
   const QNDPUniverseStamp stamp = QNDataProviderImpl::UniverseStampOf(descriptor);
   ASSERT_TRUE(stamp.has_value());
   EXPECT_EQ(*stamp, QNDateTime::FromParts(1970, 1, 2, 1, 1, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// A resource that tells when it is deleted.
+class WatchedResource : public QNDPResourceImpl {
+ public:
+  explicit WatchedResource(bool* deleted) : deleted_(deleted) {}
+  ~WatchedResource() override { *deleted_ = true; }
+
+ private:
+  bool* deleted_;
+};
+
+TEST(ProviderDestruction, TheBusDeletesTheResource) {
+  QNTestDPService service;
+  bool deleted = false;
+  {
+    QNDataProviderImpl provider;
+    provider.SetResource(new WatchedResource(&deleted));
+  }
+  EXPECT_TRUE(deleted);
+  ASSERT_EQ(service.codes.size(), 1u);
+  EXPECT_EQ(service.codes[0], kQNMsgDelete);
+}
+
+TEST(ProviderDestruction, ARefusedDeleteStillDeletesTheResource) {
+  QNTestDPService service;
+  service.refuseDelete = true;
+  bool deleted = false;
+  {
+    QNDataProviderImpl provider;
+    provider.SetResource(new WatchedResource(&deleted));
+  }
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(service.codes, std::vector<int32_t>{kQNMsgDelete});
+}
+
+TEST(ProviderSaveResource, SavesIntoTheResourcesStorage) {
+  std::unique_ptr<QNVaultDocument> document;
+  ASSERT_TRUE(QNVaultDocument::CreateNew(document).IsSuccess());
+  std::shared_ptr<QNStorage> storage;
+  ASSERT_TRUE(document->Root()->CreateStorage("#DP#1", storage).IsSuccess());
+  QNTestDPService service;
+  QNDataProviderImpl provider;
+  auto* resource = new QNDPResourceImpl(&provider, storage.get());
+  (void)resource->SetName("#DP#1");
+  provider.SetResource(resource);
+
+  ASSERT_TRUE(provider.SetModified().IsSuccess());
+  EXPECT_EQ(provider.GetModifiedMember(), 1);
+  EXPECT_EQ(resource->GetModified(), 1);
+  // The open and close notices are the bus's; the service sees the save.
+  EXPECT_EQ(service.codes, std::vector<int32_t>{kQNMsgSave});
+  QNDPResourceImpl loaded;
+  ASSERT_TRUE(loaded.Load(storage.get()).IsSuccess());
+  EXPECT_EQ(loaded.Name(), "#DP#1");
+  EXPECT_EQ(loaded.GetModified(), 1);
+}
+
+TEST(ProviderSaveResource, AFailedSaveIsAnswered) {
+  QNTestDPService service;
+  QNDataProviderImpl provider;
+  provider.SetResource(new QNDPResourceImpl());  // no storage: its Save fails
+  EXPECT_TRUE(provider.SaveResource().IsFailure());
+  // SetModified succeeds all the same: the flag is set.
+  EXPECT_TRUE(provider.SetModified().IsSuccess());
+  EXPECT_EQ(provider.GetModifiedMember(), 1);
+}
+
+TEST(ProviderVariableContext, AttachesAndDetachesTheResourcesVariables) {
+  ProviderWithResource p;
+  QNVKCalculationContext context;
+  QNVKVariables* variables = p.resource->GetVariables();
+  ASSERT_TRUE(variables->ListPrompts("SELECT @variable('Year?')").IsSuccess());
+  ASSERT_TRUE(p.provider.SetVariableContext(&context).IsSuccess());
+  EXPECT_EQ(p.provider.GetVariableContext(), &context);
+  EXPECT_EQ(variables->Context(), &context);
+  EXPECT_EQ(context.AttachedCount(), 1u);
+  // The answer given in the document is the provider's.
+  ASSERT_TRUE(context.Prompts().SetAnswer("Year?", {"2024"}).IsSuccess());
+  QNString answer;
+  ASSERT_TRUE(variables->GetAnswerText("Year?", answer).IsSuccess());
+  EXPECT_EQ(answer, "2024");
+
+  ASSERT_TRUE(p.provider.SetVariableContext(nullptr).IsSuccess());
+  EXPECT_EQ(variables->Context(), nullptr);
+  EXPECT_EQ(context.AttachedCount(), 0u);
+}
+
+TEST(ProviderVariableContext, KeptWithoutResource) {
+  QNDataProviderImpl provider;
+  QNVKCalculationContext context;
+  EXPECT_TRUE(provider.SetVariableContext(&context).IsSuccess());
+  EXPECT_EQ(provider.GetVariableContext(), &context);
+  EXPECT_EQ(context.AttachedCount(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The "PostgreSQL" layer (libpq) against the test server: connect and
-// credentials, every mapped type in packets, errors with their SQLSTATE,
-// several result sets, a cancelled pg_sleep and a backend terminated
-// mid-fetch. Skipped without the server, failed in CI.
+// What only the "PostgreSQL" layer (libpq) does, against the test server:
+// credentials and extra options in libpq's form, the server's types beyond
+// the common ones (bytea, text, padded char) in packets, one running
+// statement per connection and a backend terminated mid-fetch. What every
+// layer does is checked over all of them in contract_test.cpp. Skipped
+// without the server, failed in CI.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,22 +11,15 @@
 #include <vector>
 
 #include "support.h"
+#include "testkit/layers.h"
 
 namespace {
 
-// The server's libpq connect string without the credentials, which go in as
-// the middleware's login.
-std::string Conninfo() {
-  std::string s;
-  for (const auto& [key, value] : QNTestPgParameters())
-    if (key != "user" && key != "password") s += key + "=" + value + " ";
-  return s;
-}
-
+// The credentials go in as the middleware's login.
 #define QN_OPEN_PG(db)                                                                  \
   QN_REQUIRE_PG(pg);                                                                    \
   QNTestSession db;                                                                     \
-  ASSERT_TRUE(db.Open("PostgreSQL", Conninfo(), pg.Login()).IsSuccess()) << db.ConnectionErrors()
+  ASSERT_TRUE(db.Open("PostgreSQL", QNTestPgConninfo(), pg.Login()).IsSuccess()) << db.ConnectionErrors()
 
 int64_t Scalar(QNTestSession& db, const std::string& sql) {
   if (db.Run(sql).IsFailure()) return -1;
@@ -134,106 +129,11 @@ TEST(PostgresLayer, EveryTypeInPacketsWithNulls) {
   EXPECT_EQ(QNTestPoll([&] { return c.Fetch(rows); }), QNSuccess::Fail(kQNSqnNoData));
 }
 
-TEST(PostgresLayer, PreparedStatementDescribedBeforeItRunsAndLongTextInChunks) {
-  QN_OPEN_PG(db);
-  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Prepare("SELECT repeat('x', 5000) || 'END' AS t, 2::int8 AS n"); })
-                  .IsSuccess())
-      << db.CursorErrors();
-  QNString name;
-  int16_t type, scale, nullable;
-  int32_t size;
-  ASSERT_TRUE(db.cursor->DescribeColumn(2, name, type, size, scale, nullable).IsSuccess());
-  EXPECT_EQ(name, "n");
-  EXPECT_EQ(type, kQNSqlBigInt);
-  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Execute(); }).IsSuccess()) << db.CursorErrors();
-  ASSERT_TRUE(db.cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsSuccess());
-  int32_t rows;
-  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsSuccess());
-  char chunk[1024];
-  int32_t length;
-  std::string text;
-  QNSuccess s;
-  std::vector<int32_t> lengths;
-  while ((s = db.cursor->GetData(1, kQNBindText, chunk, sizeof chunk, length)).IsSuccess()) {
-    lengths.push_back(length);
-    text += chunk;
-  }
-  EXPECT_EQ(s, QNSuccess::Fail(kQNSqnNoData));
-  ASSERT_FALSE(lengths.empty());
-  EXPECT_EQ(lengths[0], 5003);
-  EXPECT_EQ(text.size(), 5003u);
-  EXPECT_EQ(text.substr(5000), "END");
-  EXPECT_EQ(QNTestPoll([&] { return db.cursor->Fetch(rows); }), QNSuccess::Fail(kQNSqnNoData));
-  // The same prepared statement runs again.
-  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Execute(); }).IsSuccess()) << db.CursorErrors();
-  ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsSuccess());
-  EXPECT_EQ(rows, 1);
-}
-
-TEST(PostgresLayer, ErrorsCarryTheirSqlstate) {
-  QN_OPEN_PG(db);
-  struct Case { const char* sql; const char* state; const char* text; };
-  const Case cases[] = {
-      {"SELECT * FROM qn_no_such_table", "42P01", "qn_no_such_table"},
-      {"SELEC 1", "42601", "SELEC"},
-      {"SELECT 1 / (i - 3) FROM generate_series(1, 5) AS i", "22012", "division by zero"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.sql);
-    QNSuccess s = db.Run(k.sql);
-    if (s.IsSuccess()) {
-      // An error that comes after the first rows ends the fetch instead.
-      int32_t v[10], ind[10], rows = 0;
-      ASSERT_TRUE(db.cursor->BindColumn(1, kQNBindLong, v, 4, ind).IsSuccess());
-      do s = QNTestPoll([&] { return db.cursor->Fetch(rows); }); while (s.IsSuccess());
-    }
-    EXPECT_EQ(s, QNSuccess::Fail(kQNSqnError));
-    const std::string errors = db.CursorErrors();
-    EXPECT_NE(errors.find(std::string("0 ") + k.state), std::string::npos) << errors;
-    EXPECT_NE(errors.find(k.text), std::string::npos) << errors;
-  }
-  // The connection stays usable after every failure.
-  EXPECT_EQ(Scalar(db, "SELECT 7"), 7);
-  EXPECT_EQ(db.connection->ExecuteDirect("SELECT * FROM qn_no_such_table", 1), QNSuccess::Fail(kQNSqnError));
-  EXPECT_NE(db.ConnectionErrors().find("42P01"), std::string::npos);
-}
-
-TEST(PostgresLayer, SeveralResultSetsOfOneStatement) {
-  QN_OPEN_PG(db);
-  ASSERT_TRUE(db.Run("SELECT 1 AS a; SELECT 'two' AS b, 2.5::float8 AS c FROM generate_series(1, 3); SELECT 3 AS d")
-                  .IsSuccess())
-      << db.CursorErrors();
-  std::vector<int16_t> counts;
-  QNSuccess s;
-  do {
-    int16_t n = 0;
-    ASSERT_TRUE(db.cursor->GetColumnCount(n).IsSuccess());
-    counts.push_back(n);
-  } while ((s = QNTestPoll([&] { return db.cursor->NextResult(); })).IsSuccess());
-  EXPECT_EQ(s, QNSuccess::Fail(kQNSqnNoData));
-  EXPECT_EQ(counts, (std::vector<int16_t>{1, 2, 1}));
-  EXPECT_EQ(Scalar(db, "SELECT 8"), 8);
-}
-
-TEST(PostgresLayer, SleepRunsForSeveralPollsThenIsCancelled) {
-  QN_OPEN_PG(db);
-  int polls = 0;
-  while (db.cursor->ExecuteDirect("SELECT pg_sleep(60)") == QNSuccess::Fail(kQNSqnRunning) && ++polls < 5) {
-  }
-  EXPECT_EQ(polls, 5);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(db.cursor->Cancel().IsSuccess());
-  EXPECT_EQ(QNTestPoll([&] { return db.cursor->ExecuteDirect("SELECT pg_sleep(60)"); }), QNSuccess::Fail(kQNSqnError));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_NE(db.CursorErrors().find("57014"), std::string::npos);  // query_canceled
-  EXPECT_EQ(Scalar(db, "SELECT 7"), 7);
-}
-
 TEST(PostgresLayer, TerminatedBackendMidFetchGivesNative17) {
   QN_REQUIRE_PG(pg);
   QNTestSession victim, killer;
-  ASSERT_TRUE(victim.Open("PostgreSQL", Conninfo(), pg.Login()).IsSuccess()) << victim.ConnectionErrors();
-  ASSERT_TRUE(killer.Open("PostgreSQL", Conninfo(), pg.Login()).IsSuccess()) << killer.ConnectionErrors();
+  ASSERT_TRUE(victim.Open("PostgreSQL", QNTestPgConninfo(), pg.Login()).IsSuccess()) << victim.ConnectionErrors();
+  ASSERT_TRUE(killer.Open("PostgreSQL", QNTestPgConninfo(), pg.Login()).IsSuccess()) << killer.ConnectionErrors();
   const int64_t pid = Scalar(victim, "SELECT pg_backend_pid()");
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(victim.cursor->Reset(1).IsSuccess());
@@ -272,13 +172,13 @@ TEST(PostgresLayer, OneRunningStatementPerConnection) {
   EXPECT_EQ(Scalar(db, "SELECT 9"), 9);
 }
 
-TEST(PostgresLayer, CredentialsFactsTransactionsAndTheCatalogue) {
+TEST(PostgresLayer, CredentialsFactsAndExtraOptions) {
   QN_REQUIRE_PG(pg);
   QNSqnService service;
   QNSqnNetwork* network = nullptr;
   QNSqnConnection* connection = nullptr;
   ASSERT_TRUE(service.OpenNetwork("postgresql", network).IsSuccess());
-  ASSERT_TRUE(service.OpenConnection(connection, Conninfo(), network).IsSuccess());
+  ASSERT_TRUE(service.OpenConnection(connection, QNTestPgConninfo(), network).IsSuccess());
   QNString text;
   ASSERT_TRUE(connection->GetOption(kQNSqnOptionDbmsName, text).IsSuccess());
   EXPECT_EQ(text, "PostgreSQL");
@@ -306,41 +206,6 @@ TEST(PostgresLayer, CredentialsFactsTransactionsAndTheCatalogue) {
   };
   EXPECT_EQ(scalarText("SELECT current_setting('application_name')"), "qn_sqlqn_test");
 
-  ASSERT_TRUE(connection->ExecuteDirect("DROP TABLE IF EXISTS qn_sqlqn_pg_tx", 1).IsSuccess());
-  ASSERT_TRUE(connection->ExecuteDirect("CREATE TABLE qn_sqlqn_pg_tx(a int)", 1).IsSuccess());
-  ASSERT_TRUE(connection->Transact(kQNSqnBegin).IsSuccess());
-  ASSERT_TRUE(connection->ExecuteDirect("INSERT INTO qn_sqlqn_pg_tx VALUES (1), (2)", 1).IsSuccess());
-  ASSERT_TRUE(connection->Transact(kQNSqnCommit).IsSuccess());
-  EXPECT_EQ(scalarText("SELECT count(*) FROM qn_sqlqn_pg_tx"), "2");
-  ASSERT_TRUE(connection->ExecuteDirect("DROP TABLE qn_sqlqn_pg_tx", 1).IsSuccess());
-
-  ASSERT_TRUE(connection->ExecuteDirect("CREATE OR REPLACE FUNCTION qn_sqlqn_pg_add(a integer, b numeric)"
-                                        " RETURNS integer LANGUAGE sql AS 'SELECT a + b::integer'", 1)
-                  .IsSuccess())
-      << QNTestSqnErrors(connection);
-  ASSERT_TRUE(cursor->Procedures(nullptr, nullptr, "qn_sqlqn_pg_add").IsSuccess()) << QNTestSqnErrors(cursor);
-  ASSERT_TRUE(cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsSuccess());
-  int32_t rows = 0, length = 0;
-  char value[255];
-  ASSERT_TRUE(QNTestPoll([&] { return cursor->Fetch(rows); }).IsSuccess()) << QNTestSqnErrors(cursor);
-  ASSERT_TRUE(cursor->GetData(3, kQNBindText, value, sizeof value, length).IsSuccess());
-  EXPECT_STREQ(value, "qn_sqlqn_pg_add");
-  ASSERT_TRUE(cursor->ProcedureColumns(nullptr, "public", "qn_sqlqn_pg_add", nullptr).IsSuccess())
-      << QNTestSqnErrors(cursor);
-  std::vector<std::string> names;
-  std::vector<int16_t> roles, types;
-  while (QNTestPoll([&] { return cursor->Fetch(rows); }).IsSuccess()) {
-    int16_t role = 0, type = 0;
-    ASSERT_TRUE(cursor->GetData(4, kQNBindText, value, sizeof value, length).IsSuccess());
-    names.push_back(value);
-    ASSERT_TRUE(cursor->GetData(5, kQNBindShort, &role, 2, length).IsSuccess());
-    ASSERT_TRUE(cursor->GetData(6, kQNBindShort, &type, 2, length).IsSuccess());
-    roles.push_back(role);
-    types.push_back(type);
-  }
-  EXPECT_EQ(names, (std::vector<std::string>{"", "a", "b"}));
-  EXPECT_EQ(roles, (std::vector<int16_t>{5, 1, 1}));
-  EXPECT_EQ(types, (std::vector<int16_t>{kQNSqlInteger, kQNSqlInteger, kQNSqlNumeric}));
   (void)cursor->Close();
   EXPECT_TRUE(service.CloseCursor(cursor).IsSuccess());
   EXPECT_TRUE(connection->Disconnect().IsSuccess());
