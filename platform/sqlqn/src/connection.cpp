@@ -32,12 +32,13 @@ QNSuccess QNSqnDiagnostics::Pop(QNString& message, QNString& state, int32_t& nat
 
 bool QNSqnDiagnostics::Empty() const {
   std::lock_guard<std::mutex> g(lock_);
-  return holding_ ? held_.empty() : errors_.empty();
+  return holding_ && std::this_thread::get_id() == poster_ ? held_.empty() : errors_.empty();
 }
 
-void QNSqnDiagnostics::Hold() {
+void QNSqnDiagnostics::Hold(std::thread::id poster) {
   std::lock_guard<std::mutex> g(lock_);
   holding_ = true;
+  poster_ = poster;
 }
 
 void QNSqnDiagnostics::Release() {

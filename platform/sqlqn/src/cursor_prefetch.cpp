@@ -33,7 +33,7 @@ void QNSqnCursorImpl::StartPrefetch(int32_t maxRows) {
   rowPinned_ = layer_->PinRow();
   prefetchMaxRows_ = maxRows;
   prefetchRows_ = prefetchNext_ = 0;
-  diagnostics_.Hold();
+  diagnostics_.Hold(worker_.Thread());
   const bool started = worker_.Start(QNSqnWorker::Job::Prefetch, [this, maxRows] {
     int32_t n = 0;
     const QNSuccess r = layer_->Fetch(shadow_.Bound(), maxRows, n);

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "network_settings.h"
@@ -22,10 +23,11 @@
 // The pending errors of one connection or cursor. Posted from the worker,
 // read from the caller's thread, hence the lock.
 //
-// While held (Hold), posts go aside instead: a packet read ahead by the
-// cursor's worker keeps its messages until the fetch that answers it, so that
-// the caller neither reads them early nor clears them with the fetches in
-// between. Release moves them behind the pending ones; Discard drops them.
+// While held (Hold), posts from the given thread go aside instead: a packet
+// read ahead by the cursor's worker keeps its messages until the fetch that
+// answers it, so that the caller neither reads them early nor clears them
+// with the fetches in between. Release moves them behind the pending ones;
+// Discard drops them.
 class QNSqnDiagnostics {
  public:
   void Post(std::string_view message, std::string_view state, int32_t native);
@@ -33,7 +35,7 @@ class QNSqnDiagnostics {
   void PostFirst(std::string_view message, std::string_view state, int32_t native);
   // Clears the pending errors (not those held aside).
   void Clear();
-  void Hold();
+  void Hold(std::thread::id poster);
   void Release();
   void Discard();
   // Fail(kQNSqnNoData) when none is left.
@@ -46,13 +48,14 @@ class QNSqnDiagnostics {
   }
 
  private:
-  // Where posts go: errors_, or held_ while holding. The lock is held.
-  std::deque<QNSqnError>& Target() { return holding_ ? held_ : errors_; }
+  // Where posts go: errors_, or held_ for the holding thread. The lock is held.
+  std::deque<QNSqnError>& Target() { return holding_ && std::this_thread::get_id() == poster_ ? held_ : errors_; }
 
   mutable std::mutex lock_;
   std::deque<QNSqnError> errors_;
   std::deque<QNSqnError> held_;
   bool holding_ = false;
+  std::thread::id poster_;
 };
 
 // One column of a result set as a layer describes it.

@@ -255,8 +255,27 @@ class PgCursor final : public QNSqnLayerCursor {
     return QNSuccess::Ok();
   }
 
+  // The row delivered last stays aside for GetData (under the same lock as
+  // Fetch) while the fetches that follow read further.
+  bool PinRow() override {
+    Guard g(link_.lock);
+    pinned_.set = true;
+    pinned_.haveRow = haveRow_;
+    pinned_.offsets = offsets_;
+    pinned_.catalogRow = catalog_ && haveRow_ ? catalog_->rows[catalogNext_ - 1] : std::vector<QNSqnCell>{};
+    pinned_.row = haveRow_ && current_ ? Result(PQcopyResult(current_.get(), PG_COPYRES_ATTRS | PG_COPYRES_TUPLES))
+                                       : Result();
+    return !haveRow_ || catalog_ || pinned_.row;
+  }
+
+  void UnpinRow() override {
+    Guard g(link_.lock);
+    pinned_ = PinnedRow{};
+  }
+
   QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size, int32_t& length) override {
     Guard g(link_.lock);
+    if (pinned_.set) return PinnedData(position, code, buffer, size, length);
     if (!haveRow_) return d_.Error("no current row", "24000");
     const size_t i = static_cast<size_t>(position - 1);
     if (offsets_.size() <= i) offsets_.resize(i + 1, 0);
@@ -324,6 +343,24 @@ class PgCursor final : public QNSqnLayerCursor {
   [[nodiscard]] QNString StatementText() const override { return QNString(sql_); }
 
  private:
+  // GetData over the pinned row; the lock is held.
+  QNSuccess PinnedData(int position, int16_t code, char* buffer, int32_t size, int32_t& length) {
+    if (!pinned_.haveRow) return d_.Error("no current row", "24000");
+    const size_t i = static_cast<size_t>(position - 1);
+    if (pinned_.offsets.size() <= i) pinned_.offsets.resize(i + 1, 0);
+    QNSqnValue v;
+    if (catalog_) {
+      if (i >= pinned_.catalogRow.size()) return d_.Error("column position out of range", "07009");
+      v = pinned_.catalogRow[i].View();
+    } else {
+      if (!pinned_.row || i >= forms_.size()) return d_.Error("column position out of range", "07009");
+      v = QNPgValue(pinned_.row.get(), 0, static_cast<int>(i), forms_[i], chunkScratch_);
+    }
+    QNSuccess s = QNSqnReadChunk(v, pinned_.offsets[i], code, buffer, size, length);
+    if (s.IsFailure() && s.Code() == kQNSqnError) return d_.Error("the value cannot be read in this form", "07006");
+    return s;
+  }
+
   // Marks the time an operation may wait on the server, for Interrupt.
   struct Waiting {
     explicit Waiting(PgCursor& c) : c_(c) { c_.waiting_ = true; }
@@ -463,6 +500,7 @@ class PgCursor final : public QNSqnLayerCursor {
       DrainLocked();
     }
     ClearResults();
+    pinned_ = PinnedRow{};
     catalog_.reset();
     catalogNext_ = 0;
     columns_.clear();
@@ -525,6 +563,14 @@ class PgCursor final : public QNSqnLayerCursor {
   std::vector<size_t> offsets_;
   std::unique_ptr<QNSqnRowSet> catalog_;
   size_t catalogNext_ = 0;
+  // The row GetData reads while the cursor fetches ahead (PinRow).
+  struct PinnedRow {
+    bool set = false;
+    bool haveRow = false;
+    Result row;
+    std::vector<QNSqnCell> catalogRow;
+    std::vector<size_t> offsets;
+  } pinned_;
 };
 
 std::string LibraryVersion() {

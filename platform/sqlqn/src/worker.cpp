@@ -81,6 +81,12 @@ bool QNSqnWorker::Settle(std::chrono::milliseconds slice) {
   return pending_ == Job::None || finished_.wait_for(g, slice, [this] { return done_; });
 }
 
+std::thread::id QNSqnWorker::Thread() {
+  std::lock_guard<std::mutex> g(lock_);
+  if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+  return thread_.get_id();
+}
+
 QNSqnWorker::Job QNSqnWorker::Pending() const {
   std::lock_guard<std::mutex> g(lock_);
   return pending_;

@@ -37,6 +37,8 @@ class QNSqnWorker {
   bool Settle(std::chrono::milliseconds slice);
   // The kind of the job started and not yet collected (None when idle).
   [[nodiscard]] Job Pending() const;
+  // The thread that runs the jobs (started when needed).
+  std::thread::id Thread();
   // Blocks until the pending job is done and drops its answer (for Reset and
   // Close, after a cancel).
   void Drain();
