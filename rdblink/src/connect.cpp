@@ -1,11 +1,12 @@
 // The RDBMS data access's hold on the middleware: the service object from
-// the "SQN" bus service, the network, the connection and the cursor, from
-// Connect and Open to Close; ExecuteCommand; the reconnection after a lost
-// connection.
+// the "SQN" bus service, the network, the connection (with the in-memory
+// login) and the cursor, from Connect and Open to Close; ExecuteCommand; the
+// reconnection after a lost connection.
 #include "rdblink/sqldataaccessimpl.h"
 
 #include "bus/codes.h"
 #include "errors.h"
+#include "login.h"
 #include "middleware_options.h"
 #include "sqlqn/sqlqn.h"
 #include "switchboard/message.h"
@@ -64,6 +65,8 @@ QNSuccess QNSQLDataAccessImpl::Connect() {
     s = service_->OpenNetwork(networkLayer_.view(), network_);
     if (s.IsSuccess()) s = service_->OpenConnection(connection_, connectString_.view(), network_);
     if (s.IsSuccess()) {
+      // A fresh connection knows no login: the one set up in memory goes first.
+      if (HasLogin()) rdblink::HandLoginTo(*connection_, loginUser_, loginPassword_);
       // The middleware only keeps the text, for the layer to read at Connect.
       (void)connection_->SetExtraOptions(extraText_.view());
       const QNString describe = rdblink::ConnectionOptionOr(*connection_, kQNSqnOptionDescribeOnPrepare, "N");

@@ -37,7 +37,10 @@ QNSQLDataAccessImpl::QNSQLDataAccessImpl(void* context, void* storage) : QNSQLDa
 }
 
 // Nobody is left to hear a failure; Close gives back what it can.
-QNSQLDataAccessImpl::~QNSQLDataAccessImpl() { (void)Close(); }
+QNSQLDataAccessImpl::~QNSQLDataAccessImpl() {
+  (void)Close();
+  ClearLogin();
+}
 
 void QNSQLDataAccessImpl::SetVariables(void* variables) { variables_ = static_cast<QNVKVariables*>(variables); }
 

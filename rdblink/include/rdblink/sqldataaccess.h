@@ -7,6 +7,11 @@
 // rdblink implements it in QNSQLDataAccessImpl and creates, loads, saves and
 // deletes such data accesses on "DA" messages of type "RDBLINK".
 //
+// Credentials: the connection's login comes from the connect string, from
+// the environment the middleware reads, or from the in-memory login of
+// QNDALogin that the data access's set-up fills from the universe; Connect
+// hands the last to the middleware's connection. It is never saved.
+//
 // Error channel: QNSuccess with the data-access codes of dataaccess.h; an
 // RDBMS message that came with a failure is read with GetRDBMSMessage.
 #pragma once
@@ -19,6 +24,7 @@
 #include "groundlib/qnstring.h"
 #include "groundlib/success.h"
 #include "sqlaccess/entry.h"
+#include "sqlaccess/login.h"
 
 // The eight values of a connection, as SetConnection takes and GetConnection gives them.
 struct QNSQLConnection {
@@ -33,7 +39,7 @@ struct QNSQLConnection {
   friend bool operator==(const QNSQLConnection&, const QNSQLConnection&) = default;
 };
 
-class QNSQLDataAccess : public QNDataAccessBase {
+class QNSQLDataAccess : public QNDataAccessBase, public QNDALogin {
  public:
   QNSQLDataAccess(void* context, void* storage) : QNDataAccessBase(context, storage) {}
   ~QNSQLDataAccess() override = default;

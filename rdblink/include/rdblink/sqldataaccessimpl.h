@@ -13,6 +13,11 @@
 // "<column>#<row>" sub-storages holding a "BLOB" stream, named as
 // rdblink/longvaluename.h says; Close gives the middleware objects back.
 //
+// Login: a login set through QNDALogin goes to the middleware's connection
+// each time Connect obtains one; the environment's is used only when none is
+// set, and credentials written in the connect string itself are the layer's
+// to weigh.
+//
 // Lost connections: a statement whose execution fails with a lost ODBC
 // connection (code 1700) is run once more, after the connection has been
 // disconnected and connected again, with the prompt answers of the first try.
@@ -22,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -103,6 +109,11 @@ class QNSQLDataAccessImpl : public QNSQLDataAccess {
   void GetSecondText(QNString& text) override { text = secondText_; }
   void SetSecondText(const QNString& text) override { secondText_ = text; }
   void SetOption(int32_t value) override { option_ = value; }
+
+  // QNDALogin: kept in memory only, handed to the connection by Connect.
+  QNSuccess SetLogin(std::string_view user, std::string_view password) override;
+  void ClearLogin() override;
+  [[nodiscard]] bool HasLogin() const override { return !loginUser_.empty(); }
 
   // The connection definition, in the process's connection store under the connection id.
   void StoreConnection();
@@ -195,4 +206,8 @@ class QNSQLDataAccessImpl : public QNSQLDataAccess {
   uint32_t rowInSet_ = 0;       // rows fetched of the current result set
   QNLDBResult* longResult_ = nullptr;  // the owner's result the long values of this set belong to
   int reconnects_ = 0;
+
+  // The in-memory login (never stored, wiped when replaced or destroyed).
+  std::string loginUser_;
+  std::string loginPassword_;
 };
