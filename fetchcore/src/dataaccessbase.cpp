@@ -113,10 +113,15 @@ uint32_t QNDataAccessBase::UpdateElapsedTime() {
   return elapsed_;
 }
 
+bool QNDataAccessBase::KeepsBindingForm(int, int32_t&, uint32_t&) { return false; }
+
 QNSuccess QNDataAccessBase::ConvertColumns(const QNPtrList<void>& values) {
   QNSuccess s = QNSuccess::Ok();
   if (!convertColumns_) return s;
-  for (int i = 0; i < columnCount_ && s.IsSuccess(); ++i) s = ConvertColumn(i, values.At(i));
+  for (int i = 0; i < columnCount_ && s.IsSuccess(); ++i) {
+    if (static_cast<size_t>(i) < keepsBindingForm_.size() && keepsBindingForm_[static_cast<size_t>(i)]) continue;
+    s = ConvertColumn(i, values.At(i));
+  }
   return s;
 }
 

@@ -13,6 +13,8 @@ struct QNDataAccessBase::ColumnRecord {
   int32_t type = 0;               // the code of the packet buffer
   QNLDBColumn* column = nullptr;  // the owner's column, for marking cells
   uint32_t size = 0;              // bytes per row
+  uint32_t stride = 0;            // bytes between the packet's cells (0: `size`)
+  bool bindingForm = false;       // the packet stays as the middleware filled it
   std::unique_ptr<std::byte[]> values;
   std::unique_ptr<int32_t[]> indicators;
 };

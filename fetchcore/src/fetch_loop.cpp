@@ -29,6 +29,7 @@ QNSuccess QNDataAccessBase::FetchResultSet(uint32_t maxRows, uint32_t effectiveM
   QNSuccess s = GetColumnCount(columnCount);
   const int count = s.IsSuccess() && columnCount > 0 ? columnCount : 0;
   std::vector<ColumnRecord> columns(static_cast<size_t>(count));
+  keepsBindingForm_.assign(static_cast<size_t>(count), false);
   // One packet of rows per buffer, or one row for long data.
   const uint32_t rows = singleRowBuffers_ ? 1 : std::max<uint32_t>(rowsPerPacket, 1);
 
@@ -43,6 +44,14 @@ QNSuccess QNDataAccessBase::FetchResultSet(uint32_t maxRows, uint32_t effectiveM
     indicatorBuffers_.Append(nullptr);
     const int last = valueBuffers_.Count() - 1;
     if (s.IsFailure() || c.size == 0) continue;
+    int32_t bindingCode = 0;
+    uint32_t stride = 0;
+    if (KeepsBindingForm(i, bindingCode, stride) && stride > 0 && stride <= c.size) {
+      c.type = bindingCode;
+      c.stride = stride;
+      c.bindingForm = true;
+      keepsBindingForm_[static_cast<size_t>(i)] = true;
+    }
     const uint64_t bytes = uint64_t{c.size} * rows;
     if (bytes > kMaxBufferBytes) {
       s = QNSuccess::Fail(kQNDAStatementFailed);
@@ -77,6 +86,7 @@ QNSuccess QNDataAccessBase::FetchResultSet(uint32_t maxRows, uint32_t effectiveM
 
   valueBuffers_.Clear();
   indicatorBuffers_.Clear();
+  keepsBindingForm_.clear();
   columns.clear();
   return s;
 }
@@ -100,8 +110,10 @@ QNSuccess QNDataAccessBase::FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPac
 
   std::vector<QNLSPacketColumn> packet(columns.size());
   for (size_t i = 0; i < columns.size(); ++i) {
-    packet[i] = {columns[i].values.get(), columns[i].indicators.get(), columns[i].size, columns[i].type,
-                 convertColumns_ ? QNLSPacketForm::Stored : QNLSPacketForm::Binding};
+    const ColumnRecord& c = columns[i];
+    const bool binding = c.bindingForm || !convertColumns_;
+    packet[i] = {c.values.get(), c.indicators.get(), c.stride ? c.stride : c.size, c.type,
+                 binding ? QNLSPacketForm::Binding : QNLSPacketForm::Stored};
   }
 
   QNSuccess s = QNSuccess::Ok();

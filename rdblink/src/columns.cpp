@@ -9,6 +9,13 @@
 #include "utilkit/datetime.h"
 #include "utilkit/restext.h"
 
+// The local database reads packets in the middleware's binding codes.
+static_assert(kQNLSBindChar == kQNBindText && kQNLSBindSmallInt == kQNBindShort && kQNLSBindTinyInt == kQNBindTiny &&
+              kQNLSBindInteger == kQNBindLong && kQNLSBindBytes == kQNBindBytes && kQNLSBindBit == kQNBindBit &&
+              kQNLSBindDate == kQNBindDate && kQNLSBindTime == kQNBindTime &&
+              kQNLSBindTimestamp == kQNBindTimestamp && kQNLSBindReal == kQNBindFloat &&
+              kQNLSBindDouble == kQNBindDouble && kQNLSBindNumeric == kQNBindNumeric);
+
 namespace rdblink {
 namespace {
 
@@ -164,6 +171,24 @@ QNSuccess ColumnBufferSize(const ColumnDesc& c, bool singleRow, int32_t& longBuf
     default: break;  // DECIMAL, FLOAT, ...: the middleware maps them; no buffer
   }
   return QNSuccess::Ok();
+}
+
+bool KeepsBindingForm(const ColumnDesc& c, int32_t& code, uint32_t& stride) {
+  switch (c.type) {
+    case kQNSqlSmallInt:
+    case kQNSqlTinyInt:
+    case kQNSqlBit:
+    case kQNSqlReal:
+    case kQNSqlDate:
+    case kQNSqlTime:
+    case kQNSqlTimestamp: {
+      const int16_t binding = BindingCode(c.type);
+      code = binding;
+      stride = static_cast<uint32_t>(QNSqnFixedStride(binding));
+      return stride > 0;
+    }
+    default: return false;
+  }
 }
 
 void ConvertType(const ColumnDesc& c, int32_t flag, int32_t& out) {

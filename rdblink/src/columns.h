@@ -57,6 +57,13 @@ inline constexpr int32_t kDoubleDigits = 15;
 QNSuccess ColumnBufferSize(const ColumnDesc& column, bool singleRow, int32_t& longBufferLimit, uint32_t& bytes,
                            bool& converted);
 
+// Whether the column's packets go to the local database unconverted, in
+// the middleware's binding form (`code`, cells every `stride` bytes): the
+// fixed forms whose stored cell the local database makes from the bound
+// cell as it appends it (SMALLINT, TINYINT, BIT, REAL, DATE, TIME,
+// TIMESTAMP), so that each cell is converted once.
+[[nodiscard]] bool KeepsBindingForm(const ColumnDesc& column, int32_t& code, uint32_t& stride);
+
 // The owner's type for the column: flag 0 the stored form of its converted
 // cells, flag 1 its value type. Types outside the table leave `out` as it is.
 void ConvertType(const ColumnDesc& column, int32_t flag, int32_t& out);

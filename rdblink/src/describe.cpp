@@ -161,6 +161,11 @@ QNSuccess QNSQLDataAccessImpl::BindColumn(int column, void* buffer, int32_t* ind
   return s;
 }
 
+bool QNSQLDataAccessImpl::KeepsBindingForm(int column, int32_t& code, uint32_t& stride) {
+  if (column < 0 || column >= static_cast<int>(columns_.size())) return false;
+  return rdblink::KeepsBindingForm(columns_[static_cast<size_t>(column)], code, stride);
+}
+
 QNSuccess QNSQLDataAccessImpl::ConvertColumn(int column, void* buffer) {
   if (column < 0 || column >= static_cast<int>(columns_.size())) return QNSuccess::Fail();
   const rdblink::ColumnDesc& c = columns_[static_cast<size_t>(column)];

@@ -18,7 +18,9 @@
 // answers the binding code of the column's buffer, and the buffer holds that
 // form (QNLSPacketForm::Binding). A driver that sets the convert-columns flag
 // converts each column of each packet in ConvertColumn into the stored form
-// whose code ConvertType(column, type, 0) answers (QNLSPacketForm::Stored).
+// whose code ConvertType(column, type, 0) answers (QNLSPacketForm::Stored),
+// except for the columns it hands over in their binding form
+// (KeepsBindingForm), which the owner's store converts as it appends them.
 // ConvertType(column, type, 1) answers the owner's value type of the column.
 //
 // Limits. The row limit of a run is spread over its passes: each pass
@@ -126,6 +128,11 @@ class QNDataAccessBase : public QNDataAccess {
   // buffer) and sets the packet row count; code 100 with the last packet.
   virtual QNSuccess FetchPacket(const QNPtrList<void>& values, const QNPtrList<int32_t>& indicators);
   virtual QNSuccess ConvertColumn(int column, void* buffer);
+  // Whether the column's packets reach the owner as the middleware filled
+  // them (binding code `code`, one cell every `stride` bytes) rather than
+  // converted: the owner's store then makes the one conversion of each cell,
+  // and ConvertColumns leaves the column alone. False by default.
+  virtual bool KeepsBindingForm(int column, int32_t& code, uint32_t& stride);
   virtual void PreparePasses(int32_t& count) { count = 0; }
   virtual QNSuccess NextPass();
   [[nodiscard]] virtual int32_t GetPassCount() { return 0; }
@@ -140,7 +147,8 @@ class QNDataAccessBase : public QNDataAccess {
   void GetUniverseRef(QNUniverseRef& ref) const { ref = universe_; }
   [[nodiscard]] int32_t GetRetrieveData() const { return retrieveData_ ? 1 : 0; }
   void SetConvertColumns(int32_t flag) { convertColumns_ = flag != 0; }
-  // Calls ConvertColumn for each column while the status stays successful.
+  // Calls ConvertColumn for each column while the status stays successful,
+  // except for the columns that keep their binding form.
   QNSuccess ConvertColumns(const QNPtrList<void>& values);
 
   // Inspection and configuration used by data providers and drivers.
@@ -240,6 +248,7 @@ class QNDataAccessBase : public QNDataAccess {
   void* sender_ = nullptr;
   QNString typeKey_;
   bool convertColumns_ = false;
+  std::vector<bool> keepsBindingForm_;  // by column, for the result set being fetched
   bool partial_ = false;
   bool restoreDisabled_ = true;
   bool restoreChosen_ = false;

@@ -4,6 +4,7 @@
 #include "packet_append.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -29,7 +30,12 @@ std::string_view ZeroTerminated(const uint8_t* p, uint32_t stride) {
   return std::string_view(c, strnlen(c, stride));
 }
 
-bool ValidDate(int y, unsigned m, unsigned d) { return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31; }
+// A day past its month's end (30 February) is no date: stored null, not as
+// a day of the month after.
+bool ValidDate(int y, unsigned m, unsigned d) {
+  return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 &&
+         std::chrono::year_month_day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}}.ok();
+}
 bool ValidClock(unsigned h, unsigned mi, unsigned s) { return h <= 23 && mi <= 59 && s <= 61; }
 
 QNLSCell IntegerCell(int64_t i) {

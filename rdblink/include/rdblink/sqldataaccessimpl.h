@@ -84,6 +84,7 @@ class QNSQLDataAccessImpl : public QNSQLDataAccess {
   QNSuccess ExecuteStatement(QNDAResultInfo* statement) override;
   QNSuccess FetchPacket(const QNPtrList<void>& values, const QNPtrList<int32_t>& indicators) override;
   QNSuccess ConvertColumn(int column, void* buffer) override;
+  bool KeepsBindingForm(int column, int32_t& code, uint32_t& stride) override;
   void PreparePasses(int32_t& count) override;
   QNSuccess NextPass() override;
   [[nodiscard]] int32_t GetPassCount() override { return statementCount_; }
