@@ -34,6 +34,56 @@ std::string_view WithoutPrefix(std::string_view text, size_t k) {
   return text.size() < k ? text : text.substr(k);
 }
 
+// The previous columns as a build looks them up: names and ids read once,
+// so that matching n new columns against n old ones compares texts in place
+// instead of copying them n * n times. Only faster: the answers are those of
+// a scan of the list in order.
+class OldColumnIndex {
+ public:
+  explicit OldColumnIndex(const QNDPColumnList& columns) {
+    entries_.reserve(columns.size());
+    for (const auto& column : columns) {
+      Entry e;
+      e.column = column.get();
+      (void)column->GetLocalName(e.local);
+      QNString table;
+      (void)column->GetTableName(table);
+      e.tableLength = table.Length();
+      e.objectId = column->GetObjectId();
+      entries_.push_back(std::move(e));
+    }
+  }
+
+  // An id text matches when it is the id written in decimal: so only the
+  // canonical form of a number (no sign but "-", no leading zero or blank).
+  [[nodiscard]] QNDPColumn* ById(std::string_view idText, const QNDPUsedColumns& used) const {
+    int32_t id = 0;
+    const QNString text(idText);
+    if (!text.ToInt(id) || QNString::FromLong(id) != text) return nullptr;
+    for (const Entry& e : entries_)
+      if (e.objectId == id && !IsUsed(used, e.column)) return e.column;
+    return nullptr;
+  }
+
+  [[nodiscard]] QNDPColumn* ByName(std::string_view name, const QNDPUsedColumns& used) const {
+    for (const Entry& e : entries_) {
+      const bool same = e.local.view() == name ||
+                        WithoutPrefix(e.local.view(), e.tableLength) == WithoutPrefix(name, e.tableLength);
+      if (same && !IsUsed(used, e.column)) return e.column;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    QNDPColumn* column = nullptr;
+    QNString local;
+    size_t tableLength = 0;
+    int32_t objectId = -1;
+  };
+  std::vector<Entry> entries_;
+};
+
 // The table column's name with every "<result>." taken out: the name the
 // user first sees.
 QNString DisplayName(const QNString& columnName, const QNString& resultName) {
@@ -112,7 +162,7 @@ bool StillVisible(QNLDBOwner& owner, const QNDPColumn& column) {
 
 // Builds the new columns of one result set, matching them against the old list.
 QNSuccess BuildResultSet(QNLDBOwner& owner, const QNDPColumnSource& source, uint32_t index, int32_t keepOrigin,
-                         const QNDPColumnList& old, QNDPUsedColumns& used, QNDPColumnList& built) {
+                         const OldColumnIndex& old, QNDPUsedColumns& used, QNDPColumnList& built) {
   QNString resultName;
   if (QNSuccess s = source.access->GetResultName(resultName, index); s.IsFailure()) return s;
   QNLDBTable* table = nullptr;
@@ -128,8 +178,8 @@ QNSuccess BuildResultSet(QNLDBOwner& owner, const QNDPColumnSource& source, uint
     QNString columnName;
     if (QNSuccess s = tableColumn->GetName(columnName); s.IsFailure()) return s;
     QNDPColumn* match = nullptr;
-    if (nextIdentity < identities.size()) match = QNDPFindColumnById(old, used, identities[nextIdentity++].view());
-    if (!match) match = QNDPFindColumnByName(old, used, columnName.view());
+    if (nextIdentity < identities.size()) match = old.ById(identities[nextIdentity++].view(), used);
+    if (!match) match = old.ByName(columnName.view(), used);
     if (match) {
       built.push_back(MatchedColumn(*match, keepOrigin, resultName, columnName));
       used.push_back(match);
@@ -197,21 +247,11 @@ QNSuccess QNDPConvertColumnType(int32_t kindCode, int32_t& localType) {
 }
 
 QNDPColumn* QNDPFindColumnById(const QNDPColumnList& columns, const QNDPUsedColumns& used, std::string_view idText) {
-  for (const auto& column : columns)
-    if (QNString::FromLong(column->GetObjectId()) == idText && !IsUsed(used, column.get())) return column.get();
-  return nullptr;
+  return OldColumnIndex(columns).ById(idText, used);
 }
 
 QNDPColumn* QNDPFindColumnByName(const QNDPColumnList& columns, const QNDPUsedColumns& used, std::string_view name) {
-  for (const auto& column : columns) {
-    QNString local, table;
-    (void)column->GetLocalName(local);
-    (void)column->GetTableName(table);
-    const size_t k = table.Length();
-    const bool same = local == name || WithoutPrefix(local.view(), k) == WithoutPrefix(name, k);
-    if (same && !IsUsed(used, column.get())) return column.get();
-  }
-  return nullptr;
+  return OldColumnIndex(columns).ByName(name, used);
 }
 
 QNSuccess QNDPBuildColumns(const QNDPColumnSource& source, int32_t keepOrigin, QNDPColumnList& columns,
@@ -220,10 +260,11 @@ QNSuccess QNDPBuildColumns(const QNDPColumnSource& source, int32_t keepOrigin, Q
   QNLDBOwner* owner = nullptr;
   if (!source.access || source.access->GetOwner(owner).IsFailure() || !owner) return QNSuccess::Fail();
   QNDPColumnList built;
+  const OldColumnIndex old(columns);
   QNSuccess status = QNSuccess::Ok();
   const uint32_t results = source.access->GetResultCount();
   for (uint32_t i = 0; i < results && status.IsSuccess(); ++i)
-    status = BuildResultSet(*owner, source, i, keepOrigin, columns, used, built);
+    status = BuildResultSet(*owner, source, i, keepOrigin, old, used, built);
   used.clear();
   // An incomplete build would lose the user's settings on every column it
   // did not reach: the old list stays.
