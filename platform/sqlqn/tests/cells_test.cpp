@@ -153,4 +153,59 @@ TEST(SqlqnCells, DateTimeTexts) {
   }
 }
 
+TEST(SqlqnCells, TheInlineWriterWritesWhatTheGeneralOneWrites) {
+  const QNSqnValue null{};
+  const QNSqnValue unavailable{QNSqnValue::Kind::Unavailable, 0, 0, {}};
+  const QNSqnValue blob{QNSqnValue::Kind::Blob, 0, 0, std::string_view("\x01\xff", 2)};
+  struct Case {
+    const char* what;
+    QNSqnValue value;
+    int16_t code;
+    int32_t width;
+  };
+  const Case cases[] = {
+      {"int", Int(-7), kQNBindLong, 4},
+      {"int at the bounds", Int(INT32_MIN), kQNBindLong, 4},
+      {"int past the bounds", Int(int64_t{INT32_MAX} + 1), kQNBindLong, 4},
+      {"real into long", Real(2.5), kQNBindLong, 4},
+      {"text into long", Text("42"), kQNBindLong, 4},
+      {"null into long", null, kQNBindLong, 4},
+      {"unavailable into long", unavailable, kQNBindLong, 4},
+      {"real", Real(-0.1), kQNBindDouble, 8},
+      {"int into double", Int(int64_t{1} << 60), kQNBindDouble, 8},
+      {"text into double", Text("1e3"), kQNBindDouble, 8},
+      {"text", Text("item 12"), kQNBindText, 16},
+      {"text filling its cell", Text("0123456789abcdef"), kQNBindText, 16},
+      {"text one short of its cell", Text("0123456789abcde"), kQNBindText, 16},
+      {"empty text", Text(""), kQNBindText, 16},
+      {"text into a one-byte cell", Text("x"), kQNBindText, 1},
+      {"text into no cell", Text("x"), kQNBindText, 0},
+      {"int into text", Int(-12), kQNBindText, 16},
+      {"blob into text", blob, kQNBindText, 16},
+      {"null text", null, kQNBindText, 16},
+      {"plain date", Text("2024-02-29"), kQNBindDate, 6},
+      {"date before 1970", Text("1899-12-30"), kQNBindDate, 6},
+      {"date with a time", Text("2024-02-29 10:11:12"), kQNBindDate, 6},
+      {"month 13", Text("2024-13-01"), kQNBindDate, 6},
+      {"day 0", Text("2024-01-00"), kQNBindDate, 6},
+      {"signs in the digits", Text("20-4-01-01"), kQNBindDate, 6},
+      {"a time as a date", Text("10:11:12.5"), kQNBindDate, 6},
+      {"no date", Text("yesterday!"), kQNBindDate, 6},
+      {"int as a date", Int(20240229), kQNBindDate, 6},
+      {"null date", null, kQNBindDate, 6},
+      {"short into its form", Int(-3), kQNBindShort, 2},
+  };
+  constexpr int32_t kRow = 2;  // a row past the first, so that the stride counts
+  for (const Case& c : cases) {
+    const size_t stride = c.width > 0 ? static_cast<size_t>(c.width) : 1;
+    std::string general(stride * (kRow + 1), '\x5a'), inlined = general;
+    int32_t generalInd[kRow + 1] = {}, inlinedInd[kRow + 1] = {};
+    const QNSqnBound g{c.code, general.data(), c.width, generalInd};
+    const QNSqnBound f{c.code, inlined.data(), c.width, inlinedInd};
+    EXPECT_EQ(QNSqnWriteCellFast(f, kRow, c.value), QNSqnWriteCell(g, kRow, c.value)) << c.what;
+    EXPECT_EQ(inlinedInd[kRow], generalInd[kRow]) << c.what;
+    EXPECT_EQ(inlined, general) << c.what;
+  }
+}
+
 }  // namespace
