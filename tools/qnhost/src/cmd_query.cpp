@@ -17,6 +17,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "output_format.h"
+#include "query_columns.h"
 #include "run_options.h"
 #include "sqlqn/sqlqn.h"
 
@@ -60,12 +61,9 @@ void WriteCell(std::string_view text, bool floating, QNHostTableWriter& writer) 
   writer.Cell(text);
 }
 
-// Result sets are read in packets with every column bound as text. A column
-// whose values may be long (no length, or one too large to bind) makes the
-// set be read row by row instead, each value whole in chunks.
-constexpr int32_t kBoundTextMinimum = 256;     // SQLite keeps values longer than a declared size
-constexpr int32_t kBoundTextMost = 8192;
-constexpr int32_t kBytesPerCharacter = 4;      // UTF-8
+// Result sets are read in packets with every column bound as text
+// (query_columns.h), at most kPacketRowsMost rows or kPacketBytesMost bytes
+// of values a packet.
 constexpr int32_t kPacketRowsMost = 1000;
 constexpr size_t kPacketBytesMost = size_t{16} << 20;
 
@@ -74,16 +72,6 @@ struct ColumnPlan {
   bool floating = false;
   int32_t width = 0;  // bytes bound per value, 0 for a long column
 };
-
-// The bound width of a column's text form, 0 when it must be read whole.
-int32_t TextWidth(int16_t type, int32_t size) {
-  if (type == kQNSqlLongVarChar || type == kQNSqlLongVarBinary || size <= 0) return 0;
-  const bool binary = type == kQNSqlBinary || type == kQNSqlVarBinary;
-  // Binary values reach the text form in hexadecimal, two digits a byte.
-  const int64_t chars = static_cast<int64_t>(size) * (binary ? 2 : kBytesPerCharacter);
-  if (chars >= kBoundTextMost) return 0;
-  return std::max<int32_t>(kBoundTextMinimum, static_cast<int32_t>(chars) + 1);
-}
 
 // Ends the progress line of a long fetch.
 void EndProgress(long total) {
@@ -206,7 +194,7 @@ bool PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std:
 
 // Prints one result set, in packets unless a column may hold long values.
 bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHostOutputOptions& output,
-                    QNHostTableWriter& writer, long& total, std::vector<PacketBuffers>& kept) {
+                    bool columnTypesHold, QNHostTableWriter& writer, long& total, std::vector<PacketBuffers>& kept) {
   int16_t count = 0;
   if (cursor->GetColumnCount(count).IsFailure()) {
     PrintErrors("describe", connection, cursor);
@@ -227,7 +215,7 @@ bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHo
     ColumnPlan& c = columns.emplace_back();
     c.name = name.str();
     c.floating = IsFloatingType(type);
-    c.width = TextWidth(type, size);
+    c.width = QNHostBoundWidth(type, size, columnTypesHold);
     if (c.width == 0) inPackets = false;
     names.push_back(c.name);
   }
@@ -277,6 +265,9 @@ int RunQuery(std::span<char*> given) {
       long total = 0;
       std::vector<PacketBuffers> kept;  // declared before the writer: bound until the cursor closes
       QNHostTableWriter writer(stdout, output.format);
+      QNString dbms;
+      const bool columnTypesHold =
+          connection->GetOption(kQNSqnOptionDbmsName, dbms).IsSuccess() && QNHostColumnTypesHold(dbms.view());
       int resultSet = 0;
       QNSuccess s = Poll([&] { return cursor->ExecuteDirect(args[2]); });
       if (s.IsFailure()) {
@@ -289,7 +280,7 @@ int RunQuery(std::span<char*> given) {
             if (!writer.Flush()) break;
             std::fprintf(stderr, "qnhost query: result set %d\n", resultSet);
           }
-          ok = PrintResultSet(cursor, connection, output, writer, total, kept);
+          ok = PrintResultSet(cursor, connection, output, columnTypesHold, writer, total, kept);
           if (!ok) break;
           const QNSuccess next = Poll([&] { return cursor->NextResult(); });
           if (next.IsSuccess()) continue;

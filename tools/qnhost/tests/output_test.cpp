@@ -1,5 +1,6 @@
 // The pieces of qnhost run and query that need no database: the TSV and
-// CSV writers, the shortest number text, the output and fetch options, the
+// CSV writers, the shortest number text, the bound widths of query, the
+// output and fetch options, the
 // answers to prompts and their substitution, and the progress line.
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include "output_format.h"
 #include "progress_meter.h"
 #include "prompt_answers.h"
+#include "query_columns.h"
 #include "run_options.h"
+#include "sqlqn/sqlqn.h"
 
 namespace {
 
@@ -169,6 +172,51 @@ TEST(QNHostOutput, ACellLargerThanTheBufferArrivesWholeAndEscaped) {
   csv += "\"\r\n";
   EXPECT_EQ(Write(QNHostFormat::kTsv, {}, {{"x", big.c_str()}}), tsv);
   EXPECT_EQ(Write(QNHostFormat::kCsv, {}, {{"x", big.c_str()}}), csv);
+}
+
+// The widths query binds its columns with: whatever the database, every
+// value that fits its column's width is printed, so a width is never below
+// what the column's values can hold.
+TEST(QNHostQueryColumns, WidthsHoldEveryValueTheColumnCanHold) {
+  struct Case {
+    const char* name;
+    int16_t type;
+    int32_t size;
+    bool typesHold;
+    int32_t width;
+  };
+  const Case cases[] = {
+      // SQLite keeps any value anywhere: the minimum, or the declared size.
+      {"an integer anywhere", kQNSqlInteger, 10, false, kQNHostBoundTextMinimum},
+      {"a double anywhere", kQNSqlDouble, 15, false, kQNHostBoundTextMinimum},
+      {"a short text", kQNSqlVarChar, 4, false, kQNHostBoundTextMinimum},
+      {"a text of 100 characters, 4 bytes each", kQNSqlVarChar, 100, false, 401},
+      {"binary in hexadecimal", kQNSqlVarBinary, 200, true, 401},
+      // Where types hold, numbers, dates and times need no more than 64 bytes.
+      {"an integer where types hold", kQNSqlInteger, 10, true, 64},
+      {"a bigint", kQNSqlBigInt, 19, true, 64},
+      {"a double", kQNSqlDouble, 17, true, 64},
+      {"a date", kQNSqlDate, 10, true, 64},
+      {"a timestamp", kQNSqlTimestamp, 26, true, 64},
+      {"a number without a size", kQNSqlInteger, 0, true, 64},
+      // Drivers report sizes that texts exceed (an interval of size 32 reads
+      // 47 characters): texts and numerics keep the minimum.
+      {"a text where types hold", kQNSqlVarChar, 32, true, kQNHostBoundTextMinimum},
+      {"a numeric", kQNSqlNumeric, 30, true, kQNHostBoundTextMinimum},
+      // Long values are read whole, row by row.
+      {"a long text", kQNSqlLongVarChar, 65535, true, 0},
+      {"a long binary", kQNSqlLongVarBinary, 10, false, 0},
+      {"a text without a size", kQNSqlVarChar, 0, false, 0},
+      {"a text too large to bind", kQNSqlVarChar, kQNHostBoundTextMost / 4, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(QNHostBoundWidth(c.type, c.size, c.typesHold), c.width);
+  }
+  EXPECT_TRUE(QNHostColumnTypesHold("PostgreSQL"));
+  EXPECT_FALSE(QNHostColumnTypesHold("SQLite"));
+  EXPECT_FALSE(QNHostColumnTypesHold("Scripted"));
+  EXPECT_FALSE(QNHostColumnTypesHold(""));
 }
 
 TEST(QNHostOptions, FormatsAreNamedWithoutRegardToCase) {

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "sqlqn/sqlqn.h"
@@ -235,6 +237,41 @@ TEST_F(QNHostRunTest, AnUnansweredPromptSendsNoSql) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("\"Which name?\" has no answer"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("never.sqlite"), std::string::npos) << r.err;
+}
+
+// Number, date and time columns of PostgreSQL are bound only as wide as
+// their longest text: the values at the ends of each type print whole, the
+// same through psqlODBC and the native layer.
+TEST(QNHostRunPostgres, QueryPrintsValuesAtTheEndsOfTheirTypesWhole) {
+  QN_REQUIRE_PG(pg);
+  const fs::path dir = QNTestTempDir("qnhost-query-pg");
+  const std::map<std::string, std::string> words = QNTestPgParameters();
+  auto word = [&](const char* key) {
+    const auto it = words.find(key);
+    return it == words.end() ? std::string() : it->second;
+  };
+  const std::string native = "host=" + word("host") + " port=" + word("port") + " dbname=" + word("dbname");
+  // The login comes from the environment, as a user's would.
+  ASSERT_EQ(setenv("QN_SQN_USER", pg.user.c_str(), 1), 0);
+  ASSERT_EQ(setenv("QN_SQN_PASSWORD", pg.password.c_str(), 1), 0);
+  const std::string sql =
+      "SELECT (-2147483648)::int4 AS i4, (-9223372036854775808)::int8 AS i8, (-32768)::int2 AS i2, "
+      "(-1.7976931348623157e+308)::float8 AS f8, 5e-324::float8 AS tiny, '-infinity'::float8 AS ninf, "
+      "'NaN'::real AS r, '2024-02-29'::date AS d, '2024-02-29 23:59:59.999999'::timestamp AS ts, "
+      "'23:59:59'::time AS t, NULL::int8 AS n";
+  const std::string expected =
+      "i4\ti8\ti2\tf8\ttiny\tninf\tr\td\tts\tt\tn\n"
+      "-2147483648\t-9223372036854775808\t-32768\t-1.7976931348623157e+308\t5e-324\t-inf\tnan\t2024-02-29\t"
+      "2024-02-29 23:59:59.999999\t23:59:59\t\\N\n";
+  for (const auto& [layer, connect] : {std::pair<std::string, std::string>{"ODBC", pg.dsn}, {"PostgreSQL", native}}) {
+    SCOPED_TRACE(layer);
+    const HostResult r = Host(dir, {"query", layer, connect, sql});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+  }
+  (void)unsetenv("QN_SQN_USER");
+  (void)unsetenv("QN_SQN_PASSWORD");
 }
 
 TEST(QNHostRunPostgres, ABackendEndedMidFetchFailsWithTheServersMessage) {

@@ -1,0 +1,26 @@
+// How qnhost query binds a result set's columns as text: the bytes bound per
+// value of each column, from its type and declared size.
+//
+// Values are bound in their text form and read in packets, so a column's
+// width bounds every value of it. A number, date or time column of a
+// database that holds values to their column's type is bound as wide as the
+// longest text of such a value. Every other column gets at least
+// kQNHostBoundTextMinimum bytes: SQLite keeps any value in any column, and
+// drivers report sizes for some types (intervals, arrays) that their texts
+// exceed. A column of long values (no size, or one too large to bind) has
+// width 0: its result set is read row by row instead, each value whole.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int32_t kQNHostBoundTextMinimum = 256;
+inline constexpr int32_t kQNHostBoundTextMost = 8192;
+
+// True when the database (as the layer names it) keeps every value of a
+// number, date or time column of that type.
+[[nodiscard]] bool QNHostColumnTypesHold(std::string_view dbmsName);
+
+// The bytes bound per value of a column (its text and the terminating zero),
+// 0 when its values must be read whole.
+[[nodiscard]] int32_t QNHostBoundWidth(int16_t type, int32_t size, bool columnTypesHold);
