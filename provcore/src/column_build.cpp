@@ -312,11 +312,8 @@ namespace {
 // that the fetch engine's base keeps for its statements; null for a data
 // access of another kind.
 const QNStringList* IdentitiesOf(QNDataAccess* access) {
-  struct Reader : QNDataAccessBase {
-    static QNStringList& Of(QNDataAccessBase& base) { return (base.*(&Reader::StoredColumnNames))(); }
-  };
-  auto* base = dynamic_cast<QNDataAccessBase*>(access);
-  return base ? &Reader::Of(*base) : nullptr;
+  const auto* base = dynamic_cast<const QNDataAccessBase*>(access);
+  return base ? &base->GetStoredColumnNames() : nullptr;
 }
 
 }  // namespace
