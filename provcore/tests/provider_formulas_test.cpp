@@ -32,7 +32,11 @@ class IdentifiedAccess : public QNDataAccessBase {
 // the provider goes.
 struct ProviderWithResource {
   ProviderWithResource() { provider.SetResource(resource.get()); }
-  ~ProviderWithResource() { provider.SetResource(nullptr); }
+  // The data accesses listed by a test are its own.
+  ~ProviderWithResource() {
+    (void)resource->ClearDAs();
+    provider.SetResource(nullptr);
+  }
   void AddColumn(const char* table, const char* local, const char* name, int32_t number = -1) {
     auto c = std::make_unique<QNDPColumn>();
     (void)c->SetTableName(table);
@@ -165,4 +169,50 @@ TEST_F(ProviderFormulas, ResourceMembersUseTheDataAccessIdentities) {
   IdentifiedAccess orphan(nullptr, {"Q#1"}, {});
   EXPECT_TRUE(p.resource->BuildColumns(&orphan, 0).IsFailure());
   EXPECT_EQ(columns.size(), 2u);
+}
+
+TEST_F(ProviderFormulas, ProjectionsOfTheResultsOfEveryDataAccess) {
+  StoreTexts(*DefineResult(doc, "M", {{"CITY", kText}}), {{"Oslo"}, {"Oslo"}});
+  StoreTexts(*DefineResult(doc, "G", {{"CITY", kText}}), {{"a"}, {"a"}, {"b"}});
+  IdentifiedAccess first(&doc, {"G"}, {});
+  IdentifiedAccess second(&doc, {"M"}, {});
+  p.resource->AppendDA(&first);
+  p.resource->AppendDA(&second);
+  p.resource->SetDuplicateRows(0);
+  ASSERT_TRUE(p.provider.BuildProjections(&doc).IsSuccess());
+  EXPECT_EQ(RowCount(doc, "G"), 2u);
+  EXPECT_EQ(RowCount(doc, "M"), 1u);
+  // The first data access runs again; the second's result stays projected
+  // over its raw table.
+  StoreTexts(*DefineResult(doc, "G", {{"CITY", kText}}), {{"c"}, {"c"}});
+  ASSERT_TRUE(p.provider.BuildProjections(&doc).IsSuccess());
+  EXPECT_EQ(RowCount(doc, "G"), 1u);
+  EXPECT_EQ(RowCount(doc, "__G"), 2u);
+  EXPECT_EQ(RowCount(doc, "M"), 1u);
+  EXPECT_EQ(RowCount(doc, "__M"), 2u);
+}
+
+TEST_F(ProviderFormulas, CubeFormulasWithoutNumbersLookUpTheFirstResult) {
+  IdentifiedAccess access(&doc, {"G"}, {});
+  EXPECT_TRUE(p.provider.BuildCubeFormulas(&doc, 3, kQNLDBKindTable).IsFailure());  // no data access
+  p.resource->AppendDA(&access);
+  ASSERT_LE(p.provider.GetNextColumnId(), 0);  // not computed yet
+  EXPECT_TRUE(p.provider.BuildCubeFormulas(&doc, 3, kQNLDBKindTable).IsSuccess());
+  QNLDBTable* t = nullptr;
+  EXPECT_TRUE(doc.GetTable("__PG.Cube3", t).IsFailure());
+  access.GetResultNames()->At(0) = "Absent";
+  EXPECT_TRUE(p.provider.BuildCubeFormulas(&doc, 3, kQNLDBKindTable).IsFailure());
+}
+
+TEST_F(ProviderFormulas, RetypeThroughTheDataAccessOfEachTable) {
+  IdentifiedAccess access(&doc, {"G"}, {});
+  p.resource->AppendDA(&access);
+  (void)p.resource->Columns()[0]->SetKindCode(1);
+  (void)p.resource->Columns()[0]->SetPosition(0);
+  (void)p.resource->Columns()[1]->SetPosition(1);
+  ASSERT_TRUE(p.resource->RetypeResultColumns().IsSuccess());
+  QNLDBTable* g = nullptr;
+  ASSERT_TRUE(doc.GetTable("G", g).IsSuccess());
+  EXPECT_EQ(g->GetColumn(0)->GetValueType(), kDate);
+  EXPECT_EQ(g->GetColumn(1)->GetValueType(), kText);
 }
