@@ -25,7 +25,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -194,6 +196,21 @@ SQLSMALLINT CType(int16_t code, int16_t sqlType) {
   }
 }
 
+// Floats are read from the driver as doubles and narrowed here: drivers
+// disagree on the stride of SQL_C_FLOAT in column-wise arrays (the SQLite
+// driver steps by sizeof(SQLFLOAT), a double, writing past an array of
+// floats), while a double's stride is the same everywhere.
+constexpr SQLSMALLINT kFloatReadAs = SQL_C_DOUBLE;
+constexpr int32_t kFloatStride = sizeof(float);
+
+// Writes d as the float of a bound cell; false when no float holds it.
+bool PutFloat(double d, char* cell) {
+  if (std::isfinite(d) && std::fabs(d) > FLT_MAX) return false;
+  const float f = static_cast<float>(d);
+  std::memcpy(cell, &f, sizeof f);
+  return true;
+}
+
 int32_t Indicator(SQLLEN len) {
   if (len == SQL_NULL_DATA) return kQNSqnNull;
   if (len == SQL_NO_TOTAL) return kQNSqnNoTotal;
@@ -275,6 +292,7 @@ class OdbcCursor final : public QNSqnLayerCursor {
         const SQLUSMALLINT st = status_[static_cast<size_t>(r)];
         bound[c].indicators[r] = st == SQL_ROW_ERROR || st == SQL_ROW_NOROW ? kQNSqnUnavailable : Indicator(lens[r]);
       }
+      if (!widened_[c].empty()) NarrowFloats(widened_[c], bound[c], rows);
     }
     return s;
   }
@@ -282,7 +300,17 @@ class OdbcCursor final : public QNSqnLayerCursor {
   QNSuccess GetData(int position, int16_t code, char* buffer, int32_t size, int32_t& length) override {
     if (!stmt_) return d_.Error("no current row", "24000");
     const int16_t type = static_cast<size_t>(position - 1) < types_.size() ? types_[static_cast<size_t>(position - 1)] : 0;
+    // A driver writes a fixed-width value whole, whatever size it is told.
+    const int32_t fixed = QNSqnFixedStride(code);
+    if (fixed && size < fixed) return d_.Error("the buffer is too small for a value of this form", "HY090");
     SQLLEN len = 0;
+    if (code == kQNBindFloat) {
+      double wide = 0;
+      QNSuccess s = Answer(d_, SQLGetData(stmt_, static_cast<SQLUSMALLINT>(position), kFloatReadAs, &wide, sizeof wide, &len),
+                           SQL_HANDLE_STMT, stmt_);
+      if (s.IsSuccess()) length = len < 0 ? Indicator(len) : PutFloat(wide, buffer) ? kFloatStride : kQNSqnUnavailable;
+      return s;
+    }
     QNSuccess s = Answer(d_, SQLGetData(stmt_, static_cast<SQLUSMALLINT>(position), CType(code, type), buffer, size, &len),
                          SQL_HANDLE_STMT, stmt_);
     if (s.IsSuccess()) length = Indicator(len);
@@ -345,6 +373,17 @@ class OdbcCursor final : public QNSqnLayerCursor {
   static SQLCHAR* Arg(const char* s) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s)); }
   static SQLSMALLINT Len(const char* s) { return s ? SQL_NTS : 0; }
 
+  // The doubles read for a float column into its bound cells; the driver's
+  // length of a double becomes a float's.
+  static void NarrowFloats(const std::vector<double>& wide, const QNSqnBound& b, int32_t rows) {
+    for (int32_t r = 0; r < rows; ++r) {
+      int32_t& ind = b.indicators[r];
+      if (ind < 0) continue;
+      ind = PutFloat(wide[static_cast<size_t>(r)], b.buffer + static_cast<ptrdiff_t>(r) * kFloatStride) ? kFloatStride
+                                                                                                       : kQNSqnUnavailable;
+    }
+  }
+
   QNSuccess Executed(SQLRETURN rc) {
     QNSuccess s = Answer(d_, rc, SQL_HANDLE_STMT, stmt_);
     // An update that touched no row is a success.
@@ -372,6 +411,7 @@ class OdbcCursor final : public QNSqnLayerCursor {
     SQLFreeStmt(stmt_, SQL_UNBIND);
     status_.assign(static_cast<size_t>(maxRows), SQL_ROW_SUCCESS);
     lengths_.assign(bound.size(), {});
+    widened_.assign(bound.size(), {});
     QNSuccess s = Answer(d_, SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
                          SQL_HANDLE_STMT, stmt_);
     if (s.IsSuccess())
@@ -385,6 +425,13 @@ class OdbcCursor final : public QNSqnLayerCursor {
       if (!bound[c].IsBound()) continue;
       lengths_[c].assign(static_cast<size_t>(maxRows), 0);
       const int16_t type = c < types_.size() ? types_[c] : int16_t{kQNSqlVarChar};
+      if (bound[c].code == kQNBindFloat) {
+        widened_[c].assign(static_cast<size_t>(maxRows), 0.0);
+        s = Answer(d_, SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(c + 1), kFloatReadAs, widened_[c].data(),
+                                  sizeof(double), lengths_[c].data()),
+                   SQL_HANDLE_STMT, stmt_);
+        continue;
+      }
       s = Answer(d_, SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(c + 1), CType(bound[c].code, type), bound[c].buffer,
                                 bound[c].width, lengths_[c].data()),
                  SQL_HANDLE_STMT, stmt_);
@@ -404,6 +451,7 @@ class OdbcCursor final : public QNSqnLayerCursor {
   std::vector<int16_t> types_;
   std::vector<QNSqnBound> lastBound_;
   std::vector<std::vector<SQLLEN>> lengths_;
+  std::vector<std::vector<double>> widened_;  // per float column, what the driver writes (kFloatReadAs)
   std::vector<SQLUSMALLINT> status_;
   SQLULEN fetched_ = 0;
   int32_t boundRows_ = 0;

@@ -43,7 +43,6 @@ struct Dialect {
   std::vector<Refusal> refusals;  // the first answers on the cursor, the last (a write) on the connection
   const char* createFunction;     // a function the catalogue lists; null where the database has none
   std::vector<Described> described;  // where the driver describes a column of the types table otherwise
-  int16_t realBinding;            // the form REAL is read in
 };
 
 const char* kSqliteForever =
@@ -59,7 +58,7 @@ const std::vector<Dialect>& Dialects() {
        {{"SELECT * FROM qn_no_such_table", "42S02", kSqliteError, "no such table: qn_no_such_table"},
         {"SELEC 1", "42000", kSqliteError, "syntax error"},
         {"INSERT INTO qn_keys VALUES (1)", "23000", kSqliteConstraint, "UNIQUE constraint failed"}},
-       nullptr, {}, kQNBindFloat},
+       nullptr, {}},
       {"OdbcPostgres", "PostgreSQL", 6, true, "SELECT pg_sleep(60)", "57014", true,
        {{"SELECT * FROM qn_no_such_table", "42P01", kPsqlOdbcError, "qn_no_such_table"},
         {"SELEC 1", "42601", kPsqlOdbcError, "SELEC"},
@@ -67,8 +66,7 @@ const std::vector<Dialect>& Dialects() {
        "CREATE OR REPLACE FUNCTION qn_contract_add_odbc(a integer, b numeric) RETURNS integer"
        " LANGUAGE sql AS 'SELECT a + b::integer'",
        // psqlODBC's own sizes; booleans come as text unless BoolsAsChar=0.
-       {{"ratio", kQNSqlDouble, 17, 0}, {"r", kQNSqlReal, 9, 0}, {"at", kQNSqlTime, 8, 6}, {"flag", kQNSqlVarChar, 5, 0}},
-       kQNBindFloat},
+       {{"ratio", kQNSqlDouble, 17, 0}, {"r", kQNSqlReal, 9, 0}, {"at", kQNSqlTime, 8, 6}, {"flag", kQNSqlVarChar, 5, 0}}},
       // The SQLite ODBC driver answers HY000 for most errors, with SQLite's
       // primary result code as the native one.
       {"OdbcSqlite", "SQLite", 0, false, kSqliteForever, "HY000", false,
@@ -79,18 +77,14 @@ const std::vector<Dialect>& Dialects() {
        // The SQLite ODBC driver's own mapping of the declared types.
        {{"small", kQNSqlSmallInt, 6, 0}, {"big", kQNSqlBigInt, 20, 0}, {"price", kQNSqlDouble, 10, 0},
         {"ratio", kQNSqlDouble, 54, 0}, {"r", kQNSqlDouble, 54, 0}, {"code", kQNSqlVarChar, 3, 0},
-        {"stamp", kQNSqlTimestamp, 32, 0}},
-       // The driver writes SQL_C_FLOAT at a double's stride in column-wise
-       // arrays, past a buffer of 4-byte elements: REAL is read as it
-       // describes it, a double.
-       kQNBindDouble},
+        {"stamp", kQNSqlTimestamp, 32, 0}}},
       {"PostgreSQL", "PostgreSQL", 6, true, "SELECT pg_sleep(60)", "57014", true,
        {{"SELECT * FROM qn_no_such_table", "42P01", 0, "qn_no_such_table"},
         {"SELEC 1", "42601", 0, "SELEC"},
         {"INSERT INTO qn_keys VALUES (1)", "23505", 0, "duplicate key"}},
        "CREATE OR REPLACE FUNCTION qn_contract_add_native(a integer, b numeric) RETURNS integer"
        " LANGUAGE sql AS 'SELECT a + b::integer'",
-       {}, kQNBindFloat},
+       {}},
   };
   return dialects;
 }
@@ -220,30 +214,25 @@ TEST_P(LayerContract, DescribesEveryTypeAndFetchesItInPacketsWithNulls) {
     EXPECT_EQ(scale, expected[i].scale);
   }
 
+  // Every buffer holds exactly one packet: a layer that lets its driver
+  // write past one is caught by the sanitizer tree.
   constexpr int R = 300;
-  // Every buffer holds twice the rows: a layer that writes at a wider stride
-  // than the binding's fails the values below instead of writing past it.
-  constexpr int kRoom = 2 * R;
-  std::vector<int32_t> id(kRoom), ind[12];
-  for (auto& i : ind) i.resize(kRoom);
-  std::vector<int16_t> small(kRoom);
-  std::vector<char> big(kRoom * 21), price(kRoom * 16), name(kRoom * 21), code(kRoom * 4), flag(kRoom);
-  std::vector<double> ratio(kRoom);
-  std::vector<float> real(kRoom);
-  std::vector<double> realAsDouble(kRoom);
-  std::vector<Date> day(kRoom);
-  std::vector<Time> at(kRoom);
-  std::vector<Stamp> stamp(kRoom);
+  std::vector<int32_t> id(R), ind[12];
+  for (auto& i : ind) i.resize(R);
+  std::vector<int16_t> small(R);
+  std::vector<char> big(R * 21), price(R * 16), name(R * 21), code(R * 4), flag(R);
+  std::vector<double> ratio(R);
+  std::vector<float> real(R);
+  std::vector<Date> day(R);
+  std::vector<Time> at(R);
+  std::vector<Stamp> stamp(R);
   auto& c = *db.cursor;
   ASSERT_TRUE(c.BindColumn(1, kQNBindLong, id.data(), 4, ind[0].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(2, kQNBindShort, small.data(), 2, ind[1].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(3, kQNBindBytes, big.data(), 21, ind[2].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(4, kQNBindNumeric, price.data(), 16, ind[3].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(5, kQNBindDouble, ratio.data(), 8, ind[4].data()).IsSuccess());
-  const bool realIsFloat = dialect.realBinding == kQNBindFloat;
-  ASSERT_TRUE(c.BindColumn(6, dialect.realBinding, realIsFloat ? static_cast<void*>(real.data()) : realAsDouble.data(),
-                           realIsFloat ? 4 : 8, ind[5].data())
-                  .IsSuccess());
+  ASSERT_TRUE(c.BindColumn(6, kQNBindFloat, real.data(), 4, ind[5].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(7, kQNBindText, name.data(), 21, ind[6].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(8, kQNBindText, code.data(), 4, ind[7].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(9, kQNBindDate, day.data(), 6, ind[8].data()).IsSuccess());
@@ -263,7 +252,8 @@ TEST_P(LayerContract, DescribesEveryTypeAndFetchesItInPacketsWithNulls) {
       EXPECT_EQ(small[r], i % 300);
       EXPECT_EQ(std::string(&big[r * 21]), std::to_string(i * 10000000000LL));
       EXPECT_DOUBLE_EQ(std::stod(&price[r * 16]), i / 4.0);
-      EXPECT_FLOAT_EQ(realIsFloat ? real[r] : static_cast<float>(realAsDouble[r]), static_cast<float>(i * 0.25));
+      EXPECT_FLOAT_EQ(real[r], static_cast<float>(i * 0.25));
+      EXPECT_EQ(ind[5][r], 4);
       const std::string expectedCode = "c" + std::to_string(i % 10);
       EXPECT_EQ(std::string(&code[r * 4]), dialect.charPadded ? expectedCode + " " : expectedCode);
       EXPECT_EQ(at[r].h * 3600 + at[r].mi * 60 + at[r].s, 36000 + i / 60 % 60 * 60 + i % 60);
