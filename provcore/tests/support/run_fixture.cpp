@@ -85,7 +85,7 @@ void QNProviderRunTest::WriteUniverse(const std::string& name, const std::string
   out << R"({"format": "qn-universe", "version": 1, "name": ")" << name << R"(",)"
       << R"("connection": )" << connection << ","
       << (limits.empty() ? "" : R"("limits": )" + limits + ",")
-      << R"("tables": [{"id": 1, "name": "COUNTRIES"}], "classes": []})";
+      << R"("parameters": {}, "tables": [{"id": 1, "name": "COUNTRIES"}], "classes": []})";
 }
 
 std::string QNProviderRunTest::SampleConnection() const {
