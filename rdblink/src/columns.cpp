@@ -10,11 +10,23 @@
 #include "utilkit/restext.h"
 
 // The local database reads packets in the middleware's binding codes.
-static_assert(kQNLSBindChar == kQNBindText && kQNLSBindSmallInt == kQNBindShort && kQNLSBindTinyInt == kQNBindTiny &&
-              kQNLSBindInteger == kQNBindLong && kQNLSBindBytes == kQNBindBytes && kQNLSBindBit == kQNBindBit &&
-              kQNLSBindDate == kQNBindDate && kQNLSBindTime == kQNBindTime &&
-              kQNLSBindTimestamp == kQNBindTimestamp && kQNLSBindReal == kQNBindFloat &&
-              kQNLSBindDouble == kQNBindDouble && kQNLSBindNumeric == kQNBindNumeric);
+// (Compared as numbers: they are two enumerations.)
+namespace {
+template <typename A, typename B>
+constexpr bool SameCode(A a, B b) { return static_cast<int>(a) == static_cast<int>(b); }
+}  // namespace
+static_assert(SameCode(kQNLSBindChar, kQNBindText) &&
+              SameCode(kQNLSBindSmallInt, kQNBindShort) &&
+              SameCode(kQNLSBindTinyInt, kQNBindTiny) &&
+              SameCode(kQNLSBindInteger, kQNBindLong) &&
+              SameCode(kQNLSBindBytes, kQNBindBytes) &&
+              SameCode(kQNLSBindBit, kQNBindBit) &&
+              SameCode(kQNLSBindDate, kQNBindDate) &&
+              SameCode(kQNLSBindTime, kQNBindTime) &&
+              SameCode(kQNLSBindTimestamp, kQNBindTimestamp) &&
+              SameCode(kQNLSBindReal, kQNBindFloat) &&
+              SameCode(kQNLSBindDouble, kQNBindDouble) &&
+              SameCode(kQNLSBindNumeric, kQNBindNumeric));
 
 namespace rdblink {
 namespace {
