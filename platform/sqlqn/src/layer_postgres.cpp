@@ -20,6 +20,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,21 @@ struct PgLink {
 };
 
 using Guard = std::lock_guard<std::mutex>;
+
+// One-row fetches (long values read with GetData) take the rows libpq has
+// already received after the row they fetch, so that the fetches that follow
+// are answered on the caller's thread instead of costing a hand-off to the
+// cursor's worker per row. Only rows already received are taken: a
+// read-ahead never waits on the server. It stops at kAheadRows rows or
+// kAheadBytes of values.
+constexpr size_t kAheadRows = 64;
+constexpr size_t kAheadBytes = size_t{1} << 20;
+
+size_t RowBytes(const PGresult* row) {
+  size_t bytes = 0;
+  for (int c = 0; c < PQnfields(row); ++c) bytes += static_cast<size_t>(PQgetlength(row, 0, c));
+  return bytes;
+}
 
 // Reads a whole (small) catalogue result into a row set of the given layout;
 // columns of an integer type become numbers.
@@ -248,11 +264,41 @@ class PgCursor final : public QNSqnLayerCursor {
     }
     haveRow_ = rows > 0;
     if (!rows) return QNSuccess::Fail(kQNSqnNoData);
+    if (maxRows == 1 && held_.IsSuccess()) ReadAhead();
     if (truncated) {
       d_.Post("string data, right truncated", "01004", 0);
       return QNSuccess::Ok(kQNSqnInfo);
     }
     return QNSuccess::Ok();
+  }
+
+  // Touches only the cursor's own rows: no libpq call, hence no lock of the
+  // connection that another cursor's statement may hold.
+  bool FetchHeld(std::span<const QNSqnBound> bound, int32_t maxRows, int32_t& rows, QNSuccess& status) override {
+    if (catalog_ || !haveSet_ || held_.IsFailure() || pending_ || maxRows < 1 ||
+        ahead_.size() < static_cast<size_t>(maxRows))
+      return false;
+    rows = 0;
+    offsets_.assign(bound.size(), 0);
+    scratch_.resize(bound.size());
+    const size_t columns = std::min(bound.size(), forms_.size());
+    bool truncated = false;
+    for (; rows < maxRows; ++rows) {
+      Result row = std::move(ahead_.front());
+      ahead_.pop_front();
+      for (size_t c = 0; c < columns; ++c)
+        if (bound[c].IsBound() &&
+            !QNSqnWriteCell(bound[c], rows, QNPgValue(row.get(), 0, static_cast<int>(c), forms_[c], scratch_[c])))
+          truncated = true;
+      current_ = std::move(row);
+    }
+    haveRow_ = true;
+    status = QNSuccess::Ok();
+    if (truncated) {
+      d_.Post("string data, right truncated", "01004", 0);
+      status = QNSuccess::Ok(kQNSqnInfo);
+    }
+    return true;
   }
 
   // The row delivered last stays aside for GetData (under the same lock as
@@ -406,6 +452,7 @@ class PgCursor final : public QNSqnLayerCursor {
   // The next answer of the running statement; none once it is complete,
   // which frees the connection for other statements.
   Result Next() {
+    if (stashed_) return std::move(stashed_);
     Result r(PQgetResult(link_.conn));
     if (!r && link_.reader == this) link_.reader = nullptr;
     return r;
@@ -459,6 +506,11 @@ class PgCursor final : public QNSqnLayerCursor {
   // (then s is the failure and the statement is read to its end).
   Result TakeRow(QNSuccess& s) {
     if (pending_) return std::move(pending_);
+    if (!ahead_.empty()) {
+      Result r = std::move(ahead_.front());
+      ahead_.pop_front();
+      return r;
+    }
     if (setDone_) return nullptr;
     Result r = Next();
     if (HasStatus(r, PGRES_SINGLE_TUPLE)) return r;
@@ -477,6 +529,22 @@ class PgCursor final : public QNSqnLayerCursor {
     return nullptr;
   }
 
+  // Takes the rows of the result set that libpq holds already (see
+  // kAheadRows); the first answer that is no row stays for Next.
+  void ReadAhead() {
+    size_t bytes = 0;
+    while (ahead_.size() < kAheadRows && bytes < kAheadBytes && !setDone_ && !stashed_) {
+      if (!PQconsumeInput(link_.conn) || PQisBusy(link_.conn)) return;
+      Result r(PQgetResult(link_.conn));
+      if (!HasStatus(r, PGRES_SINGLE_TUPLE)) {
+        stashed_ = std::move(r);
+        return;
+      }
+      bytes += RowBytes(r.get());
+      ahead_.push_back(std::move(r));
+    }
+  }
+
   void PostHeldError() {
     if (heldError_) QNPgPostError(d_, link_.conn, heldError_.get());
     heldError_.reset();
@@ -485,6 +553,8 @@ class PgCursor final : public QNSqnLayerCursor {
   void ClearResults() {
     heldError_.reset();
     pending_.reset();
+    ahead_.clear();
+    stashed_.reset();
     current_.reset();
     next_.reset();
     haveSet_ = haveRow_ = false;
@@ -554,6 +624,8 @@ class PgCursor final : public QNSqnLayerCursor {
   Result current_;  // the last row delivered
   Result next_;     // the first answer of the next result set
   Result heldError_;  // the error that ended the result set, until it is answered
+  std::deque<Result> ahead_;  // rows read ahead, to deliver after pending_
+  Result stashed_;            // the answer a read-ahead met after its rows, for Next
   bool haveSet_ = false;
   bool setDone_ = true;
   bool haveRow_ = false;
