@@ -85,8 +85,9 @@ struct PacketBuffers {
   std::vector<std::unique_ptr<int32_t[]>> indicators;
 };
 
+// Prints the rows of a result set after its first `skip` rows.
 bool PrintRowByRow(QNSqnCursor* cursor, QNSqnConnection* connection, const std::vector<ColumnPlan>& columns,
-                   QNHostTableWriter& writer, long& total) {
+                   QNHostTableWriter& writer, long& total, long skip = 0) {
   if (cursor->SetOption(kQNSqnOptionOneRowPerFetch, "1").IsFailure()) {
     PrintErrors("fetch", connection, cursor);
     return false;
@@ -95,6 +96,10 @@ bool PrintRowByRow(QNSqnCursor* cursor, QNSqnConnection* connection, const std::
   QNSuccess s;
   std::string value;
   while ((s = Poll([&] { return cursor->Fetch(rows); })).IsSuccess()) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
     for (size_t c = 0; c < columns.size(); ++c) {
       char chunk[4096];
       int32_t length = 0;
@@ -129,8 +134,30 @@ bool PrintRowByRow(QNSqnCursor* cursor, QNSqnConnection* connection, const std::
   return true;
 }
 
-bool PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std::vector<ColumnPlan>& columns,
-                    QNHostTableWriter& writer, long& total, std::vector<PacketBuffers>& kept) {
+// How reading a result set in packets ended.
+enum class PacketsEnd {
+  kDone,
+  kFailed,  // the message is printed
+  kCut,     // a value was longer than its column's width: the rows before it are printed
+};
+
+// The first column whose value in row r of the packet was cut to the bound
+// width, -1 when none was.
+int CutColumn(const PacketBuffers& buffers, const std::vector<ColumnPlan>& columns, int32_t r) {
+  for (size_t c = 0; c < columns.size(); ++c) {
+    const int32_t length = buffers.indicators[c][r];
+    if (length == kQNSqnNull || length == kQNSqnUnavailable) continue;
+    if (length < 0 || length >= columns[c].width) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+// Prints the rows of a result set from packets, up to a row holding a value
+// cut to its column's width (its column in cutColumn); `printed` counts the
+// rows printed.
+PacketsEnd PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std::vector<ColumnPlan>& columns,
+                          QNHostTableWriter& writer, long& total, long& printed, int& cutColumn,
+                          std::vector<PacketBuffers>& kept) {
   size_t rowBytes = 0;
   for (const ColumnPlan& c : columns) rowBytes += static_cast<size_t>(c.width) + sizeof(int32_t);
   const auto packet = static_cast<int32_t>(
@@ -138,7 +165,7 @@ bool PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std:
   if (connection->SetOption(kQNSqnOptionRowsPerFetch, std::to_string(packet)).IsFailure() ||
       cursor->SetOption(kQNSqnOptionOneRowPerFetch, "0").IsFailure()) {
     PrintErrors("fetch", connection, cursor);
-    return false;
+    return PacketsEnd::kFailed;
   }
   PacketBuffers& buffers = kept.emplace_back();
   for (size_t c = 0; c < columns.size(); ++c) {
@@ -149,7 +176,7 @@ bool PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std:
                            buffers.indicators[c].get())
             .IsFailure()) {
       PrintErrors("bind", connection, cursor);
-      return false;
+      return PacketsEnd::kFailed;
     }
   }
   int32_t rows = 0;
@@ -158,6 +185,10 @@ bool PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std:
     s = Poll([&] { return cursor->Fetch(rows); });
     if (s.IsFailure() && s.Code() != kQNSqnNoData) break;
     for (int32_t r = 0; r < rows; ++r) {
+      if (const int cut = CutColumn(buffers, columns, r); cut >= 0) {
+        cutColumn = cut;
+        return PacketsEnd::kCut;
+      }
       for (size_t c = 0; c < columns.size(); ++c) {
         const int32_t length = buffers.indicators[c][r];
         if (length == kQNSqnNull || length == kQNSqnUnavailable) {
@@ -165,21 +196,12 @@ bool PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std:
           continue;
         }
         const int32_t width = columns[c].width;
-        if (length < 0 || length >= width) {
-          // A value cut to the bound width cannot be read again: say so
-          // rather than print part of it.
-          (void)writer.Flush();
-          std::fprintf(stderr,
-                       "qnhost query: a value of column \"%s\" is longer than %d bytes, more than its declared "
-                       "size lets through; cast the column to a type without a length to print it whole\n",
-                       columns[c].name.c_str(), width - 1);
-          return false;
-        }
         const char* cell = buffers.values[c].get() + static_cast<ptrdiff_t>(r) * width;
         // The text ends at its first zero, as it does when read in chunks.
         WriteCell(std::string_view(cell, strnlen(cell, static_cast<size_t>(length))), columns[c].floating, writer);
       }
       writer.EndRow();
+      ++printed;
       if (++total % 10000 == 0) std::fprintf(stderr, "\r%ld rows fetched", total);
     }
     if (s.IsFailure()) break;
@@ -187,14 +209,26 @@ bool PrintInPackets(QNSqnCursor* cursor, QNSqnConnection* connection, const std:
   EndProgress(total);
   if (s.Code() != kQNSqnNoData) {
     PrintErrors("fetch", connection, cursor);
-    return false;
+    return PacketsEnd::kFailed;
   }
-  return true;
+  return PacketsEnd::kDone;
 }
 
+// What printing a result set needs to know of its statement.
+struct StatementPlan {
+  std::string_view sql;
+  bool columnTypesHold = false;
+  // The statement may run a second time with the same rows in the same
+  // order (query_columns.h): a value cut in a packet is then read whole.
+  bool rereadable = false;
+};
+
 // Prints one result set, in packets unless a column may hold long values.
+// A value longer than its packet lets through makes a rereadable statement
+// run again, its rows after those printed read row by row, each value whole.
 bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHostOutputOptions& output,
-                    bool columnTypesHold, QNHostTableWriter& writer, long& total, std::vector<PacketBuffers>& kept) {
+                    const StatementPlan& statement, QNHostTableWriter& writer, long& total,
+                    std::vector<PacketBuffers>& kept) {
   int16_t count = 0;
   if (cursor->GetColumnCount(count).IsFailure()) {
     PrintErrors("describe", connection, cursor);
@@ -215,13 +249,34 @@ bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHo
     ColumnPlan& c = columns.emplace_back();
     c.name = name.str();
     c.floating = IsFloatingType(type);
-    c.width = QNHostBoundWidth(type, size, columnTypesHold);
+    c.width = QNHostBoundWidth(type, size, statement.columnTypesHold);
     if (c.width == 0) inPackets = false;
     names.push_back(c.name);
   }
   if (output.header) writer.Header(names);
-  return inPackets ? PrintInPackets(cursor, connection, columns, writer, total, kept)
-                   : PrintRowByRow(cursor, connection, columns, writer, total);
+  if (!inPackets) return PrintRowByRow(cursor, connection, columns, writer, total);
+  long printed = 0;
+  int cut = -1;
+  switch (PrintInPackets(cursor, connection, columns, writer, total, printed, cut, kept)) {
+    case PacketsEnd::kDone: return true;
+    case PacketsEnd::kFailed: return false;
+    case PacketsEnd::kCut: break;
+  }
+  if (!statement.rereadable) {
+    // The value cannot be read again: say so rather than print part of it.
+    (void)writer.Flush();
+    std::fprintf(stderr,
+                 "qnhost query: a value of column \"%s\" is longer than %d bytes, more than its declared "
+                 "size lets through; cast the column to a type without a length to print it whole\n",
+                 columns[static_cast<size_t>(cut)].name.c_str(), columns[static_cast<size_t>(cut)].width - 1);
+    return false;
+  }
+  if (Poll([&] { return cursor->ExecuteDirect(statement.sql); }).IsFailure()) {
+    PrintErrors("execute", connection, cursor);
+    return false;
+  }
+  // The packets' buffers stay bound; the rows are read with GetData.
+  return PrintRowByRow(cursor, connection, columns, writer, total, printed);
 }
 
 int RunQuery(std::span<char*> given) {
@@ -266,8 +321,13 @@ int RunQuery(std::span<char*> given) {
       std::vector<PacketBuffers> kept;  // declared before the writer: bound until the cursor closes
       QNHostTableWriter writer(stdout, output.format);
       QNString dbms;
-      const bool columnTypesHold =
-          connection->GetOption(kQNSqnOptionDbmsName, dbms).IsSuccess() && QNHostColumnTypesHold(dbms.view());
+      (void)connection->GetOption(kQNSqnOptionDbmsName, dbms);  // no name: nothing is assumed of the database
+      StatementPlan statement;
+      statement.sql = args[2];
+      statement.columnTypesHold = QNHostColumnTypesHold(dbms.view());
+      // A read transaction keeps the rows of a second run the same as the first's.
+      statement.rereadable = QNHostRunsAgainAlike(dbms.view(), statement.sql) &&
+                             connection->Transact(kQNSqnBegin).IsSuccess();
       int resultSet = 0;
       QNSuccess s = Poll([&] { return cursor->ExecuteDirect(args[2]); });
       if (s.IsFailure()) {
@@ -280,7 +340,7 @@ int RunQuery(std::span<char*> given) {
             if (!writer.Flush()) break;
             std::fprintf(stderr, "qnhost query: result set %d\n", resultSet);
           }
-          ok = PrintResultSet(cursor, connection, output, columnTypesHold, writer, total, kept);
+          ok = PrintResultSet(cursor, connection, output, statement, writer, total, kept);
           if (!ok) break;
           const QNSuccess next = Poll([&] { return cursor->NextResult(); });
           if (next.IsSuccess()) continue;
@@ -299,6 +359,7 @@ int RunQuery(std::span<char*> given) {
       // The rows are printed; a failure to close still shows in the exit code.
       bool closed = cursor->Close().IsSuccess();
       closed = service.CloseCursor(cursor).IsSuccess() && closed;
+      if (statement.rereadable) closed = connection->Transact(kQNSqnCommit).IsSuccess() && closed;
       closed = connection->Disconnect().IsSuccess() && closed;
       if (!closed) {
         PrintErrors("close", connection, nullptr);

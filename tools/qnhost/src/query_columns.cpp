@@ -24,7 +24,46 @@ bool IsFixedForm(int16_t type) {
   }
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// The text after the blanks and the comments that begin it.
+std::string_view SkipBlanksAndComments(std::string_view sql) {
+  for (;;) {
+    while (!sql.empty() && IsBlank(sql.front())) sql.remove_prefix(1);
+    if (sql.starts_with("--")) {
+      const size_t end = sql.find('\n');
+      sql.remove_prefix(end == std::string_view::npos ? sql.size() : end + 1);
+    } else if (sql.starts_with("/*")) {
+      const size_t end = sql.find("*/", 2);
+      sql.remove_prefix(end == std::string_view::npos ? sql.size() : end + 2);
+    } else {
+      return sql;
+    }
+  }
+}
+
+// True when sql begins with the keyword (any case) as a whole word.
+bool StartsWithKeyword(std::string_view sql, std::string_view keyword) {
+  if (sql.size() < keyword.size()) return false;
+  for (size_t i = 0; i < keyword.size(); ++i) {
+    const char c = sql[i] >= 'a' && sql[i] <= 'z' ? static_cast<char>(sql[i] - 'a' + 'A') : sql[i];
+    if (c != keyword[i]) return false;
+  }
+  if (sql.size() == keyword.size()) return true;
+  const char next = sql[keyword.size()];
+  const bool word = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || (next >= '0' && next <= '9') ||
+                    next == '_' || next == '$' || static_cast<unsigned char>(next) >= 0x80;
+  return !word;
+}
+
 }  // namespace
+
+bool QNHostRunsAgainAlike(std::string_view dbmsName, std::string_view sql) {
+  if (dbmsName != "SQLite") return false;
+  // WITH may lead to an INSERT, UPDATE or DELETE: only these two read alone.
+  const std::string_view text = SkipBlanksAndComments(sql);
+  return StartsWithKeyword(text, "SELECT") || StartsWithKeyword(text, "VALUES");
+}
 
 bool QNHostColumnTypesHold(std::string_view dbmsName) {
   // Only databases known to refuse a value of another type; any other keeps

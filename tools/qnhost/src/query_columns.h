@@ -1,5 +1,6 @@
-// How qnhost query binds a result set's columns as text: the bytes bound per
-// value of each column, from its type and declared size.
+// How qnhost query reads a result set's columns: the bytes bound per value
+// of each column as text, from its type and declared size, and whether a
+// statement can run again to read a value too long for its column whole.
 //
 // Values are bound in their text form and read in packets, so a column's
 // width bounds every value of it. A number, date or time column of a
@@ -24,3 +25,12 @@ inline constexpr int32_t kQNHostBoundTextMost = 8192;
 // The bytes bound per value of a column (its text and the terminating zero),
 // 0 when its values must be read whole.
 [[nodiscard]] int32_t QNHostBoundWidth(int16_t type, int32_t size, bool columnTypesHold);
+
+// True when the statement can run a second time, in the read transaction of
+// the first, and give the same rows in the same order: a single SELECT or
+// VALUES (after blanks and comments) on SQLite, which keeps values longer
+// than their columns' declared sizes. A value cut in a packet is then read
+// whole by running the statement again and reading the rows after those
+// printed one by one. (Only functions whose value changes from run to run,
+// such as random(), differ: the rows after the cut come from the second run.)
+[[nodiscard]] bool QNHostRunsAgainAlike(std::string_view dbmsName, std::string_view sql);

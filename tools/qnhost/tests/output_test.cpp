@@ -219,6 +219,39 @@ TEST(QNHostQueryColumns, WidthsHoldEveryValueTheColumnCanHold) {
   EXPECT_FALSE(QNHostColumnTypesHold(""));
 }
 
+// Only a statement that reads alone runs a second time to read a long value
+// whole, and only on SQLite, the database that keeps such values.
+TEST(QNHostQueryColumns, OnlyReadingStatementsOnSqliteRunAgain) {
+  struct Case {
+    const char* dbms;
+    const char* sql;
+    bool again;
+  };
+  const Case cases[] = {
+      {"SQLite", "SELECT S FROM T", true},
+      {"SQLite", "  select\tS from T", true},
+      {"SQLite", "SELECT", true},
+      {"SQLite", "VALUES (1), (2)", true},
+      {"SQLite", "-- a comment\n/* and another */ SELECT 1", true},
+      {"SQLite", "SELECT(1)", true},
+      {"SQLite", "WITH L AS (SELECT 1) SELECT * FROM L", false},
+      {"SQLite", "WITH L AS (SELECT 1) DELETE FROM T", false},
+      {"SQLite", "INSERT INTO T SELECT 1 RETURNING *", false},
+      {"SQLite", "UPDATE T SET S = 'x' RETURNING S", false},
+      {"SQLite", "SELECTED", false},
+      {"SQLite", "SELECT_1", false},
+      {"SQLite", "-- SELECT 1", false},
+      {"SQLite", "/* unterminated SELECT 1", false},
+      {"SQLite", "", false},
+      {"PostgreSQL", "SELECT 1", false},
+      {"", "SELECT 1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dbms) + ": " + c.sql);
+    EXPECT_EQ(QNHostRunsAgainAlike(c.dbms, c.sql), c.again);
+  }
+}
+
 TEST(QNHostOptions, FormatsAreNamedWithoutRegardToCase) {
   QNHostFormat f = QNHostFormat::kTsv;
   EXPECT_TRUE(QNHostParseFormat("CSV", f));

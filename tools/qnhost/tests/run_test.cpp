@@ -132,7 +132,12 @@ class QNHostRunTest : public ::testing::Test {
                          "INSERT INTO ITEMS VALUES (3, 'O''Brien', 1e21, NULL)",
                          "INSERT INTO ITEMS VALUES (4, 'Delta', -7, 'back\\slash')",
                          // SQLite keeps a text longer than its column's declared size.
-                         "CREATE TABLE LONGS (S VARCHAR(4))", "INSERT INTO LONGS VALUES (printf('%.300c', 'x'))"}));
+                         "CREATE TABLE LONGS (S VARCHAR(4))", "INSERT INTO LONGS VALUES (printf('%.300c', 'x'))",
+                         // Long values past the first packet, one of them in the middle of a packet.
+                         "CREATE TABLE MANY (ID INTEGER, S VARCHAR(4))",
+                         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2500) "
+                         "INSERT INTO MANY SELECT x, CASE WHEN x IN (1500, 1501, 2400) THEN printf('%.300c', 'x') "
+                         "ELSE 'v' || x END FROM n"}));
     const std::string sqlite = R"({"name": "items", "network_layer": "SQLite", "connect": ")" + database + R"("})";
     WriteFile(dir / "items.json", Universe(sqlite, ""));
     WriteFile(dir / "limited.json", Universe(sqlite, R"( "limits": {"rows": 2},)"));
@@ -167,6 +172,11 @@ TEST_F(QNHostRunTest, RunsPrintWhatTheyShould) {
       "Id,Name,Price,Note\r\n1,Alpha,0.1,tab\there\r\n2,Beta,2.5,\"say \"\"hi\"\", twice\"\r\n"
       "3,O'Brien,1e+21,\r\n4,Delta,-7,back\\slash\r\n";
   const std::string longLine = std::string(300, 'x') + "\n";
+  const std::string longWithHeader = "S\n" + longLine;
+  std::string many = "ID\tS\n";
+  for (int id = 1; id <= 2500; ++id)
+    many += std::to_string(id) + "\t" +
+            (id == 1500 || id == 1501 || id == 2400 ? std::string(300, 'x') : "v" + std::to_string(id)) + "\n";
   const Case cases[] = {
       {"tsv by default", {"run", items, all}, tsvAll.c_str(), "", 0},
       {"csv", {"run", items, all, "--format", "csv"}, csvAll.c_str(), "", 0},
@@ -205,9 +215,17 @@ TEST_F(QNHostRunTest, RunsPrintWhatTheyShould) {
        "0.1\ttab\\there\n2.5\tsay \"hi\", twice\n1e+21\t\\N\n-7\tback\\\\slash\n", "", 0},
       {"query with a bad format", {"query", "SQLite", database, "SELECT 1", "--format", "yaml"}, "",
        "--format takes tsv or csv", 2},
-      // Columns of a declared size are read in packets; a value longer than the
-      // packet lets through is refused rather than printed in part.
-      {"query of a value longer than its declared size", {"query", "SQLite", database, "SELECT S FROM LONGS"}, "S\n",
+      // Columns of a declared size are read in packets. SQLite keeps longer
+      // values: a SELECT meeting one runs again and reads the rows from there
+      // one by one, each printed once and whole.
+      {"query of a value longer than its declared size", {"query", "SQLite", database, "SELECT S FROM LONGS"},
+       longWithHeader.c_str(), "", 0},
+      {"query of long values in later packets", {"query", "SQLite", database, "SELECT ID, S FROM MANY"}, many.c_str(),
+       "", 0},
+      // A statement that may write does not run twice: the value is refused
+      // rather than printed in part.
+      {"query led by WITH of a value longer than its declared size",
+       {"query", "SQLite", database, "WITH L AS (SELECT S FROM LONGS) SELECT S FROM L"}, "S\n",
        "a value of column \"S\" is longer than 255 bytes", 1},
       {"query of a column without a length prints it whole",
        {"query", "SQLite", database, "SELECT CAST(S AS TEXT) AS T FROM LONGS", "--no-header"},
