@@ -85,6 +85,14 @@ std::vector<std::string> QNHostColumnNames(QNLDBTable& table) {
 
 void QNHostPrintTable(QNLDBTable& table, const std::vector<std::string>& names, bool header,
                       const QNHostFetchRoad& road, QNHostTableWriter& writer) {
+  QNHostPrintTable(
+      table, names, header,
+      [&road](const QNString& column, uint32_t row, std::string& out) { return road.LongValue(column, row, out); },
+      writer);
+}
+
+void QNHostPrintTable(QNLDBTable& table, const std::vector<std::string>& names, bool header,
+                      const QNHostLongValueReader& longValues, QNHostTableWriter& writer) {
   if (header) writer.Header(names);
   const uint32_t columnCount = table.GetColumnCount();
   std::vector<QNLDBColumn*> columns(columnCount);
@@ -102,7 +110,7 @@ void QNHostPrintTable(QNLDBTable& table, const std::vector<std::string>& names, 
         continue;
       }
       // A long value's cell holds its beginning; the whole is kept beside it.
-      if (value.Type() == kQNLSLongValue && road.LongValue(fullNames[c], r, whole)) {
+      if (value.Type() == kQNLSLongValue && longValues && longValues(fullNames[c], r, whole)) {
         writer.Cell(whole);
         continue;
       }

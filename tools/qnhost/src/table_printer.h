@@ -5,6 +5,7 @@
 // whole from where the data access kept them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,10 @@
 // Writes the header (unless `header` is false) and every row.
 void QNHostPrintTable(QNLDBTable& table, const std::vector<std::string>& names, bool header,
                       const QNHostFetchRoad& road, QNHostTableWriter& writer);
+
+// The whole of the long value of a column (its full name) in a row (from
+// 0); false when none is kept for the cell.
+using QNHostLongValueReader = std::function<bool(const QNString& columnName, uint32_t row, std::string& out)>;
+// The same, with the long values read from wherever the caller keeps them.
+void QNHostPrintTable(QNLDBTable& table, const std::vector<std::string>& names, bool header,
+                      const QNHostLongValueReader& longValues, QNHostTableWriter& writer);

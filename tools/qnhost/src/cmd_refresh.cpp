@@ -1,0 +1,84 @@
+// qnhost refresh DOC [--universes DIR] [--profile P]: reopens a document
+// (its local database through "LDB", each data provider through "DPC"),
+// refreshes every data provider into the local database and saves the
+// document. The first failure stops the command before anything is
+// written, so the document on disk stays as it was.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "command_line.h"
+#include "connection_supply.h"
+#include "commands.h"
+#include "document_session.h"
+#include "host_services.h"
+#include "provcore/dataprovider_impl.h"
+#include "refresh_failure.h"
+#include "universe_json/file_repository.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: qnhost refresh DOC [--universes DIR] [--profile P]\n";
+
+constexpr std::string_view kHelp =
+    "usage: qnhost refresh DOC [--universes DIR] [--profile P]\n"
+    "\n"
+    "Refreshes every data provider of the document DOC into its local database,\n"
+    "in the order of their numbers, and writes DOC back. Each data access that\n"
+    "names a universe runs only when the universe is found (DIR/NAME.json) and\n"
+    "granted; it gives the row limit and the login (never stored). A refresh\n"
+    "adds an entry to the data provider's history, which keeps the newest five.\n"
+    "When any refresh fails, nothing is written: DOC stays as it was.\n"
+    "\n"
+    "options:\n"
+    "  --universes DIR  the folder of the universe files (default: the current folder)\n"
+    "  --profile NAME   the universes' parameter profile (default: QN_UNIVERSE_PROFILE,\n"
+    "                   else each file's default_profile)\n"
+    "  -h, --help       this text\n"
+    "\n"
+    "example: qnhost refresh /tmp/cities.qnd --universes samples\n";
+
+int Usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "qnhost refresh: %s\n", why.c_str());
+  std::fprintf(stderr, "%s", kUsage);
+  return kQNHostExitUsage;
+}
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "qnhost refresh: %s\n", why.c_str());
+  return kQNHostExitFailure;
+}
+
+int RunRefresh(std::span<char*> args) {
+  static constexpr QNHostOptionSpec kOptions[] = {{"--universes", true}, {"--profile", true}};
+  QNHostParsedArgs parsed;
+  std::string error;
+  if (!QNHostParseArgs(args, kOptions, parsed, error)) return Usage(error);
+  if (parsed.operands.size() != 1)
+    return Usage(parsed.operands.empty() ? "say which document to refresh" : "one document at a time");
+  if (parsed.Has("--universes") && parsed.Last("--universes").empty()) return Usage("--universes needs a folder");
+  const std::string path(parsed.operands[0]);
+  const std::string folder = parsed.Has("--universes") ? std::string(parsed.Last("--universes")) : ".";
+
+  QNHostServices services(folder, std::string(parsed.Last("--profile")));
+  std::unique_ptr<QNHostDocument> document;
+  if (!QNHostDocument::Open(path, true, document, error)) return Fail(error);
+  if (document->DataProviders().empty()) return Fail(path + " holds no data provider");
+  for (QNHostDataProvider& entry : document->DataProviders()) {
+    QNHostSupplyConnections(entry, *services.Universes());
+    const QNSuccess s = entry.provider->Refresh(document->Database());
+    if (s.IsFailure())
+      return Fail("the refresh of " + entry.name.str() + " failed: " +
+                  QNHostDescribeRunFailure(*entry.provider, s, services.Universes()) + "; " + path +
+                  " is left as it was");
+  }
+  if (!document->Save(error)) return Fail(error);
+  std::printf("%zu data provider(s) of %s refreshed\n", document->DataProviders().size(), path.c_str());
+  return kQNHostExitSuccess;
+}
+
+const QNHostCommandRegistrar refreshCommand(
+    {"refresh", "refresh every data provider of a document and save it", &RunRefresh, kHelp});
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The sections qnhost show prints of a data provider (document_report.h).
+#include "document_report.h"
+
+#include <memory>
+#include <vector>
+
+#include "document_session.h"
+#include "fieldset/dpcolumn.h"
+#include "fieldset/userdim.h"
+#include "groundlib/archive.h"
+#include "groundlib/bytestream.h"
+#include "ldb/interfaces.h"
+#include "provcore/dataprovider_impl.h"
+#include "provcore/resource_impl.h"
+#include "rdblink/longvaluename.h"
+#include "table_printer.h"
+#include "vaultlib/vault.h"
+
+namespace {
+
+bool Section(std::FILE* out, const QNHostDataProvider& entry, std::string_view section, std::string_view result,
+             uint64_t rows) {
+  std::string line = "## " + entry.name.str() + " " + std::string(section);
+  if (!result.empty()) line += " " + std::string(result);
+  line += " " + std::to_string(rows) + "\n";
+  return std::fwrite(line.data(), 1, line.size(), out) == line.size();
+}
+
+void Text(QNHostTableWriter& writer, const QNString& text) { writer.Cell(text.view()); }
+
+bool WriteLimits(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
+  QNDataProviderImpl& provider = *entry.provider;
+  QNDPResourceImpl* resource = provider.GetResource();
+  int32_t maxRows = 0, universeMaxRows = 0, maxSeconds = 0, duplicates = 0, partial = 0, refreshed = 0;
+  (void)provider.GetMaxRows(maxRows);  // a loaded provider has its resource: these answer success
+  (void)provider.GetUniverseMaxRows(universeMaxRows);
+  (void)provider.GetMaxDuration(maxSeconds);
+  (void)provider.GetDuplicateRows(duplicates);
+  (void)provider.IsPartialResult(partial);
+  (void)provider.GetRefreshed(refreshed);
+  if (!Section(out, entry, "limits", {}, 1)) return false;
+  QNHostTableWriter writer(out, options.format);
+  writer.Header({"max_rows", "universe_max_rows", "user_max_rows", "max_seconds", "duplicate_rows", "partial",
+                 "refreshed"});
+  writer.Integer(maxRows);
+  writer.Integer(universeMaxRows);
+  writer.Integer(resource ? resource->GetUserMaxRows() : 0);
+  writer.Integer(maxSeconds);
+  writer.Integer(duplicates);
+  writer.Integer(partial);
+  writer.Integer(refreshed);
+  writer.EndRow();
+  return writer.Flush();
+}
+
+bool WriteHistory(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
+  QNDPHistory* history = nullptr;
+  if (entry.provider->GetHistory(history).IsFailure() || history == nullptr) history = nullptr;
+  if (!Section(out, entry, "history", {}, history ? history->size() : 0)) return false;
+  QNHostTableWriter writer(out, options.format);
+  writer.Header({"date", "time", "rows", "seconds"});
+  if (history) {
+    for (const QNDPHistoryEntry& e : *history) {
+      Text(writer, e.date);
+      Text(writer, e.time);
+      Text(writer, e.rows);
+      Text(writer, e.seconds);
+      writer.EndRow();
+    }
+  }
+  return writer.Flush();
+}
+
+bool WriteColumns(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
+  QNDPColumnList* columns = nullptr;
+  if (entry.provider->GetColumns(columns).IsFailure()) columns = nullptr;
+  if (!Section(out, entry, "columns", {}, columns ? columns->size() : 0)) return false;
+  QNHostTableWriter writer(out, options.format);
+  writer.Header({"position", "name", "table", "local_name", "number", "kind", "qualification", "object_id"});
+  if (columns) {
+    for (const auto& column : *columns) {
+      QNString name, table, local;
+      int32_t position = 0, number = 0, kind = 0, qualification = 0;
+      (void)column->GetPosition(position);  // the column getters always answer success
+      (void)column->GetName(name);
+      (void)column->GetTableName(table);
+      (void)column->GetLocalName(local);
+      (void)column->GetNumber(number);
+      (void)column->GetKindCode(kind);
+      (void)column->GetQualification(qualification);
+      writer.Integer(position);
+      Text(writer, name);
+      Text(writer, table);
+      Text(writer, local);
+      writer.Integer(number);
+      writer.Integer(kind);
+      writer.Integer(qualification);
+      writer.Integer(column->GetObjectId());
+      writer.EndRow();
+    }
+  }
+  return writer.Flush();
+}
+
+// The name of the column with that object id, empty when none has it.
+QNString ColumnNameOfId(QNDPColumnList* columns, int32_t id) {
+  if (columns == nullptr) return {};
+  for (const auto& column : *columns) {
+    if (column->GetObjectId() != id) continue;
+    QNString name;
+    (void)column->GetName(name);  // always success
+    return name;
+  }
+  return {};
+}
+
+bool WriteDimensions(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
+  _QNUserDimensionAccessor* dimensions = entry.provider->GetUserDimensions();
+  QNDPColumnList* columns = nullptr;
+  if (entry.provider->GetColumns(columns).IsFailure()) columns = nullptr;
+  uint64_t levels = 0;
+  for (uint32_t d = 0; dimensions && d < dimensions->GetCount(); ++d)
+    if (const _QNUserDimension* dimension = dimensions->GetAt(d)) levels += dimension->GetColumnIdCount();
+  if (!Section(out, entry, "dimensions", {}, levels)) return false;
+  QNHostTableWriter writer(out, options.format);
+  writer.Header({"dimension", "name", "level", "column_id", "column"});
+  for (uint32_t d = 0; dimensions && d < dimensions->GetCount(); ++d) {
+    const _QNUserDimension* dimension = dimensions->GetAt(d);
+    if (dimension == nullptr) continue;
+    for (uint32_t level = 0; level < dimension->GetColumnIdCount(); ++level) {
+      const int32_t id = dimension->GetColumnIdAt(level);
+      writer.Integer(dimension->GetId());
+      Text(writer, dimension->GetName());
+      writer.Integer(level + 1);
+      writer.Integer(id);
+      Text(writer, ColumnNameOfId(columns, id));
+      writer.EndRow();
+    }
+  }
+  return writer.Flush();
+}
+
+// Long values stay beside the data access that fetched them, in its
+// "DAC"+n storage: "<column>#<row>" holding a stream "BLOB" (length, type,
+// bytes).
+bool ReadLongValue(const QNHostDataProvider& entry, const QNString& column, uint32_t row, std::string& out) {
+  QNDPResourceImpl* resource = entry.provider->GetResource();
+  if (resource == nullptr) return false;
+  const QNString name = rdblink::LongValueStorageName(column.view(), row + 1);
+  for (const QNDPDataAccessEntry& access : resource->DataAccesses()) {
+    if (!access.subStorage) continue;
+    std::shared_ptr<QNStorage> holder;
+    if (access.subStorage->OpenStorage(name.view(), holder).IsFailure()) continue;
+    std::shared_ptr<QNStream> stream;
+    std::vector<uint8_t> bytes;
+    const bool read = holder->OpenStream("BLOB", stream).IsSuccess() && stream->ReadAll(bytes).IsSuccess();
+    if (stream) (void)holder->CloseStream(stream);          // only read: nothing pending
+    (void)access.subStorage->CloseStorage(holder);           // likewise
+    if (!read) return false;
+    QNMemoryStream in(std::move(bytes));
+    QNArchive ar(in, QNArchive::Direction::Load);
+    int32_t length = 0, type = 0;
+    std::vector<uint8_t> block;
+    if (!(ar.ReadLong(length) && ar.ReadLong(type) && ar.ReadBlock(block))) return false;
+    out.assign(block.begin(), block.end());
+    return true;
+  }
+  return false;
+}
+
+bool WriteResults(std::FILE* out, const QNHostDataProvider& entry, QNLDBOwner& database,
+                  const QNHostReportOptions& options, std::string& error) {
+  QNStringList names;
+  if (QNSuccess s = entry.provider->GetResultNames(names); s.IsFailure()) {
+    error = "the result names of the data provider " + entry.name.str() + " cannot be read: " +
+            QNHostDescribeStatus(s);
+    return false;
+  }
+  const QNHostLongValueReader longValues = [&entry](const QNString& column, uint32_t row, std::string& text) {
+    return ReadLongValue(entry, column, row, text);
+  };
+  for (int i = 0; i < names.Count(); ++i) {
+    const QNString& name = names.At(i);
+    QNLDBTable* table = nullptr;
+    if (database.GetTable(name, table).IsFailure() || table == nullptr) {
+      error = "the result " + name.str() + " of the data provider " + entry.name.str() +
+              " is missing from the local database";
+      return false;
+    }
+    if (!Section(out, entry, "result", name.view(), options.rows ? table->GetRowCount() : 0)) return false;
+    QNHostTableWriter writer(out, options.format);
+    const std::vector<std::string> columns = QNHostColumnNames(*table);
+    if (options.rows) {
+      QNHostPrintTable(*table, columns, true, longValues, writer);
+    } else {
+      writer.Header(columns);
+    }
+    if (!writer.Flush()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool QNHostWriteDataProviderReport(std::FILE* out, const QNHostDataProvider& entry, QNLDBOwner& database,
+                                   const QNHostReportOptions& options, std::string& error) {
+  if (entry.provider == nullptr || entry.provider->GetResource() == nullptr) {
+    error = "the data provider " + entry.name.str() + " has no resource";
+    return false;
+  }
+  const bool written = WriteLimits(out, entry, options) && WriteHistory(out, entry, options) &&
+                       WriteColumns(out, entry, options) && WriteDimensions(out, entry, options);
+  if (!written) {
+    error = "the report cannot be written to standard output";
+    return false;
+  }
+  if (!WriteResults(out, entry, database, options, error)) {
+    if (error.empty()) error = "the report cannot be written to standard output";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,226 @@
+// A document of qnhost's document commands (document_session.h).
+#include "document_session.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "bus/codes.h"
+#include "ldb_store/document.h"
+#include "provcore/dataprovider_impl.h"
+#include "provcore/resource_impl.h"
+#include "provsignal/controlmessage.h"
+#include "dataprovider/dpmessage.h"
+#include "signalkit/componentmessage.h"
+#include "vaultlib/vault.h"
+
+namespace {
+
+// The number of a data provider's storage name, false for any other name.
+bool DataProviderNumber(std::string_view name, uint32_t& number) {
+  const std::string_view prefix = QNHostDocument::kDataProviderPrefix;
+  if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return false;
+  const std::string_view digits = name.substr(prefix.size());
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  return ec == std::errc() && end == digits.data() + digits.size() && number > 0 && digits[0] != '0';
+}
+
+}  // namespace
+
+std::string QNHostDescribeStatus(QNSuccess status) {
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(status.Code()));
+  std::string text = std::string("code ") + code;
+  const QNString vault = QNVaultLastError();
+  if (status.Code() >= kQNVaultNotFound && status.Code() <= kQNVaultBadArgument && !vault.IsEmpty())
+    text += " (" + vault.str() + ")";
+  return text;
+}
+
+QNHostDocument::QNHostDocument() = default;
+
+QNHostDocument::~QNHostDocument() {
+  // The providers first: they give their data accesses and resources back
+  // through the bus and may still reach the local database.
+  for (QNHostDataProvider& entry : providers_) {
+    if (entry.provider == nullptr) continue;
+    QNDPControlMessage release(this);
+    release.SetTarget(kQNDPControlName);
+    release.SetDelete(entry.provider);
+    if (release.Send().IsFailure()) delete entry.provider;  // nobody took it back
+    entry.provider = nullptr;
+  }
+  providers_.clear();
+  if (database_ != nullptr) {
+    QNComponentMessage release(this, kQNServiceLocalDatabase);
+    release.SetDelete(database_);
+    // When the service is gone, it deleted its databases on the way out.
+    (void)release.Send();
+    database_ = nullptr;
+  }
+}
+
+QNLDBOwner* QNHostDocument::Database() const { return dynamic_cast<QNLDBDocument*>(database_); }
+
+bool QNHostDocument::CreateNew(std::unique_ptr<QNHostDocument>& out, std::string& error) {
+  std::unique_ptr<QNHostDocument> document(new QNHostDocument());
+  QNSuccess s = QNVaultDocument::CreateNew(document->container_);
+  if (s.IsSuccess()) s = document->container_->Root()->CreateStorage(kLocalDatabaseStorage, document->databaseStorage_);
+  if (s.IsFailure()) {
+    error = "a new document cannot be made: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  QNComponentMessage create(document.get(), kQNServiceLocalDatabase);
+  create.SetCreate(document->databaseStorage_.get());
+  s = create.Send();
+  document->database_ = create.GetResult();
+  if (s.IsFailure() || document->Database() == nullptr) {
+    error = "the local database of the new document cannot be made: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  out = std::move(document);
+  return true;
+}
+
+bool QNHostDocument::Open(const std::string& path, bool forUpdate, std::unique_ptr<QNHostDocument>& out,
+                          std::string& error) {
+  std::unique_ptr<QNHostDocument> document(new QNHostDocument());
+  QNSuccess s = QNVaultDocument::Open(path, forUpdate ? kQNVaultModeUpdate : kQNVaultModeRead,
+                                      kQNVaultAccessExclusive, document->container_);
+  if (s.IsFailure()) {
+    error = path + " cannot be opened as a document: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  std::shared_ptr<QNStorage> root = document->container_->Root();
+  if (s = root->OpenStorage(kLocalDatabaseStorage, document->databaseStorage_); s.IsFailure()) {
+    error = path + " holds no local database (storage LDB): " + QNHostDescribeStatus(s);
+    return false;
+  }
+  QNComponentMessage load(document.get(), kQNServiceLocalDatabase);
+  load.SetLoad(document->databaseStorage_.get());
+  s = load.Send();
+  document->database_ = load.GetResult();
+  if (s.IsFailure() || document->Database() == nullptr) {
+    error = "the local database of " + path + " cannot be read: " + QNHostDescribeStatus(s);
+    return false;
+  }
+
+  std::vector<QNVaultEntry> entries;
+  if (s = root->Enumerate(entries); s.IsFailure()) {
+    error = path + " cannot be read: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  std::vector<std::pair<uint32_t, QNString>> numbered;
+  for (const QNVaultEntry& entry : entries) {
+    uint32_t number = 0;
+    if (entry.kind == QNVaultKind::kStorage && DataProviderNumber(entry.name.view(), number))
+      numbered.emplace_back(number, entry.name);
+  }
+  std::sort(numbered.begin(), numbered.end());
+  for (const auto& [number, name] : numbered) {
+    QNHostDataProvider entry;
+    entry.name = name;
+    if (s = root->OpenStorage(name.view(), entry.storage); s.IsFailure()) {
+      error = "the data provider " + name.str() + " cannot be opened: " + QNHostDescribeStatus(s);
+      return false;
+    }
+    QNDPControlMessage loadProvider(document.get());
+    loadProvider.SetTarget(kQNDPControlName);
+    loadProvider.SetLoad(entry.storage.get());
+    s = loadProvider.Send();
+    entry.provider = dynamic_cast<QNDataProviderImpl*>(loadProvider.GetDataProvider());
+    if (s.IsFailure() || entry.provider == nullptr) {
+      delete loadProvider.GetDataProvider();  // of another kind: not ours to keep
+      error = "the data provider " + name.str() + " cannot be read: " + QNHostDescribeStatus(s);
+      return false;
+    }
+    document->providers_.push_back(std::move(entry));
+  }
+  out = std::move(document);
+  return true;
+}
+
+bool QNHostDocument::AddDataProvider(QNHostDataProvider*& out, std::string& error) {
+  uint32_t highest = 0;
+  std::vector<QNVaultEntry> entries;
+  if (QNSuccess s = container_->Root()->Enumerate(entries); s.IsFailure()) {
+    error = "the document cannot be read: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  for (const QNVaultEntry& entry : entries) {
+    uint32_t number = 0;
+    if (DataProviderNumber(entry.name.view(), number)) highest = std::max(highest, number);
+  }
+  QNHostDataProvider entry;
+  entry.name = QNString(kDataProviderPrefix) + QNString::FromLong(static_cast<long>(highest) + 1);
+  if (QNSuccess s = container_->Root()->CreateStorage(entry.name.view(), entry.storage); s.IsFailure()) {
+    error = "the storage of the data provider " + entry.name.str() + " cannot be made: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  QNDPControlMessage create(this);
+  create.SetTarget(kQNDPControlName);
+  create.SetCreate(0);
+  QNSuccess s = create.Send();
+  entry.provider = dynamic_cast<QNDataProviderImpl*>(create.GetDataProvider());
+  if (s.IsFailure() || entry.provider == nullptr) {
+    delete create.GetDataProvider();
+    error = "the data provider " + entry.name.str() + " cannot be made: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  providers_.push_back(entry);  // given back by the destructor from here on
+
+  QNDPMessage createResource(entry.provider);
+  createResource.SetCreate(entry.storage.get());
+  s = createResource.Send();
+  auto* resource = dynamic_cast<QNDPResourceImpl*>(createResource.GetResult());
+  if (s.IsFailure() || resource == nullptr) {
+    error = "the resource of the data provider " + entry.name.str() + " cannot be made: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  (void)resource->SetName(entry.name);  // always success
+  entry.provider->SetResource(resource);
+  out = &providers_.back();
+  return true;
+}
+
+bool QNHostDocument::SaveContents(std::string& error) {
+  // A data access learns its result names at its first run, and the kernel's
+  // refresh saves only the resource: each one is saved where it lives, so
+  // that a reopened document finds its results.
+  for (QNHostDataProvider& entry : providers_) {
+    QNDPResourceImpl* resource = entry.provider ? entry.provider->GetResource() : nullptr;
+    if (resource == nullptr) continue;
+    for (const QNDPDataAccessEntry& access : resource->DataAccesses()) {
+      if (access.access == nullptr || !access.subStorage) continue;  // one that failed to load stays as stored
+      if (QNSuccess s = entry.provider->SaveDA(access.access, access.subStorage.get()); s.IsFailure()) {
+        error = "a data access of " + entry.name.str() + " cannot be saved: " + QNHostDescribeStatus(s);
+        return false;
+      }
+    }
+  }
+  QNComponentMessage save(this, kQNServiceLocalDatabase);
+  save.SetSave(databaseStorage_.get(), database_);
+  if (QNSuccess s = save.Send(); s.IsFailure()) {
+    error = "the local database cannot be saved: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  return true;
+}
+
+bool QNHostDocument::SaveAs(const std::string& path, std::string& error) {
+  if (!SaveContents(error)) return false;
+  if (QNSuccess s = container_->SaveAs(path); s.IsFailure()) {
+    error = path + " cannot be written: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  return true;
+}
+
+bool QNHostDocument::Save(std::string& error) {
+  if (!SaveContents(error)) return false;
+  if (QNSuccess s = container_->Save(); s.IsFailure()) {
+    error = container_->Path().str() + " cannot be written: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,79 @@
+// One document of qnhost's document commands: its container (an OLE2
+// compound file through vaultlib), its local database (the "LDB" storage,
+// through the "LDB" service) and its data providers (the "#DP#"+n
+// storages, each a plain data provider through "DPC"). The document is the
+// bus owner of its data providers and the sender of its requests; it gives
+// every object back through the bus when it goes.
+//
+// Saving writes the whole container to a temporary file and renames it over
+// the target (vaultlib), so a document whose work failed and that is not
+// saved stays on disk exactly as it was.
+//
+// Error channel: false with a message naming the object that failed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "groundlib/qnstring.h"
+#include "groundlib/success.h"
+#include "switchboard/busclient.h"
+
+class QNDataProviderImpl;
+class QNLDBOwner;
+class QNStorage;
+class QNVaultDocument;
+class QNObject;
+
+struct QNHostDataProvider {
+  QNString name;                     // its storage's, "#DP#"+n
+  std::shared_ptr<QNStorage> storage;
+  QNDataProviderImpl* provider = nullptr;  // given back by the document ("DPC" code 2)
+};
+
+class QNHostDocument : public QNBusClient {
+ public:
+  // The prefix of a data provider's storage name, followed by its number.
+  static constexpr const char* kDataProviderPrefix = "#DP#";
+  static constexpr const char* kLocalDatabaseStorage = "LDB";
+
+  ~QNHostDocument() override;
+  QNHostDocument(const QNHostDocument&) = delete;
+  QNHostDocument& operator=(const QNHostDocument&) = delete;
+
+  // A new document in memory with an empty local database ("LDB" code 1).
+  static bool CreateNew(std::unique_ptr<QNHostDocument>& out, std::string& error);
+  // Reads the file, its local database ("LDB" code 5) and every data
+  // provider ("DPC" code 5), in the order of their numbers. forUpdate holds
+  // the file so that Save can write it back.
+  static bool Open(const std::string& path, bool forUpdate, std::unique_ptr<QNHostDocument>& out,
+                   std::string& error);
+
+  [[nodiscard]] QNLDBOwner* Database() const;
+  [[nodiscard]] std::vector<QNHostDataProvider>& DataProviders() { return providers_; }
+
+  // A new "#DP#"+n storage (n after the highest in use) with a plain data
+  // provider ("DPC" code 1) and its new resource ("DP" code 1), named after
+  // the storage.
+  bool AddDataProvider(QNHostDataProvider*& out, std::string& error);
+
+  // Saves every data access into its "DAC"+n ("DA" code 11) and the local
+  // database into its storage ("LDB" code 11), then writes the container:
+  // to path (SaveAs), or back to the file it was opened from.
+  bool SaveAs(const std::string& path, std::string& error);
+  bool Save(std::string& error);
+
+ private:
+  QNHostDocument();
+  bool SaveContents(std::string& error);
+
+  std::unique_ptr<QNVaultDocument> container_;
+  std::shared_ptr<QNStorage> databaseStorage_;
+  QNObject* database_ = nullptr;  // the "LDB" service's, given back with code 2
+  std::vector<QNHostDataProvider> providers_;
+};
+
+// "code 0x0C05" and, when vaultlib kept one, its message: for failures that
+// carry no message of their own.
+[[nodiscard]] std::string QNHostDescribeStatus(QNSuccess status);

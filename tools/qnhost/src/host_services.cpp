@@ -1,0 +1,43 @@
+// The services of qnhost's document commands (host_services.h).
+#include "host_services.h"
+
+#include <filesystem>
+
+#include "ldb_store/service.h"
+#include "sqlqn/service.h"
+#include "universe_json/file_repository.h"
+#include "universe_json/service.h"
+
+QNHostServices::QNHostServices(const std::string& universeFolder, const std::string& profile) {
+  middleware_ = QNRegisterSqnService().IsSuccess();
+  localDatabase_ = QNRegisterLDBService().IsSuccess();
+  if (!universeFolder.empty()) {
+    QNUniverseLoadOptions options;
+    options.profile = QNString(profile);
+    universes_ = std::make_unique<QNFileUniverseRepository>(universeFolder, options);
+    universeService_ = QNRegisterUniverseService(*universes_).IsSuccess();
+  }
+}
+
+QNHostServices::~QNHostServices() {
+  if (universeService_) QNUnregisterUniverseService();
+  if (localDatabase_) QNUnregisterLDBService();
+  if (middleware_) QNUnregisterSqnService();
+}
+
+bool QNHostUniverseReference(const std::string& universeFile, std::string& folder, std::string& reference,
+                             std::string& error) {
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(universeFile, ec);
+  if (ec || file.extension() != ".json") {
+    error = "the universe file " + universeFile + " must be named NAME.json (NAME is its reference)";
+    return false;
+  }
+  reference = file.stem().string();
+  if (!QNIsPlainUniverseName(reference)) {
+    error = "the universe file " + universeFile + " has a name that cannot be a universe reference";
+    return false;
+  }
+  folder = file.parent_path().string();
+  return true;
+}
