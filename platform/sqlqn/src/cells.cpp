@@ -200,8 +200,7 @@ bool QNSqnWriteCell(const QNSqnBound& b, int32_t row, const QNSqnValue& v) {
       double d;
       ok = AsReal(v, d);
       if (ok && b.code == kQNBindFloat) {
-        float f = static_cast<float>(d);
-        std::memcpy(cell, &f, sizeof f);
+        ok = QNSqnPutFloat(d, cell);
       } else if (ok) {
         std::memcpy(cell, &d, sizeof d);
       }

@@ -5,12 +5,23 @@
 #pragma once
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
 #include "layer.h"
+
+// Writes d as the float of a bound cell; false when no float holds it (a
+// finite double beyond the float range, which a plain cast leaves undefined).
+inline bool QNSqnPutFloat(double d, char* cell) {
+  if (std::isfinite(d) && std::fabs(d) > FLT_MAX) return false;
+  const float f = static_cast<float>(d);
+  std::memcpy(cell, &f, sizeof f);
+  return true;
+}
 
 // Writes value v at row `row` of the bound column. Answers false when a text
 // or byte value had to be cut (the indicator still holds its full length).

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <string>
 
+#include "cells.h"
 #include "layer.h"
 #include "odbc_streaming.h"
 
@@ -203,14 +204,6 @@ SQLSMALLINT CType(int16_t code, int16_t sqlType) {
 constexpr SQLSMALLINT kFloatReadAs = SQL_C_DOUBLE;
 constexpr int32_t kFloatStride = sizeof(float);
 
-// Writes d as the float of a bound cell; false when no float holds it.
-bool PutFloat(double d, char* cell) {
-  if (std::isfinite(d) && std::fabs(d) > FLT_MAX) return false;
-  const float f = static_cast<float>(d);
-  std::memcpy(cell, &f, sizeof f);
-  return true;
-}
-
 int32_t Indicator(SQLLEN len) {
   if (len == SQL_NULL_DATA) return kQNSqnNull;
   if (len == SQL_NO_TOTAL) return kQNSqnNoTotal;
@@ -308,7 +301,7 @@ class OdbcCursor final : public QNSqnLayerCursor {
       double wide = 0;
       QNSuccess s = Answer(d_, SQLGetData(stmt_, static_cast<SQLUSMALLINT>(position), kFloatReadAs, &wide, sizeof wide, &len),
                            SQL_HANDLE_STMT, stmt_);
-      if (s.IsSuccess()) length = len < 0 ? Indicator(len) : PutFloat(wide, buffer) ? kFloatStride : kQNSqnUnavailable;
+      if (s.IsSuccess()) length = len < 0 ? Indicator(len) : QNSqnPutFloat(wide, buffer) ? kFloatStride : kQNSqnUnavailable;
       return s;
     }
     QNSuccess s = Answer(d_, SQLGetData(stmt_, static_cast<SQLUSMALLINT>(position), CType(code, type), buffer, size, &len),
@@ -379,7 +372,7 @@ class OdbcCursor final : public QNSqnLayerCursor {
     for (int32_t r = 0; r < rows; ++r) {
       int32_t& ind = b.indicators[r];
       if (ind < 0) continue;
-      ind = PutFloat(wide[static_cast<size_t>(r)], b.buffer + static_cast<ptrdiff_t>(r) * kFloatStride) ? kFloatStride
+      ind = QNSqnPutFloat(wide[static_cast<size_t>(r)], b.buffer + static_cast<ptrdiff_t>(r) * kFloatStride) ? kFloatStride
                                                                                                        : kQNSqnUnavailable;
     }
   }

@@ -40,6 +40,7 @@ TEST(SqlqnCells, EachFormWritesTheValueAtItsStride) {
       {.what = "long from non-number", .value = Text("abc"), .code = kQNBindLong, .width = 4, .indicator = kQNSqnUnavailable, .bytes = ""},
       {.what = "double", .value = Real(2.5), .code = kQNBindDouble, .width = 8, .indicator = 8, .bytes = std::string(reinterpret_cast<const char*>(&dbl), 8)},
       {.what = "float", .value = Real(0.25), .code = kQNBindFloat, .width = 8, .indicator = 4, .bytes = std::string(reinterpret_cast<const char*>(&flt), 4)},
+      {.what = "float out of range", .value = Real(1e300), .code = kQNBindFloat, .width = 8, .indicator = kQNSqnUnavailable, .bytes = ""},
       {.what = "tiny", .value = Int(-7), .code = kQNBindTiny, .width = 4, .indicator = 1, .bytes = std::string(1, static_cast<char>(-7))},
       {.what = "bit", .value = Int(5), .code = kQNBindBit, .width = 4, .indicator = 1, .bytes = std::string(1, '\1')},
       {.what = "date", .value = Text("2024-02-29"), .code = kQNBindDate, .width = 6, .indicator = 6, .bytes = date},
