@@ -1,0 +1,27 @@
+// QNDPTypeResourceAgent: the agent keyed by a type's resource key; the bus
+// activates it before the type's resources are used, and activating it
+// loads the modules that implement the type.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "groundlib/module.h"
+#include "switchboard/agent.h"
+
+class QNDPTypeResourceAgent : public QNAgent {
+ public:
+  explicit QNDPTypeResourceAgent(QNBusClient* owner);
+  ~QNDPTypeResourceAgent() override = default;
+
+  void Activate(QNSuccess& status) override;
+  QNSuccess Release(int32_t value) override;
+
+ private:
+  QNSuccess LoadThroughBus();
+  QNSuccess LoadThroughGroundlib();
+
+  // Modules loaded through groundlib stay loaded as long as the agent lives,
+  // that is until the bus ends.
+  std::vector<std::unique_ptr<QNModule>> modules_;
+};
