@@ -13,6 +13,17 @@ struct ModuleState {
   std::map<std::string, std::string, std::less<>> aliases;
   std::string searchPath;  // empty: the default
 };
+// The names the system asks for that are not the names of their libraries.
+// "da" is the data-access kernel every data-access type builds on. A set
+// alias (settings "Modules"/<name>) takes precedence; ClearAliases keeps these.
+struct BuiltInAlias {
+  std::string_view name;
+  std::string_view libraryBase;
+};
+constexpr BuiltInAlias kBuiltInAliases[] = {
+    {"da", "fetchcore"},
+};
+
 ModuleState& State() {
   static ModuleState* s = new ModuleState();
   return *s;
@@ -52,7 +63,10 @@ void QNModule::ClearAliases() {
 QNString QNModule::ResolveLibraryBase(std::string_view name) {
   std::lock_guard lock(State().mutex);
   auto it = State().aliases.find(name);
-  return it == State().aliases.end() ? QNString(name) : QNString(it->second);
+  if (it != State().aliases.end()) return QNString(it->second);
+  for (const BuiltInAlias& alias : kBuiltInAliases)
+    if (alias.name == name) return QNString(alias.libraryBase);
+  return QNString(name);
 }
 
 void QNModule::SetSearchPath(std::string_view colonList) {

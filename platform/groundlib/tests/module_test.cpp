@@ -39,6 +39,18 @@ TEST_F(ModuleTest, AliasMapsAModuleNameToALibrary) {
   EXPECT_EQ(m->Name(), "answer");
 }
 
+TEST_F(ModuleTest, BuiltInAliasYieldsToASetOneAndComesBackWhenCleared) {
+  EXPECT_EQ(QNModule::ResolveLibraryBase("da"), "fetchcore");
+  EXPECT_EQ(QNModule::ResolveLibraryBase("dax"), "dax");
+  QNModule::SetAlias("da", "groundlib_testmodule");
+  EXPECT_EQ(QNModule::ResolveLibraryBase("da"), "groundlib_testmodule");
+  auto m = QNModule::Load("da");
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->Path().EndsWith("/libgroundlib_testmodule.so"));
+  QNModule::ClearAliases();
+  EXPECT_EQ(QNModule::ResolveLibraryBase("da"), "fetchcore");
+}
+
 TEST_F(ModuleTest, RefusesPathsAndReportsMissingModules) {
   const char* refused[] = {"../lib/groundlib_testmodule", "/tmp/x", "a\\b", "", "..", "x:y"};
   for (const char* name : refused) {

@@ -31,7 +31,8 @@ class QNModule {
   [[nodiscard]] const QNString& Path() const { return path_; }
 
   // The alias table and path; settingslib installs a provider at load time so
-  // that both come from the settings.
+  // that both come from the settings. A set alias overrides the built-in one
+  // of the same name ("da" -> fetchcore); ClearAliases forgets the set ones.
   static void SetAlias(std::string_view name, std::string_view libraryBase);
   static void ClearAliases();
   [[nodiscard]] static QNString ResolveLibraryBase(std::string_view name);
