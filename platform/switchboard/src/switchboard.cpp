@@ -328,6 +328,7 @@ void QNSwitchboard::Shutdown() {
     services_.clear();
     components_.clear();
     repository_ = nullptr;
+    agentLibrariesLoaded_ = false;
   }
   // Agents first (their code lives in the libraries), the last added first.
   // At shutdown nobody is left to be told that a release or a library's

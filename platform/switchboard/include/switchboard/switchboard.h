@@ -67,6 +67,17 @@ class QNSwitchboard final : public QNBusClient {
   // Calls ordinal 1 (QNCreateNamedAgent) of the module with the agent name
   // and takes the agent; fails when it answers null.
   QNSuccess LoadNamedAgent(std::string_view moduleName, std::string_view agentName);
+  // Loads the system's agent libraries, once per bus (until Shutdown): the
+  // data-provider type agents by ordinal 2 ("plugqpan", "plugfrhd",
+  // "plugprsn", "plugstox") and the data-access agents by ordinal 1
+  // ("plugrdblink" named "RDBLINK", "plugpflink" named "PFLINK"). The
+  // settings section "Agents" may replace either list:
+  //   TypeLibraries = module, module, ...        (ordinal 2)
+  //   NamedAgents   = module:Name, module:Name   (ordinal 1)
+  // an empty value loading none of that kind. A library that does not load
+  // is traced and skipped. Answers how many libraries loaded; a second call
+  // before Shutdown loads nothing and answers 0.
+  int LoadAgentLibraries();
   // Takes an agent created in-process (the bus owns it from now on).
   void AddAgent(std::unique_ptr<QNAgent> agent);
   // The agent keyed by the atom, null when none is.
@@ -115,6 +126,7 @@ class QNSwitchboard final : public QNBusClient {
   std::vector<std::unique_ptr<AgentEntry>> agents_;
   QNModuleLoader loader_;
   QNUniverseRepository* repository_ = nullptr;
+  bool agentLibrariesLoaded_ = false;
 };
 
 // Sends through the process's bus.
