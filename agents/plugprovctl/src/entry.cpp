@@ -1,0 +1,12 @@
+// plugprovctl's component entry ordinals: 2 and 4 have nothing to set up or
+// end, 3 answers the one "DPC" handler whatever the kind.
+#include "bus/entrypoints.h"
+#include "plugprovctl/provider_handler.h"
+
+extern "C" {
+int32_t QNComponentInit(QNBusClient* /*busObject*/) { return 1; }
+
+QNMessageHandler QNGetComponentHandler(int16_t /*kind*/) { return &QNHandleDataProviderMessage; }
+
+int32_t QNComponentTerm() { return 1; }
+}
