@@ -1,0 +1,494 @@
+// qnhost's document commands as a user runs them: dp-sql writes a document
+// whose data provider ran its SQL, refresh runs it again and keeps the
+// newest five history entries, show prints what the document holds. Each
+// behaviour is checked on SQLite and, when QN_PG_CONNECT names the test
+// server, on PostgreSQL with the login taken from the universe; and on the
+// sample retail database.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sqlqn/sqlqn.h"
+#include "testkit/postgres.h"
+#include "testkit/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+  std::string out;
+  std::string err;
+  int code = -1;
+};
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Starts the program and waits for it; its output goes to files, so that
+// neither stream is a terminal. A value of nullopt removes the variable.
+HostRun Start(const std::vector<std::string>& argv, const Environment& environment) {
+  static int counter = 0;
+  const fs::path dir = QNTestTempDir("qnhost-document-io") / std::to_string(counter++);
+  fs::create_directories(dir);
+  const fs::path out = dir / "out", err = dir / "err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int inFd = open("/dev/null", O_RDONLY);
+    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
+      _exit(126);
+    for (const auto& [name, value] : environment) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  HostRun r;
+  int status = 0;
+  if (pid < 0) return r;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Runs statements through the middleware.
+::testing::AssertionResult Execute(const std::string& layer, const std::string& connect,
+                                   const std::vector<std::string>& statements) {
+  QNSqnService service;
+  QNSqnNetwork* network = nullptr;
+  QNSqnConnection* connection = nullptr;
+  if (service.OpenNetwork(layer, network).IsFailure()) return ::testing::AssertionFailure() << "no layer " << layer;
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  if (service.OpenConnection(connection, connect, network).IsFailure() || connection->Connect().IsFailure()) {
+    result = ::testing::AssertionFailure() << "cannot connect";
+  } else {
+    for (const std::string& sql : statements)
+      if (connection->ExecuteDirect(sql, 0).IsFailure()) {
+        result = ::testing::AssertionFailure() << "failed: " << sql;
+        break;
+      }
+    (void)connection->Disconnect();
+  }
+  if (connection) (void)service.CloseConnection(connection);
+  (void)service.CloseNetwork(network);
+  return result;
+}
+
+// One section of show's output: its line's words and the lines after it.
+struct Section {
+  std::vector<std::string> words;  // PROVIDER SECTION [RESULT] ROWS
+  std::string header;
+  std::vector<std::string> rows;
+};
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, by)) parts.push_back(part);
+  return parts;
+}
+
+// Reads the sections by their row counts, as the layout says readers do.
+::testing::AssertionResult ParseSections(const std::string& text, std::vector<Section>& out) {
+  const std::vector<std::string> lines = Split(text, '\n');
+  size_t i = 0;
+  while (i < lines.size()) {
+    if (lines[i].rfind("## ", 0) != 0) return ::testing::AssertionFailure() << "not a section line: " << lines[i];
+    Section section;
+    section.words = Split(lines[i].substr(3), ' ');
+    const std::string& count = section.words.empty() ? lines[i] : section.words.back();
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)
+      return ::testing::AssertionFailure() << "no row count: " << lines[i];
+    const size_t rows = std::stoul(count);
+    if (i + 2 + rows > lines.size()) return ::testing::AssertionFailure() << "section cut short: " << lines[i];
+    section.header = lines[i + 1];
+    section.rows.assign(lines.begin() + static_cast<ptrdiff_t>(i + 2),
+                        lines.begin() + static_cast<ptrdiff_t>(i + 2 + rows));
+    i += 2 + rows;
+    out.push_back(std::move(section));
+  }
+  return ::testing::AssertionSuccess();
+}
+
+const Section* Find(const std::vector<Section>& sections, const std::string& name) {
+  for (const Section& s : sections)
+    if (s.words.size() > 1 && s.words[1] == name) return &s;
+  return nullptr;
+}
+
+// The values of one column of a section, by its header name.
+std::vector<std::string> Column(const Section& section, const std::string& name) {
+  const std::vector<std::string> header = Split(section.header, '\t');
+  size_t at = 0;
+  while (at < header.size() && header[at] != name) ++at;
+  std::vector<std::string> values;
+  for (const std::string& row : section.rows) {
+    const std::vector<std::string> cells = Split(row, '\t');
+    values.push_back(at < cells.size() ? cells[at] : std::string("<missing>"));
+  }
+  return values;
+}
+
+// PostgreSQL folds unquoted names to lower case; the tests compare names
+// as SQL does.
+std::vector<std::string> Upper(std::vector<std::string> values) {
+  for (std::string& v : values)
+    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return values;
+}
+
+// Where the documents' data lives: a SQLite file, or the PostgreSQL test
+// server reached through libpq, with the login in the universe.
+enum class Backend { Sqlite, Postgres };
+
+class QNHostDocumentTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    dir = QNTestTempDir(GetParam() == Backend::Sqlite ? "qnhost-document-sqlite" : "qnhost-document-pg");
+    fs::create_directories(dir / "universes");
+    universe = dir / "universes" / "dp.json";
+    std::string connection;
+    if (GetParam() == Backend::Sqlite) {
+      layer = "SQLite";
+      connect = (dir / "items.sqlite").string();
+      WriteFile(connect, "");  // an empty file is an empty database
+      connection = R"({"name": "dp", "rdbms": "SQLite", "network_layer": "SQLite", "connect": ")" + connect + R"("})";
+    } else {
+      QNTestPg pg;
+      std::string why;
+      if (!QNTestPgAvailable(pg, why)) {
+        if (QNTestServerRequired()) FAIL() << why;
+        GTEST_SKIP() << why;
+      }
+      const std::map<std::string, std::string> words = QNTestPgParameters();
+      auto word = [&](const char* key) {
+        const auto it = words.find(key);
+        return it == words.end() ? std::string() : it->second;
+      };
+      layer = "PostgreSQL";
+      const std::string server = "host=" + word("host") + " port=" + word("port") + " dbname=" + word("dbname");
+      connect = server + " user=" + pg.user + " password=" + pg.password;
+      password = pg.password;
+      // The universe names the user and the variable of the password; the
+      // middleware's own login variables are removed, so only the universe's
+      // login can reach the server.
+      environment["QN_HOST_DP_PASSWORD"] = pg.password;
+      connection = R"({"name": "dp", "rdbms": "PostgreSQL", "network_layer": "PostgreSQL", "connect": ")" + server +
+                   R"(", "user": ")" + pg.user + R"(", "password_env": "QN_HOST_DP_PASSWORD"})";
+    }
+    environment["QN_SQN_USER"] = std::nullopt;
+    environment["QN_SQN_PASSWORD"] = std::nullopt;
+    environment["QN_UNIVERSE_PROFILE"] = std::nullopt;
+    // Tests run side by side on one server, also from other build trees:
+    // each process has its own table, dropped when the test ends.
+    table = "QN_HOST_DP_" + std::to_string(static_cast<long>(getpid()));
+    WriteFile(universe, R"({"format": "qn-universe", "version": 1, "name": "dp", "connection": )" + connection +
+                            R"(,
+      "parameters": {"RDBMS": {"GENERAL": {"EQUAL": "=", "DIFF": "<>", "STRICT_SUP": ">", "SUP": ">=",
+        "STRICT_INF": "<", "INF": "<=", "BETWEEN": "BETWEEN", "IN_LIST": "IN", "NOT_IN_LIST": "NOT IN",
+        "NULL": "IS NULL", "NOT_NULL": "IS NOT NULL", "MATCH": "LIKE", "NOT_MATCH": "NOT LIKE",
+        "UNION": "UNION", "INTERSECT": "INTERSECT", "MINUS": "EXCEPT", "OUTERJOINS_GENERATION": "INGRES"}}},
+      "tables": [{"id": 1, "name": ")" + table + R"("}],
+      "classes": [{"id": 10, "name": "Items"}],
+      "objects": [{"id": 11, "name": "N", "class": 10, "select": "@T()" + table + R"().N", "type": "number"}]})");
+    ASSERT_TRUE(Execute(layer, connect,
+                        {"DROP TABLE IF EXISTS " + table,
+                         "CREATE TABLE " + table + " (N INTEGER, COUNTRY_NAME VARCHAR(40), "
+                         "REGION_NAME VARCHAR(40), CITY_NAME VARCHAR(40))"}));
+    document = (dir / "items.qnd").string();
+  }
+
+  void TearDown() override {
+    if (!table.empty()) (void)Execute(layer, connect, {"DROP TABLE IF EXISTS " + table});
+  }
+
+  ::testing::AssertionResult Insert(const std::vector<std::string>& rows) {
+    std::vector<std::string> statements;
+    for (const std::string& row : rows) statements.push_back("INSERT INTO " + table + " VALUES (" + row + ")");
+    return Execute(layer, connect, statements);
+  }
+
+  HostRun Host(std::vector<std::string> args) {
+    args.insert(args.begin(), QNHOST_PATH);
+    return Start(args, environment);
+  }
+
+  // The statement with ITEMS standing for the test's table.
+  HostRun DpSql(const std::string& sqlOverItems, std::vector<std::string> extra = {}) {
+    std::string sql = sqlOverItems;
+    const size_t at = sql.find("ITEMS");
+    if (at != std::string::npos) sql.replace(at, 5, table);
+    std::vector<std::string> args = {"dp-sql", document, "--universe", universe.string(), "--sql", sql, "--force"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Host(args);
+  }
+
+  HostRun Refresh() { return Host({"refresh", document, "--universes", (dir / "universes").string()}); }
+
+  std::vector<Section> Show() {
+    const HostRun r = Host({"show", document});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<Section> sections;
+    EXPECT_TRUE(ParseSections(r.out, sections)) << r.out;
+    return sections;
+  }
+
+  fs::path dir;
+  fs::path universe;
+  std::string table;
+  std::string layer;
+  std::string connect;
+  std::string password;
+  std::string document;
+  Environment environment;
+};
+
+const char* const kCities[] = {
+    "1, 'France', 'Ile-de-France', 'Paris'",     "2, 'France', 'Ile-de-France', 'Versailles'",
+    "3, 'France', 'Provence', 'Marseille'",      "4, 'France', 'Provence', 'Nice'",
+    "5, 'Spain', 'Catalonia', 'Barcelona'",      "6, 'Spain', 'Catalonia', 'Girona'",
+    "7, 'Spain', 'Andalusia', 'Seville'",        "8, 'Spain', 'Andalusia', 'Malaga'",
+    "9, 'Italy', 'Lombardy', 'Milan'",           "10, 'Italy', 'Lombardy', 'Bergamo'",
+    "11, 'Italy', 'Lazio', 'Rome'",              "12, 'Italy', 'Lazio', 'Latina'"};
+
+TEST_P(QNHostDocumentTest, DpSqlWritesTheDocumentAndShowReadsItsRows) {
+  ASSERT_TRUE(Insert({kCities[0], kCities[1], kCities[2]}));
+  const HostRun made = DpSql("SELECT N, CITY_NAME FROM ITEMS ORDER BY N");
+  ASSERT_EQ(made.code, 0) << made.err;
+
+  const std::vector<Section> sections = Show();
+  const Section* history = Find(sections, "history");
+  ASSERT_NE(history, nullptr);
+  EXPECT_EQ(Column(*history, "rows"), std::vector<std::string>{"3"});
+  const Section* columns = Find(sections, "columns");
+  ASSERT_NE(columns, nullptr);
+  EXPECT_EQ(Upper(Column(*columns, "name")), (std::vector<std::string>{"N", "CITY_NAME"}));
+  const Section* result = Find(sections, "result");
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(Upper({result->header}), std::vector<std::string>{"N\tCITY_NAME"});
+  EXPECT_EQ(result->rows, (std::vector<std::string>{"1\tParis", "2\tVersailles", "3\tMarseille"}));
+
+  // The login reached the server but is never written into the document.
+  if (!password.empty()) {
+    EXPECT_EQ(ReadFile(document).find(password), std::string::npos);
+  }
+}
+
+TEST_P(QNHostDocumentTest, TheContainerHoldsTheProviderTheDataAccessAndTheLocalDatabase) {
+  ASSERT_TRUE(Insert({kCities[0]}));
+  ASSERT_EQ(DpSql("SELECT CITY_NAME FROM ITEMS").code, 0);
+  const std::string script =
+      "import olefile, sys\n"
+      "for entry in olefile.OleFileIO(sys.argv[1]).listdir(): print('/'.join(entry))\n";
+  const HostRun listed = Start({"/usr/bin/python3", "-c", script, document}, {});
+  if (listed.code != 0 && listed.err.find("No module named 'olefile'") != std::string::npos)
+    GTEST_SKIP() << "python3-olefile is not installed (.ci/install-deps installs it)";
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  for (const char* path : {"#DP#1/DPG", "#DP#1/DAC1/RDBLINK", "LDB/LDB"})
+    EXPECT_NE(listed.out.find(std::string(path) + "\n"), std::string::npos) << path << " in\n" << listed.out;
+}
+
+TEST_P(QNHostDocumentTest, ASixthRefreshDropsTheOldestHistoryEntry) {
+  ASSERT_TRUE(Insert({kCities[0]}));
+  ASSERT_EQ(DpSql("SELECT N FROM ITEMS").code, 0);
+  // One more row before each refresh: every entry tells its run apart.
+  for (int run = 1; run <= 5; ++run) {
+    ASSERT_TRUE(Insert({kCities[run]}));
+    const HostRun refreshed = Refresh();
+    ASSERT_EQ(refreshed.code, 0) << refreshed.err;
+  }
+  const std::vector<Section> sections = Show();
+  const Section* history = Find(sections, "history");
+  ASSERT_NE(history, nullptr);
+  // Newest first; the entry of dp-sql's run (1 row) is gone.
+  EXPECT_EQ(Column(*history, "rows"), (std::vector<std::string>{"6", "5", "4", "3", "2"}));
+}
+
+TEST_P(QNHostDocumentTest, DistinctRowsSurviveSaveReloadAndRefresh) {
+  ASSERT_TRUE(Insert({kCities[0], kCities[1], kCities[4], kCities[5], kCities[8]}));
+  const HostRun made = DpSql("SELECT COUNTRY_NAME FROM ITEMS", {"--distinct"});
+  ASSERT_EQ(made.code, 0) << made.err;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "after dp-sql" : "after a refresh");
+    const std::vector<Section> sections = Show();
+    const Section* limits = Find(sections, "limits");
+    ASSERT_NE(limits, nullptr);
+    EXPECT_EQ(Column(*limits, "duplicate_rows"), std::vector<std::string>{"0"});
+    const Section* history = Find(sections, "history");
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(Column(*history, "rows").front(), "5");  // fetched: every row
+    const Section* result = Find(sections, "result");
+    ASSERT_NE(result, nullptr);
+    std::vector<std::string> rows = result->rows;
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"France", "Italy", "Spain"}));
+    if (pass == 0) {
+      const HostRun refreshed = Refresh();
+      ASSERT_EQ(refreshed.code, 0) << refreshed.err;
+    }
+  }
+}
+
+TEST_P(QNHostDocumentTest, DetectionFindsOneDimensionOfThreeLevels) {
+  std::vector<std::string> rows(std::begin(kCities), std::end(kCities));
+  ASSERT_TRUE(Insert(rows));
+  const HostRun made =
+      DpSql("SELECT COUNTRY_NAME, REGION_NAME, CITY_NAME FROM ITEMS", {"--detect"});
+  ASSERT_EQ(made.code, 0) << made.err;
+  // dp-sql prints the new document's data provider; the dimensions live in
+  // the provider while it is open (the document data manager keeps them).
+  std::vector<Section> sections;
+  ASSERT_TRUE(ParseSections(made.out, sections)) << made.out;
+  const Section* dimensions = Find(sections, "dimensions");
+  ASSERT_NE(dimensions, nullptr);
+  const std::vector<std::string> ids = Column(*dimensions, "dimension");
+  ASSERT_EQ(ids.size(), 3u) << made.out;
+  EXPECT_EQ(ids[0], ids[1]);
+  EXPECT_EQ(ids[1], ids[2]);
+  EXPECT_EQ(Upper(Column(*dimensions, "column")),
+            (std::vector<std::string>{"COUNTRY_NAME", "REGION_NAME", "CITY_NAME"}));
+  EXPECT_EQ(Column(*dimensions, "level"), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_P(QNHostDocumentTest, AFailedRefreshLeavesTheDocumentAsItWas) {
+  ASSERT_TRUE(Insert({kCities[0]}));
+  ASSERT_EQ(DpSql("SELECT N FROM ITEMS").code, 0);
+  const std::string before = ReadFile(document);
+
+  // The universe cannot be found: refused before any SQL is sent.
+  fs::create_directories(dir / "elsewhere");
+  HostRun r = Host({"refresh", document, "--universes", (dir / "elsewhere").string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the universe \"dp\" is refused"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(document), before);
+
+  // The database refuses the statement: its message names the table.
+  ASSERT_TRUE(Execute(layer, connect, {"DROP TABLE " + table}));
+  r = Refresh();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("#DP#1"), std::string::npos) << r.err;
+  std::string lowered = r.err;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string name = table;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  EXPECT_NE(lowered.find(name), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(document), before);
+  EXPECT_EQ(Host({"show", document}).code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QNHostDocumentTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const ::testing::TestParamInfo<Backend>& info) {
+                           return info.param == Backend::Sqlite ? std::string("SQLite") : std::string("PostgreSQL");
+                         });
+
+// The command lines the three commands refuse, and what they say.
+TEST(QNHostDocumentCommands, RefuseWrongCommandLinesAndMissingDocuments) {
+  const fs::path dir = QNTestTempDir("qnhost-document-cli");
+  const std::string existing = (dir / "existing.qnd").string();
+  WriteFile(existing, "not a document");
+  const std::string universe = std::string(QN_SOURCE_ROOT) + "/samples/retail.json";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+    const char* err;
+  } cases[] = {
+      {"dp-sql without document", {"dp-sql", "--universe", universe, "--sql", "SELECT 1"}, 2, "which document"},
+      {"dp-sql without SQL", {"dp-sql", existing, "--universe", universe}, 2, "--sql TEXT is needed"},
+      {"dp-sql without universe", {"dp-sql", existing, "--sql", "SELECT 1"}, 2, "--universe U.json is needed"},
+      {"dp-sql over a file", {"dp-sql", existing, "--universe", universe, "--sql", "SELECT 1"}, 1, "give --force"},
+      {"dp-sql, unknown option", {"dp-sql", existing, "--nope"}, 2, "--nope"},
+      {"dp-sql, universe not NAME.json", {"dp-sql", (dir / "n.qnd").string(), "--universe", existing, "--sql", "S"},
+       1, "must be named NAME.json"},
+      {"refresh of a missing file", {"refresh", (dir / "missing.qnd").string()}, 1, "cannot be opened"},
+      {"refresh of a non-document", {"refresh", existing}, 1, "cannot be opened as a document"},
+      {"refresh, two documents", {"refresh", existing, existing}, 2, "one document at a time"},
+      {"show of a non-document", {"show", existing}, 1, "cannot be opened as a document"},
+      {"show, unknown format", {"show", existing, "--format", "xml"}, 2, "unknown format 'xml'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), QNHOST_PATH);
+    const HostRun r = Start(args, {});
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFile(existing), "not a document");
+}
+
+TEST(QNHostDocumentCommands, HelpDocumentsTheLayoutAndTheExitCodes) {
+  for (const char* command : {"dp-sql", "refresh", "show"}) {
+    SCOPED_TRACE(command);
+    const HostRun r = Start({QNHOST_PATH, command, "--help"}, {});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("exit codes: 0 success"), std::string::npos) << r.out;
+  }
+  const HostRun show = Start({QNHOST_PATH, "show", "--help"}, {});
+  EXPECT_NE(show.out.find("## PROVIDER SECTION [RESULT] ROWS"), std::string::npos) << show.out;
+}
+
+// The sample retail database: a failed statement writes no document, and
+// the geography's three columns make one dimension.
+TEST(QNHostDocumentSamples, TheSampleGeographyGivesOneDimension) {
+  const fs::path dir = QNTestTempDir("qnhost-document-samples");
+  const std::string database = (dir / "retail.sqlite").string();
+  ASSERT_EQ(Start({QNHOST_PATH, "samples", "--sqlite", database, "--force"}, {}).code, 0);
+  const Environment environment = {{"QN_RETAIL_CONNECT", database}, {"QN_UNIVERSE_PROFILE", std::nullopt}};
+  const std::string universe = std::string(QN_SOURCE_ROOT) + "/samples/retail.json";
+  const std::string document = (dir / "geography.qnd").string();
+
+  HostRun r = Start({QNHOST_PATH, "dp-sql", document, "--universe", universe, "--sql", "SELECT NO_SUCH FROM CITIES"},
+                    environment);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("NO_SUCH"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(document));
+
+  r = Start({QNHOST_PATH, "dp-sql", document, "--universe", universe, "--detect", "--sql",
+             "SELECT COUNTRY_NAME, REGION_NAME, CITY_NAME FROM CITIES, REGIONS, COUNTRIES "
+             "WHERE CITIES.REGION_ID = REGIONS.REGION_ID AND REGIONS.COUNTRY_ID = COUNTRIES.COUNTRY_ID"},
+            environment);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<Section> sections;
+  ASSERT_TRUE(ParseSections(r.out, sections)) << r.out;
+  const Section* dimensions = Find(sections, "dimensions");
+  ASSERT_NE(dimensions, nullptr);
+  const std::vector<std::string> ids = Column(*dimensions, "dimension");
+  ASSERT_EQ(ids.size(), 3u) << r.out;
+  EXPECT_TRUE(ids[0] == ids[1] && ids[1] == ids[2]) << r.out;
+  EXPECT_EQ(Column(*dimensions, "column"), (std::vector<std::string>{"COUNTRY_NAME", "REGION_NAME", "CITY_NAME"}));
+}
+
+}  // namespace
