@@ -44,10 +44,20 @@ QNSuccess QNDPTypeResourceAgent::LoadThroughBus() {
   return status;
 }
 
+bool QNDPTypeResourceAgent::Holds(std::string_view module) const {
+  for (const auto& held : modules_)
+    if (held->Name() == module) return true;
+  return false;
+}
+
 QNSuccess QNDPTypeResourceAgent::LoadThroughGroundlib() {
   QNSuccess status = QNSuccess::Fail();
   for (std::string_view module : kQNDPTypeKeys.modules) {
     if (module.empty()) break;
+    if (Holds(module)) {
+      status = QNSuccess::Ok();
+      continue;
+    }
     QNString error;
     std::unique_ptr<QNModule> loaded = QNModule::Load(module, &error);
     if (!loaded) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "groundlib/module.h"
@@ -20,6 +21,7 @@ class QNDPTypeResourceAgent : public QNAgent {
  private:
   QNSuccess LoadThroughBus();
   QNSuccess LoadThroughGroundlib();
+  [[nodiscard]] bool Holds(std::string_view module) const;
 
   // Modules loaded through groundlib stay loaded as long as the agent lives,
   // that is until the bus ends.

@@ -102,25 +102,7 @@ QNSuccess QNSwitchboard::Deliver(QNMessage& message) {
   }
 
   if (agent != nullptr) {
-    bool activate = false;
-    {
-      std::lock_guard lock(mutex_);
-      if (!agent->tried) {
-        agent->tried = true;
-        // A message the agent sends to itself while it activates finds it
-        // not (yet) active.
-        agent->activation = QNSuccess::Fail(kQNBusActivationFailed);
-        activate = true;
-      }
-    }
-    if (activate) {
-      QNSuccess status = QNSuccess::Fail(kQNBusActivationFailed);
-      agent->agent->Activate(status);
-      std::lock_guard lock(mutex_);
-      agent->activation = status;
-      agent->agent->MarkActive(status.IsSuccess());
-    }
-    if (agent->activation.IsFailure()) return QNSuccess::Fail(kQNBusActivationFailed);
+    if (ActivateOnce(*agent).IsFailure()) return QNSuccess::Fail(kQNBusActivationFailed);
     bool found = false;
     QNSuccess result = DeliverToComponent(name, message, found);
     // An agent with no component behind it cannot answer the message itself.
@@ -132,6 +114,44 @@ QNSuccess QNSwitchboard::Deliver(QNMessage& message) {
   if (found) return result;
   QNTrace::Printf("switchboard: no receiver for %b", name);
   return QNSuccess::Fail(kQNBusUnknownAtom);
+}
+
+QNSuccess QNSwitchboard::ActivateOnce(AgentEntry& entry) {
+  bool activate = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!entry.tried) {
+      entry.tried = true;
+      // A message the agent sends to itself while it activates finds it
+      // not (yet) active.
+      entry.activation = QNSuccess::Fail(kQNBusActivationFailed);
+      activate = true;
+    }
+  }
+  if (activate) {
+    QNSuccess status = QNSuccess::Fail(kQNBusActivationFailed);
+    entry.agent->Activate(status);
+    std::lock_guard lock(mutex_);
+    entry.activation = status;
+    entry.agent->MarkActive(status.IsSuccess());
+  }
+  std::lock_guard lock(mutex_);
+  return entry.activation;
+}
+
+QNSuccess QNSwitchboard::ActivateAgent(QNAtom key) {
+  AgentEntry* entry = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& e : agents_) {
+      if (e->agent->GetKey() == key) {
+        entry = e.get();
+        break;
+      }
+    }
+  }
+  if (entry == nullptr) return QNSuccess::Fail(kQNBusUnknownAtom);
+  return ActivateOnce(*entry);
 }
 
 QNSuccess QNSwitchboard::DeliverToComponent(const QNString& key, QNMessage& message, bool& found) {
@@ -247,6 +267,13 @@ QNSuccess QNSwitchboard::RegisterComponent(std::string_view key, std::string_vie
   // (QNFindAtom finds it).
   (void)QNAtomOf(key);
   return QNSuccess::Ok();
+}
+
+std::vector<QNComponentEntry> QNSwitchboard::Components() const {
+  std::lock_guard lock(mutex_);
+  std::vector<QNComponentEntry> out;
+  for (const auto& c : components_) out.push_back({c->key, c->moduleName, c->kind});
+  return out;
 }
 
 void QNSwitchboard::UnregisterComponent(std::string_view key) {

@@ -2,6 +2,9 @@
 // activation, refused activations, command items, named agents.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "bus_fixture.h"
 
 class AgentTest : public BusTest {
@@ -112,4 +115,31 @@ TEST_F(AgentTest, BaseActivationAnswersWhetherTheAgentMayActivate) {
   EXPECT_TRUE(status.IsFailure());
   EXPECT_TRUE(agent.Release(0).IsSuccess());
   EXPECT_FALSE(agent.IsActive());
+}
+
+TEST_F(AgentTest, ActivateAgentActivatesOnceAsTheFirstMessageWould) {
+  LoadAgents();
+  EXPECT_TRUE(Bus().ActivateAgent(QNAtomOf("SBRES")));
+  EXPECT_TRUE(Bus().ActivateAgent(QNAtomOf("SBRES")));
+  EXPECT_TRUE(SendTo("SBRES", kQNMsgDelete));
+  EXPECT_EQ(agentProbe_->resourceActivations, 1);
+  EXPECT_TRUE(Bus().FindAgent(QNAtomOf("SBRES"))->IsActive());
+  EXPECT_EQ(probe_->outerCalls, 1);  // activating sends nothing
+
+  // A refusal is the agent's own answer, and stays.
+  EXPECT_TRUE(Bus().ActivateAgent(QNAtomOf("SBBAD")).IsFailure());
+  EXPECT_TRUE(Bus().ActivateAgent(QNAtomOf("SBBAD")).IsFailure());
+  EXPECT_EQ(agentProbe_->refusingActivations, 1);
+  EXPECT_EQ(Bus().ActivateAgent(QNAtomOf("SBNOAGENT")).Code(), kQNBusUnknownAtom);
+}
+
+TEST_F(AgentTest, ComponentTableIsTheBuiltInOneAfterShutdown) {
+  ASSERT_TRUE(Bus().RegisterComponent("SBEXTRA", "switchboard_testcomponent", kQNHandlerResource));
+  Bus().Shutdown();
+  std::vector<std::string> rows;
+  for (const QNComponentEntry& c : Bus().Components())
+    rows.push_back(c.key.str() + "=" + c.moduleName.str() + "/" + std::to_string(c.kind));
+  EXPECT_EQ(rows, (std::vector<std::string>{"DP=plugprov/0", "DPC=plugprovctl/0", "DA=plugaccess/0",
+                                            "DM=plugdocdata/0", "QPAN=qpan/1", "DOZUV=qpan/2",
+                                            "RDBLINK=rdblink/0"}));
 }

@@ -39,6 +39,14 @@
 
 using QNServiceHandler = std::function<void(QNSuccess& result, QNMessage& message)>;
 
+// One entry of the component table: the library (by module name) and the
+// handler kind that answer a key.
+struct QNComponentEntry {
+  QNString key;
+  QNString moduleName;
+  int16_t kind = 0;
+};
+
 class QNSwitchboard final : public QNBusClient {
  public:
   static constexpr int kMaxDepth = 64;
@@ -58,6 +66,8 @@ class QNSwitchboard final : public QNBusClient {
   // key. Registering a key again replaces its entry.
   QNSuccess RegisterComponent(std::string_view key, std::string_view moduleName, int16_t kind = 0);
   void UnregisterComponent(std::string_view key);
+  // The component table, in registration order.
+  [[nodiscard]] std::vector<QNComponentEntry> Components() const;
 
   // Agent libraries: calls ordinal 2 (QNCreateAgents) of the module with the
   // bus as owner and takes the agents it appended. Fails when the module does
@@ -83,6 +93,10 @@ class QNSwitchboard final : public QNBusClient {
   // The agent keyed by the atom, null when none is.
   [[nodiscard]] QNAgent* FindAgent(QNAtom key) const;
   [[nodiscard]] std::vector<QNAgent*> Agents() const;
+  // Activates the agent keyed by the atom as the first message to it would
+  // (once; a refusal stays), without sending anything. Fails with
+  // kQNBusUnknownAtom when no agent has that key.
+  QNSuccess ActivateAgent(QNAtom key);
 
   // The universe repository handed to bus clients at the top of their owner
   // chain; not owned.
@@ -103,7 +117,9 @@ class QNSwitchboard final : public QNBusClient {
   QNSwitchboard();
   ~QNSwitchboard() override;
 
+  struct AgentEntry;
   QNSuccess Deliver(QNMessage& message);
+  QNSuccess ActivateOnce(AgentEntry& entry);
   QNSuccess DeliverToComponent(const QNString& key, QNMessage& message, bool& found);
   Library* LoadLibrary(std::string_view moduleName, QNSuccess& status);
   // Keeps an agent library loaded for the bus's lifetime: its agents live in it.
