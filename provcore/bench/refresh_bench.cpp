@@ -13,13 +13,13 @@
 #include <memory>
 #include <string>
 
-#include "kernel_agents.h"
 #include "ldb_store/document.h"
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
 #include "rdblink/sqldataaccessimpl.h"
 #include "sqlqn/service.h"
 #include "sqlqn/sqlqn.h"
+#include "switchboard/switchboard.h"
 #include "utilkit/batchmode.h"
 #include "vaultlib/vault.h"
 
@@ -64,16 +64,18 @@ QNSQLConnection Connection() {
   return connection;
 }
 
-// The services both runs use: the middleware, and the agents of the
-// data-provider kernel as qnhost answers them.
+// The services both runs use: the middleware, and the agent libraries that
+// answer the data-provider kernel's "DA" and "DP" messages, as in qnhost.
 struct Services {
-  Services() { registered = QNRegisterSqnService().IsSuccess(); }
+  Services() {
+    registered = QNRegisterSqnService().IsSuccess();
+    (void)QNSwitchboard::Instance().LoadAgentLibraries();  // once per process; the bus finds the rest by name
+  }
   ~Services() {
     if (registered) QNUnregisterSqnService();
   }
   QNBatchModeScope batch{true};
   bool registered = false;
-  QNHostKernelAgents agents;
 };
 
 void BM_BareFetchIntoLdb(benchmark::State& state) {

@@ -5,10 +5,14 @@
 
 #include "ldb_store/service.h"
 #include "sqlqn/service.h"
+#include "switchboard/switchboard.h"
 #include "universe_json/file_repository.h"
 #include "universe_json/service.h"
 
 QNHostServices::QNHostServices(const std::string& universeFolder, const std::string& profile) {
+  // Once per process; a library that does not load is traced and skipped, and
+  // a message it would have answered then fails with the bus's code.
+  (void)QNSwitchboard::Instance().LoadAgentLibraries();
   middleware_ = QNRegisterSqnService().IsSuccess();
   localDatabase_ = QNRegisterLDBService().IsSuccess();
   if (!universeFolder.empty()) {

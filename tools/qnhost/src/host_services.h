@@ -1,14 +1,15 @@
 // What the document commands of qnhost need on the bus, registered for the
 // length of a command: batch mode (nobody is asked anything), the SQL
 // middleware ("SQN"), the local database ("LDB"), the universe repository
-// ("UNIVERS") over one folder of universe files, and the data-provider
-// agents (kernel_agents.h). A service registered already serves as it is.
+// ("UNIVERS") over one folder of universe files, and the agent libraries
+// (loaded once per process; the bus then routes "DP", "DPC" and "DA" to the
+// component libraries plugprov, plugprovctl and plugaccess). A service
+// registered already serves as it is.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "kernel_agents.h"
 #include "utilkit/batchmode.h"
 
 class QNFileUniverseRepository;
@@ -31,7 +32,6 @@ class QNHostServices {
   bool localDatabase_ = false;
   bool universeService_ = false;
   std::unique_ptr<QNFileUniverseRepository> universes_;
-  QNHostKernelAgents agents_;
 };
 
 // The repository folder and the reference (the file's stem) of a universe
