@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "provcore/resource_impl.h"
-#include "rdblink/component.h"
 #include "rdblink/sqldataaccess.h"
 #include "sqlaccess/damessage.h"
 #include "switchboard/switchboard.h"
@@ -14,19 +13,19 @@
 
 namespace {
 
-// "DA" answered by rdblink's handler, as the data-access agents will route it.
-class RdbLinkService {
+// "DA" routed by the agent libraries (plugaccess, then the "RDBLINK" agent)
+// to rdblink's handler, all loaded by module name; the bus is ended after.
+class AgentBus {
  public:
-  RdbLinkService() {
-    (void)QNSwitchboard::Instance().RegisterService(kQNComponentDataAccess, &QNHandleDataAccessMessage);
-  }
-  ~RdbLinkService() { QNSwitchboard::Instance().UnregisterService(kQNComponentDataAccess); }
-  RdbLinkService(const RdbLinkService&) = delete;
-  RdbLinkService& operator=(const RdbLinkService&) = delete;
+  // How many loaded does not matter here: a message the libraries cannot route fails the test.
+  AgentBus() { (void)QNSwitchboard::Instance().LoadAgentLibraries(); }
+  ~AgentBus() { QNSwitchboard::Instance().Shutdown(); }
+  AgentBus(const AgentBus&) = delete;
+  AgentBus& operator=(const AgentBus&) = delete;
 };
 
 TEST(DpgOverRdbLink, LoadsTheStoredDataAccess) {
-  RdbLinkService service;
+  AgentBus bus;
   std::unique_ptr<QNVaultDocument> document;
   ASSERT_TRUE(QNVaultDocument::CreateNew(document).IsSuccess());
   std::shared_ptr<QNStorage> root = document->Root();
