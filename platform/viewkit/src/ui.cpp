@@ -71,6 +71,15 @@ bool RunStep(QNDialogLogic& dialog, QNDialogState& state, const QNDialogStep& st
       state.SetSelection(step.control, step.value);
       event.kind = QNDialogEvent::Kind::Select;
       break;
+    case QNDialogStep::Action::Spin:
+      if (!state.Number(step.control)) {
+        script.AddError(QNString::Format("dialog \"%b\": control %d is not a number field", dialog.Title(),
+                                          step.control));
+        return false;
+      }
+      state.Spin(step.control, step.value);
+      event.kind = QNDialogEvent::Kind::Change;
+      break;
     case QNDialogStep::Action::Click: event.kind = QNDialogEvent::Kind::Click; break;
     case QNDialogStep::Action::DoubleClick: event.kind = QNDialogEvent::Kind::DoubleClick; break;
     case QNDialogStep::Action::Notify:

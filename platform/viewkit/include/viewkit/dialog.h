@@ -6,15 +6,30 @@
 // not handle gets the usual default: a click on control 1 (OK) ends with 1, a
 // click on control 2 (Cancel) ends with 2. The UI service (ui.h) runs a
 // dialog modally and feeds it the events of its script.
+//
+// A number field (an edit box with spin buttons) is a control with a number
+// model: its value always lies in its range, its text always shows the
+// value, and a spin click moves the value by its step. Text typed into it is
+// read as a whole number and brought into the range; text that is no number
+// leaves the value as it was.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 
 #include "groundlib/collections.h"
 #include "groundlib/qnstring.h"
 
 inline constexpr int kQNControlOK = 1;
 inline constexpr int kQNControlCancel = 2;
+
+struct QNNumberField {
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  int32_t value = 0;
+  int32_t step = 1;  // what one spin click adds or takes away
+};
 
 struct QNControlState {
   QNString text;
@@ -23,6 +38,7 @@ struct QNControlState {
   bool visible = true;
   QNStringList items;  // lists and combo boxes
   int selection = -1;
+  std::optional<QNNumberField> number;  // number fields only
 };
 
 class QNDialogState {
@@ -33,7 +49,8 @@ class QNDialogState {
   [[nodiscard]] const QNControlState* Find(int id) const;
   [[nodiscard]] bool Has(int id) const { return Find(id) != nullptr; }
 
-  void SetText(int id, std::string_view text) { Control(id).text = QNString(text); }
+  // On a number field the text is read as its new value (see above).
+  void SetText(int id, std::string_view text);
   [[nodiscard]] QNString Text(int id) const;
   void SetCheck(int id, int check) { Control(id).check = check; }
   [[nodiscard]] int Check(int id) const;
@@ -45,6 +62,20 @@ class QNDialogState {
   [[nodiscard]] QNStringList Items(int id) const;
   void SetSelection(int id, int index) { Control(id).selection = index; }
   [[nodiscard]] int Selection(int id) const;
+
+  // Number fields. SetNumberRange makes the control one (value 0, step 1,
+  // brought into the range); the ends are swapped when given in reverse.
+  // The other setters and Spin do nothing on a control that is not one.
+  void SetNumberRange(int id, int32_t minimum, int32_t maximum);
+  void SetNumber(int id, int32_t value);
+  // A step below 1 is taken as 1.
+  void SetNumberStep(int id, int32_t step);
+  // Moves the value by clicks steps (negative: down), stopping at the ends.
+  void Spin(int id, int32_t clicks);
+  // Null when the control is missing or not a number field.
+  [[nodiscard]] const QNNumberField* Number(int id) const;
+  // The value, or 0 when the control is not a number field.
+  [[nodiscard]] int32_t NumberValue(int id) const;
 
   void End(int code) {
     ended_ = true;

@@ -28,6 +28,7 @@
 //   - dialog: a list of steps run in order, each acting on a control by id:
 //     SetText (sets the text, then a Change event), SetCheck (sets the check,
 //     then a Click event), Select (sets the selection, then a Select event),
+//     Spin (moves a number field by a count of steps, then a Change event),
 //     Click, DoubleClick, Notify (with a code). The dialog must end within
 //     its steps.
 // Every box shown is recorded (kind, title, text, buttons, answer; for
@@ -95,11 +96,11 @@ struct QNFileAnswer {
 };
 
 struct QNDialogStep {
-  enum class Action { SetText, SetCheck, Select, Click, DoubleClick, Notify };
+  enum class Action { SetText, SetCheck, Select, Spin, Click, DoubleClick, Notify };
   Action action = Action::Click;
   int control = 0;
   QNString text;  // SetText
-  int value = 0;  // SetCheck: the check; Select: the index; Notify: the code
+  int value = 0;  // SetCheck: the check; Select: the index; Spin: the clicks; Notify: the code
 
   static QNDialogStep Make(Action action, int control, std::string_view text = {}, int value = 0) {
     QNDialogStep s;
@@ -112,6 +113,7 @@ struct QNDialogStep {
   static QNDialogStep SetText(int control, std::string_view text) { return Make(Action::SetText, control, text); }
   static QNDialogStep SetCheck(int control, int check) { return Make(Action::SetCheck, control, {}, check); }
   static QNDialogStep Select(int control, int index) { return Make(Action::Select, control, {}, index); }
+  static QNDialogStep Spin(int control, int clicks) { return Make(Action::Spin, control, {}, clicks); }
   static QNDialogStep Click(int control) { return Make(Action::Click, control); }
   static QNDialogStep DoubleClick(int control) { return Make(Action::DoubleClick, control); }
   static QNDialogStep Notify(int control, int code) { return Make(Action::Notify, control, {}, code); }
