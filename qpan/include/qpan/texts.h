@@ -1,0 +1,20 @@
+// Numbers of qpan's resource texts (qpan/texts.tsv).
+#pragma once
+
+#include <cstdint>
+
+// The data-provider options dialog.
+inline constexpr int32_t kQNTextOptionsCaption = 25520;
+inline constexpr int32_t kQNTextOptionsOK = 25521;
+inline constexpr int32_t kQNTextOptionsCancel = 25522;
+inline constexpr int32_t kQNTextOptionsHelp = 25523;
+inline constexpr int32_t kQNTextOptionsGroup = 25524;
+inline constexpr int32_t kQNTextOptionsDuplicatesGroup = 25525;
+inline constexpr int32_t kQNTextOptionsKeepDuplicates = 25526;
+inline constexpr int32_t kQNTextOptionsRemoveDuplicates = 25527;
+inline constexpr int32_t kQNTextOptionsRowsGroup = 25528;
+inline constexpr int32_t kQNTextOptionsAllRows = 25530;
+inline constexpr int32_t kQNTextOptionsTenRows = 25531;
+inline constexpr int32_t kQNTextOptionsTwentyRows = 25532;
+inline constexpr int32_t kQNTextOptionsCustomRows = 25533;
+inline constexpr int32_t kQNTextOptionsNoRetrieve = 25534;
