@@ -110,6 +110,13 @@ QNSuccess QNStorage::DestroyStream(std::string_view name) {
 
 QNSuccess QNStorage::DestroyElement(std::string_view name) { return Destroy(name, nullptr); }
 
+QNSuccess QNStorage::RenameElement(std::string_view name, std::string_view newName) {
+  if (QNSuccess s = Usable(); !s) return s;
+  std::shared_ptr<Node> child = node_->Child(name);
+  if (!child) return Fail(kQNVaultNotFound, "no element named \"" + std::string(name) + "\"");
+  return tree_->RenameChild(*node_, child, newName);
+}
+
 bool QNStorage::Exists(std::string_view name) const {
   return IsValid() && node_->Child(name) != nullptr;
 }

@@ -132,6 +132,20 @@ void Tree::RemoveChild(Node& parent, const std::shared_ptr<Node>& child) {
   Kill(*child);
 }
 
+QNSuccess Tree::RenameChild(Node& parent, const std::shared_ptr<Node>& child, std::string_view newName) {
+  if (QNSuccess s = CheckName(newName); !s) return s;
+  if (std::shared_ptr<Node> other = parent.Child(newName); other && other != child)
+    return Fail(kQNVaultExists, "an element named \"" + std::string(newName) + "\" exists");
+  auto it = std::find(parent.children.begin(), parent.children.end(), child);
+  if (it == parent.children.end()) return FailStale("element");
+  parent.children.erase(it);
+  child->name = QNString(newName);
+  auto at = std::find_if(parent.children.begin(), parent.children.end(),
+                         [&](const auto& c) { return OrderedBefore(newName, c->name.view()); });
+  parent.children.insert(at, child);
+  return QNSuccess::Ok();
+}
+
 QNSuccess Tree::Commit(Node& stream, Bytes bytes) {
   const uint64_t others = totalBytes - stream.Length();
   if (bytes.size() > limits.maxTotalBytes || others > limits.maxTotalBytes - bytes.size())

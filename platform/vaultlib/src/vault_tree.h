@@ -47,6 +47,9 @@ struct Tree {
                      std::shared_ptr<Node>& out);
   // Unlinks the child and marks its subtree dead, releasing its counts.
   void RemoveChild(Node& parent, const std::shared_ptr<Node>& child);
+  // Gives the child a new name and moves it to its ordered place; checks the
+  // name and clashes with its siblings (a change of case only is allowed).
+  QNSuccess RenameChild(Node& parent, const std::shared_ptr<Node>& child, std::string_view newName);
   // Replaces a stream's contents, keeping the size count.
   QNSuccess Commit(Node& stream, Bytes bytes);
   // Marks every node dead; used when the document goes away.

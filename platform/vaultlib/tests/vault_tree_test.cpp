@@ -117,6 +117,47 @@ TEST(VaultTree, EnumerateListsKindsAndLengthsInFormatOrder) {
   }
 }
 
+// A rename moves the element with its subtree and bytes to the place of its
+// new name, refuses a name taken or against the rules, and survives a save.
+TEST(VaultTree, RenameKeepsTheSubtreeAndTakesItsNewPlace) {
+  auto doc = NewDoc();
+  auto root = doc->Root();
+  std::shared_ptr<QNStorage> staged, open;
+  ASSERT_TRUE(root->CreateStorage("~staged~1", staged).IsSuccess());
+  PutStream(*staged, "BLOB", Bytes{1, 2, 3});
+  PutStream(*root, "LDB", Bytes(4, 9));
+  ASSERT_TRUE(root->CreateStorage("DA#1.NOTE#2", open).IsSuccess());
+
+  EXPECT_EQ(root->RenameElement("~staged~1", "DA#1.NOTE#2").Code(), kQNVaultExists);
+  EXPECT_EQ(root->RenameElement("~staged~1", "ldb").Code(), kQNVaultExists) << "names ignore ASCII case";
+  EXPECT_EQ(root->RenameElement("~staged~1", "A:B").Code(), kQNVaultBadName);
+  EXPECT_EQ(root->RenameElement("~staged~1", std::string(32, 'x')).Code(), kQNVaultBadName);
+  EXPECT_EQ(root->RenameElement("none", "other").Code(), kQNVaultNotFound);
+
+  ASSERT_TRUE(root->RenameElement("~STAGED~1", "DA#1.NOTE#1").IsSuccess());
+  ASSERT_TRUE(root->RenameElement("LDB", "ldb").IsSuccess()) << "a change of case only";
+  EXPECT_FALSE(root->Exists("~staged~1"));
+  // The handle opened before the rename still reaches the storage.
+  std::shared_ptr<QNStream> blob;
+  ASSERT_TRUE(staged->OpenStream("BLOB", blob).IsSuccess());
+
+  std::vector<QNVaultEntry> entries;
+  ASSERT_TRUE(root->Enumerate(entries).IsSuccess());
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "ldb");
+  EXPECT_EQ(entries[1].name, "DA#1.NOTE#1");
+  EXPECT_EQ(entries[2].name, "DA#1.NOTE#2");
+
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(doc->SaveToBytes(bytes).IsSuccess());
+  std::unique_ptr<QNVaultDocument> reopened;
+  ASSERT_TRUE(QNVaultDocument::OpenBytes(bytes, reopened).IsSuccess());
+  auto flat = vault_test::Flatten(*reopened->Root());
+  EXPECT_EQ(flat["DA#1.NOTE#1/BLOB"], std::string("\x01\x02\x03"));
+  EXPECT_EQ(flat["ldb"], std::string(4, '\x09'));
+  EXPECT_EQ(flat.count("~staged~1"), 0u);
+}
+
 TEST(VaultTree, OutputReplacesContentsWhenGivenBack) {
   auto doc = NewDoc();
   std::shared_ptr<QNStream> s, other;

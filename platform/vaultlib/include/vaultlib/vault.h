@@ -88,6 +88,10 @@ class QNStorage {
   QNSuccess DestroyStorage(std::string_view name);
   QNSuccess DestroyStream(std::string_view name);
   QNSuccess DestroyElement(std::string_view name);  // either kind
+  // Gives a child (either kind, with its subtree) a new name: kQNVaultNotFound
+  // without it, kQNVaultExists when another child has the new name. Open
+  // handles on it stay usable; their Name() keeps the name they were opened by.
+  QNSuccess RenameElement(std::string_view name, std::string_view newName);
 
   [[nodiscard]] bool Exists(std::string_view name) const;
   [[nodiscard]] bool Exists(std::string_view name, QNVaultKind kind) const;
