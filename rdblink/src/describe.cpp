@@ -11,8 +11,9 @@
 // A sub-storage is named after the owner's result column and the row's
 // number within its own result set (from 1), shortened where the container
 // would refuse the name (rdblink/longvaluename.h). Rows fetched past the row
-// limit, which are never stored, write none; the sub-storages of a result
-// set are removed when a run describes that result set anew.
+// limit, which are never stored, write none. A run writes them under staging
+// names; they replace the result set's old ones only when the run's result
+// stays with the owner (longvalues.cpp).
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -33,18 +34,6 @@ constexpr int32_t kChunkBytes = 1024;
 constexpr char kBlobStream[] = "BLOB";
 
 }  // namespace
-
-QNStorage* QNSQLDataAccessImpl::LongValueStorage() const { return static_cast<QNStorage*>(GetStorage()); }
-
-void QNSQLDataAccessImpl::RemoveReplacedLongValues(const QNString& resultName) {
-  QNStorage* storage = LongValueStorage();
-  std::vector<QNVaultEntry> entries;
-  if (!storage || storage->Enumerate(entries).IsFailure()) return;
-  for (const QNVaultEntry& e : entries)
-    // Only a stale storage handle refuses, and then Enumerate above failed already.
-    if (e.kind == QNVaultKind::kStorage && rdblink::IsLongValueStorageOf(e.name.view(), resultName.view()))
-      (void)storage->DestroyStorage(e.name.view());
-}
 
 QNSuccess QNSQLDataAccessImpl::DescribeColumns() {
   QNString perPacket;
@@ -97,9 +86,6 @@ QNSuccess QNSQLDataAccessImpl::DescribeColumns() {
   indicators_.assign(columns_.size(), nullptr);
   rowInSet_ = 0;
   longResult_ = nullptr;
-  QNString resultName;
-  (void)GetResultName(resultName, GetResultCount() - 1);  // always success
-  RemoveReplacedLongValues(resultName);
   // Every packet is converted into the stored forms ConvertType(…, 0) names.
   SetConvertColumns(1);
   return QNSuccess::Ok();
@@ -237,20 +223,20 @@ QNSuccess QNSQLDataAccessImpl::ReadLongValue(int column, void* cell, uint32_t ce
     if (s.IsFailure()) return s;  // FetchPacket formats the message once
   }
 
-  const QNString name = rdblink::LongValueStorageName(ResultColumnName(column).view(), rowInSet_);
   QNStorage* storage = LongValueStorage();
+  const QNString name =
+      storage ? StageLongValue(rdblink::LongValueStorageName(ResultColumnName(column).view(), rowInSet_)) : QNString();
   std::shared_ptr<QNStorage> holder;
   std::shared_ptr<QNStream> blob;
-  bool created = false;
   // Nowhere to keep it: the cell says the value is not available, and a
   // sub-storage made for it does not stay behind empty.
   auto unavailable = [&] {
     if (holder) (void)storage->CloseStorage(holder);  // a handle just opened closes
-    if (created) (void)storage->DestroyStorage(name.view());  // best effort, see above
+    UnstageLongValue(name);
     if (indicator) *indicator = kQNSqnUnavailable;
     return QNSuccess::Ok();
   };
-  if (!storage || storage->OpenOrCreateStorage(name.view(), holder, &created).IsFailure() ||
+  if (!storage || storage->OpenOrCreateStorage(name.view(), holder).IsFailure() ||
       holder->OpenOrCreateStream(kBlobStream, blob).IsFailure())
     return unavailable();
   QNMemoryStream out;

@@ -2,6 +2,7 @@
 #include "rdblink/longvaluename.h"
 
 #include <array>
+#include <cctype>
 #include <string>
 
 namespace {
@@ -16,6 +17,10 @@ constexpr unsigned kBitsPerDigit = 5;
 constexpr size_t kMaxRowDigits = 10;  // 4294967295
 // Even the largest row number leaves room for a start of the column's name.
 static_assert(kMaxNameUnits > 1 + kHashDigits + 1 + kMaxRowDigits);
+constexpr std::string_view kStagePrefix = "~stage~";
+constexpr char kStageMark = '~';
+// A staging name with the largest sequence number still fits the container.
+static_assert(kMaxNameUnits >= kStagePrefix.size() + kHashDigits + 1 + kMaxRowDigits);
 
 constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
 constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
@@ -131,6 +136,22 @@ bool IsLongValueStorageOf(std::string_view entry, std::string_view resultName) {
   const size_t mark = entry.rfind(kRowMark);
   if (mark == std::string_view::npos || mark < prefix || mark + 1 == entry.size()) return false;
   for (size_t i = mark + 1; i < entry.size(); ++i)
+    if (entry[i] < '0' || entry[i] > '9') return false;
+  return true;
+}
+
+QNString StagedLongValueName(std::string_view accessName, uint32_t sequence) {
+  return QNString(std::string(kStagePrefix) + HashText(accessName) + kStageMark + std::to_string(sequence));
+}
+
+bool IsStagedLongValueOf(std::string_view entry, std::string_view accessName) {
+  const std::string start = std::string(kStagePrefix) + HashText(accessName) + kStageMark;
+  // The container matches names whatever their case; so does this test.
+  if (entry.size() <= start.size() || entry.size() > start.size() + kMaxRowDigits) return false;
+  for (size_t i = 0; i < start.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(entry[i])) != std::toupper(static_cast<unsigned char>(start[i])))
+      return false;
+  for (size_t i = start.size(); i < entry.size(); ++i)
     if (entry[i] < '0' || entry[i] > '9') return false;
   return true;
 }

@@ -158,6 +158,8 @@ QNSuccess QNSQLDataAccessImpl::Load(QNStorage* storage) {
   SetIgnoreStoredNames(r.ignoreStoredNames != 0);
   LoadConnection();
   SetNoRowsMessageOff(false);
+  // A document saved while a run was fetching may hold its staged long values.
+  RemoveStagedLeftovers();
   return QNSuccess::Ok();
 }
 

@@ -135,6 +135,29 @@ TEST(LongValueName, NoTwoColumnsOrRowsShareAName) {
     }
 }
 
+// Staging names fit the container whatever the data access is called, are
+// never taken for a kept long value, and are told apart by data access.
+TEST(LongValueName, StagingNamesAreTheirDataAccesssAlone) {
+  const std::string longAccess = Repeat("\xE2\x82\xAC", 40);  // 40 euro signs
+  for (const std::string& access : {std::string("DA"), longAccess, std::string("A/B:C")}) {
+    SCOPED_TRACE(access);
+    for (uint32_t sequence : {1u, 4294967295u}) {
+      const std::string staged = rdblink::StagedLongValueName(access, sequence).str();
+      EXPECT_LE(Utf16Units(staged), kMaxNameUnits) << staged;
+      EXPECT_EQ(staged.find_first_of("/\\:!#"), std::string::npos) << staged;
+      EXPECT_TRUE(rdblink::IsStagedLongValueOf(staged, access));
+      EXPECT_TRUE(rdblink::IsStagedLongValueOf(Upper(staged), access)) << "the container ignores case";
+      EXPECT_FALSE(rdblink::IsStagedLongValueOf(staged, access + "x"));
+      EXPECT_FALSE(rdblink::IsStagedLongValueOf(staged + "x", access));
+      EXPECT_FALSE(rdblink::IsLongValueStorageOf(staged, access + "#1"));
+    }
+  }
+  const std::string staged = rdblink::StagedLongValueName("DA", 7).str();
+  EXPECT_NE(staged, rdblink::StagedLongValueName("DA", 8).str());
+  EXPECT_FALSE(rdblink::IsStagedLongValueOf(staged.substr(0, staged.size() - 1), "DA")) << "no number";
+  EXPECT_FALSE(rdblink::IsStagedLongValueOf(Name("DA#1.NOTE", 7), "DA"));
+}
+
 TEST(LongValueName, ALongValueOfAResultIsKnownByItsNameInEitherForm) {
   struct Case {
     std::string entry;

@@ -169,6 +169,12 @@ class QNDataAccessBase : public QNDataAccess {
   [[nodiscard]] bool StoresResultSet(uint32_t index) const {
     return index < resultSets_.size() && resultSets_[index].store;
   }
+  // After a run, until the next one starts: the owner's result the run
+  // defined for result set `index` and left in place; null when the run put
+  // the replaced result back, dropped its own, or the owner took none.
+  [[nodiscard]] QNLDBResult* RunResult(uint32_t index) const {
+    return index < resultSets_.size() ? resultSets_[index].defined : nullptr;
+  }
 
  protected:
   // For drivers: the fields they set while they run.

@@ -37,4 +37,17 @@ namespace rdblink {
 // "<result>." at its start and "#<digits>" at its end, in either form above.
 [[nodiscard]] bool IsLongValueStorageOf(std::string_view entry, std::string_view resultName);
 
+// A run writes its long values under staging names first and gives them the
+// names above only once the owner keeps the run's results:
+//
+//   "~stage~" H "~" n
+//
+// with H the ten characters above for the data access's name and n a number
+// the run counts up. Such a name holds no "#", so it is never the name of a
+// kept long value, and it fits the container whatever the access's name.
+[[nodiscard]] QNString StagedLongValueName(std::string_view accessName, uint32_t sequence);
+
+// Whether `entry` is a staging name of the data access `accessName`.
+[[nodiscard]] bool IsStagedLongValueOf(std::string_view entry, std::string_view accessName);
+
 }  // namespace rdblink

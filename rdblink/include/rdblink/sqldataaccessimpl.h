@@ -72,6 +72,11 @@ class QNSQLDataAccessImpl : public QNSQLDataAccess {
   void GetDriverOption(int32_t& option) override { option = driverOption_; }
   void SetVariables(void* variables) override;
   void GetConnectionName(QNString& name) override { name = connectionName_; }
+  // The engine's runs, after which the long values the run staged take their
+  // names or go, as the owner kept the run's results or the old ones
+  // (longvalues.cpp).
+  QNSuccess Execute(uint32_t maxRows, int32_t keepOpen) override;
+  QNSuccess Refresh() override;
 
   // Driver operations.
   QNSuccess ReportError(QNSuccess status, int32_t confirm, int32_t unused) override;
@@ -168,6 +173,11 @@ class QNSQLDataAccessImpl : public QNSQLDataAccess {
   QNString ResultColumnName(int column);
   void RemoveReplacedLongValues(const QNString& resultName);
   [[nodiscard]] QNStorage* LongValueStorage() const;
+  // Long values staged by the run (longvalues.cpp).
+  void RemoveStagedLeftovers();
+  QNString StageLongValue(const QNString& realName);
+  void UnstageLongValue(const QNString& stagedName);
+  QNSuccess SettleLongValues(QNSuccess runStatus);
   [[nodiscard]] QNBusClient* Sender();
 
   bool promptsAnswered_ = false;
@@ -206,6 +216,16 @@ class QNSQLDataAccessImpl : public QNSQLDataAccess {
   std::vector<int32_t*> indicators_;  // per column, the indicator buffer bound or recorded
   uint32_t rowInSet_ = 0;       // rows fetched of the current result set
   QNLDBResult* longResult_ = nullptr;  // the owner's result the long values of this set belong to
+  // A long value written under a staging name and the name it takes once the
+  // owner keeps result set `resultIndex` of the run with its row `row`.
+  struct StagedLongValue {
+    uint32_t resultIndex = 0;
+    uint32_t row = 0;
+    QNString staged;
+    QNString real;
+  };
+  std::vector<StagedLongValue> staged_;
+  uint32_t stagedSequence_ = 0;
   int reconnects_ = 0;
 
   // The in-memory login (never stored, wiped when replaced or destroyed).
