@@ -68,6 +68,32 @@ std::unique_ptr<QNSqnLayerConnection> MakeLayer(QNSqnLayerKind kind, QNSqnDiagno
 
 bool IsYesNo(std::string_view t) { return t == "Y" || t == "N"; }
 
+// Overwrites a secret before its memory goes back to the allocator; volatile
+// writes, so the compiler cannot drop them as dead stores. The bytes past the
+// size may still hold an older, longer secret.
+void WipeSecret(std::string& text) {
+  text.resize(text.capacity());
+  volatile char* bytes = text.data();
+  for (size_t i = 0; i < text.size(); ++i) bytes[i] = '\0';
+  text.clear();
+}
+
+// Wipes the credentials of a set of connect parameters when it goes, on
+// every way out of the function that made it.
+class CredentialsWipe {
+ public:
+  explicit CredentialsWipe(QNSqnConnectParams& params) : params_(params) {}
+  ~CredentialsWipe() {
+    WipeSecret(params_.password);
+    WipeSecret(params_.user);
+  }
+  CredentialsWipe(const CredentialsWipe&) = delete;
+  CredentialsWipe& operator=(const CredentialsWipe&) = delete;
+
+ private:
+  QNSqnConnectParams& params_;
+};
+
 }  // namespace
 
 QNSqnConnectionImpl::QNSqnConnectionImpl(QNSqnNetworkImpl& network, std::string_view connect)
@@ -79,9 +105,15 @@ QNSqnConnectionImpl::QNSqnConnectionImpl(QNSqnNetworkImpl& network, std::string_
 QNSqnConnectionImpl::~QNSqnConnectionImpl() {
   // Nobody is left to hear a failed disconnect; the layer frees its handles all the same.
   if (connected_) (void)layer_->Disconnect();
+  WipeSecret(login_);
 }
 
-void QNSqnConnectionImpl::SetLogin(std::string_view login) { login_ = login; }
+void QNSqnConnectionImpl::SetLogin(std::string_view login) {
+  // Assigning over the old login could leave its bytes behind in a buffer
+  // given back, or past the new size.
+  WipeSecret(login_);
+  login_ = login;
+}
 
 QNSuccess QNSqnConnectionImpl::SetExtraOptions(std::string_view extra) {
   extra_ = extra;
@@ -108,6 +140,7 @@ QNSqnConnectParams QNSqnConnectionImpl::Params() const {
   const size_t slash = login.find('/');
   p.user = login.substr(0, slash);
   if (slash != std::string::npos) p.password = login.substr(slash + 1);
+  WipeSecret(login);
   return p;
 }
 
@@ -115,6 +148,8 @@ QNSuccess QNSqnConnectionImpl::Connect() {
   diagnostics_.Clear();
   if (connected_) return diagnostics_.Error("the connection is already connected", "08002");
   QNSqnConnectParams params = Params();
+  // The layer keeps what it needs; the copies made for it go.
+  const CredentialsWipe wipe(params);
   // A bound nobody meant is refused before anything goes out on the network.
   if (QNSqnReadTimeouts(params.timeouts, diagnostics_).IsFailure()) return QNSuccess::Fail(kQNSqnError);
   QNSuccess s = layer_->Connect(params);
@@ -175,6 +210,7 @@ QNSuccess QNSqnConnectionImpl::GetOption(int option, QNString& text) {
     case kQNSqnOptionDescribeOnPrepare: {
       QNString value;
       QNSqnConnectParams params = Params();
+      const CredentialsWipe wipe(params);
       // A layer that connects briefly to answer is bounded too; a bad setting
       // keeps its default here and is reported by Connect.
       QNSqnDiagnostics unreported;

@@ -213,4 +213,30 @@ TEST(PostgresLayer, CredentialsFactsAndExtraOptions) {
   EXPECT_TRUE(service.CloseNetwork(network).IsSuccess());
 }
 
+// The connection wipes a login it lets go of: a shorter login set over a
+// longer one, and the same login set again, log in as themselves, and a
+// connection destroyed with a login held goes quietly.
+TEST(PostgresLayer, AReplacedLoginLeavesNothingOfTheOldOne) {
+  QN_REQUIRE_PG(pg);
+  QNSqnService service;
+  QNSqnNetwork* network = nullptr;
+  QNSqnConnection* connection = nullptr;
+  ASSERT_TRUE(service.OpenNetwork("postgresql", network).IsSuccess());
+  ASSERT_TRUE(service.OpenConnection(connection, QNTestPgConninfo(), network).IsSuccess());
+  const std::string longer = pg.user + "/" + std::string(200, 'w');
+  const std::string logins[][2] = {{longer, pg.Login()}, {pg.Login(), pg.Login()}};
+  for (const auto& pair : logins) {
+    connection->SetLogin(pair[0]);
+    connection->SetLogin(pair[1]);
+    ASSERT_TRUE(connection->Connect().IsSuccess()) << QNTestSqnErrors(connection);
+    EXPECT_TRUE(connection->Disconnect().IsSuccess());
+  }
+  // The replaced login is the one refused, not a mix of both.
+  connection->SetLogin(pg.Login());
+  connection->SetLogin(longer);
+  EXPECT_EQ(connection->Connect(), QNSuccess::Fail(kQNSqnError));
+  EXPECT_TRUE(service.CloseConnection(connection).IsSuccess());
+  EXPECT_TRUE(service.CloseNetwork(network).IsSuccess());
+}
+
 }  // namespace
