@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 #include "layer.h"
 
@@ -50,11 +52,30 @@ inline bool PutPlainDate(char* cell, std::string_view t) {
   return true;
 }
 
+// The room of the longest number text ("-1.7976931348623157e+308",
+// "-9223372036854775808") and its terminating zero: a text cell at least
+// this wide takes the text straight from std::to_chars, never cut.
+inline constexpr int32_t kNumberTextRoom = 25;
+
+// An integer or a double as its shortest text into a cell of at least
+// kNumberTextRoom bytes, as QNSqnWriteCell writes it; false if a text ever
+// did not fit (the cell is then left to QNSqnWriteCell).
+inline bool PutNumberText(char* cell, const QNSqnValue& v, int32_t& ind) {
+  char* const end = cell + kNumberTextRoom - 1;
+  const std::to_chars_result r =
+      v.kind == QNSqnValue::Kind::Int ? std::to_chars(cell, end, v.i) : std::to_chars(cell, end, v.d);
+  if (r.ec != std::errc()) return false;
+  *r.ptr = '\0';
+  ind = static_cast<int32_t>(r.ptr - cell);
+  return true;
+}
+
 }  // namespace qnsqn_detail
 
 // QNSqnWriteCell with the pairs of a plain fetch written inline (integers,
-// doubles, texts and plain dates into their own forms; nulls): the same
-// cells, indicators and answers; every other pair goes to QNSqnWriteCell.
+// doubles, texts and plain dates into their own forms, numbers into texts;
+// nulls): the same cells, indicators and answers; every other pair goes to
+// QNSqnWriteCell.
 inline bool QNSqnWriteCellFast(const QNSqnBound& b, int32_t row, const QNSqnValue& v) {
   using Kind = QNSqnValue::Kind;
   int32_t& ind = b.indicators[row];
@@ -76,6 +97,9 @@ inline bool QNSqnWriteCellFast(const QNSqnBound& b, int32_t row, const QNSqnValu
       }
       break;
     case kQNBindText:
+      if ((v.kind == Kind::Int || v.kind == Kind::Real) && b.width >= qnsqn_detail::kNumberTextRoom &&
+          qnsqn_detail::PutNumberText(b.buffer + static_cast<ptrdiff_t>(row) * b.width, v, ind))
+        return true;
       if (v.kind == Kind::Text && b.width > 0 && v.bytes.size() <= static_cast<size_t>(INT32_MAX)) {
         char* cell = b.buffer + static_cast<ptrdiff_t>(row) * b.width;
         const size_t n = std::min(static_cast<size_t>(b.width) - 1, v.bytes.size());

@@ -1,6 +1,7 @@
 // The shadow packet buffers of the cursor's prefetch.
 #include "packet_shadow.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,6 +10,31 @@ namespace {
 size_t Stride(const QNSqnBound& b) {
   const int32_t fixed = QNSqnFixedStride(b.code);
   return static_cast<size_t>(fixed ? fixed : b.width);
+}
+
+// The bytes of a text, byte or numeric-text cell that its indicator says
+// were written: the value up to the width and the terminator (texts) after
+// it; none for a null or an unavailable value, the whole cell when the
+// length is unknown.
+size_t UsedBytes(const QNSqnBound& b, int32_t indicator) {
+  const auto width = static_cast<size_t>(b.width);
+  if (indicator == kQNSqnNull || indicator == kQNSqnUnavailable) return 0;
+  if (indicator < 0) return width;
+  const bool terminated = b.code != kQNBindBytes;
+  return std::min(width, static_cast<size_t>(indicator) + (terminated ? 1 : 0));
+}
+
+// Rows [from, from + rows) of a variable-width column into rows [0, rows):
+// only the bytes of each cell that hold its value, so that a packet of
+// short values in wide cells costs what its values weigh.
+void CopyVariableCells(const QNSqnBound& shadow, const QNSqnBound& target, size_t from, size_t rows) {
+  const auto width = static_cast<size_t>(shadow.width);
+  const char* source = shadow.buffer + from * width;
+  const int32_t* indicators = shadow.indicators + from;
+  for (size_t r = 0; r < rows; ++r) {
+    if (const size_t used = UsedBytes(shadow, indicators[r]))
+      std::memcpy(target.buffer + r * width, source + r * width, used);
+  }
 }
 
 }  // namespace
@@ -43,8 +69,12 @@ void QNSqnPacketShadow::CopyTo(std::span<const QNSqnBound> bound, int32_t first,
   const size_t from = static_cast<size_t>(first), rows = static_cast<size_t>(count);
   for (size_t c = 0; c < bound.size() && c < bound_.size(); ++c) {
     if (!bound[c].IsBound() || !bound_[c].IsBound()) continue;
-    const size_t stride = Stride(bound_[c]);
-    std::memcpy(bound[c].buffer, bound_[c].buffer + from * stride, rows * stride);
+    if (!QNSqnFixedStride(bound_[c].code) && bound_[c].width > 0) {
+      CopyVariableCells(bound_[c], bound[c], from, rows);
+    } else {
+      const size_t stride = Stride(bound_[c]);
+      std::memcpy(bound[c].buffer, bound_[c].buffer + from * stride, rows * stride);
+    }
     std::memcpy(bound[c].indicators, bound_[c].indicators + from, rows * sizeof(int32_t));
   }
 }

@@ -221,6 +221,11 @@ struct StatementPlan {
   // The statement may run a second time with the same rows in the same
   // order (query_columns.h): a value cut in a packet is then read whole.
   bool rereadable = false;
+
+  [[nodiscard]] QNHostFixedForms FixedForms() const {
+    if (columnTypesHold) return QNHostFixedForms::kTypesHold;
+    return rereadable ? QNHostFixedForms::kRereadCut : QNHostFixedForms::kAnyValue;
+  }
 };
 
 // Prints one result set, in packets unless a column may hold long values.
@@ -249,7 +254,7 @@ bool PrintResultSet(QNSqnCursor* cursor, QNSqnConnection* connection, const QNHo
     ColumnPlan& c = columns.emplace_back();
     c.name = name.str();
     c.floating = IsFloatingType(type);
-    c.width = QNHostBoundWidth(type, size, statement.columnTypesHold);
+    c.width = QNHostBoundWidth(type, size, statement.FixedForms());
     if (c.width == 0) inPackets = false;
     names.push_back(c.name);
   }

@@ -12,6 +12,10 @@ constexpr int32_t kBytesPerCharacter = 4;  // UTF-8
 // timestamp ("-1.7976931348623157e+308", "294276-12-31 23:59:59.999999+05:30",
 // money in a locale's words), and its terminating zero.
 constexpr int32_t kFixedFormBytes = 64;
+// Room for the longest text the SQLite layer gives for an integer or a
+// double ("-1.7976931348623157e+308") or for a date and time with its
+// fraction and offset ("2024-01-01 12:34:56.789+05:30"), and its zero.
+constexpr int32_t kLayerTextBytes = 32;
 
 bool IsFixedForm(int16_t type) {
   switch (type) {
@@ -71,9 +75,12 @@ bool QNHostColumnTypesHold(std::string_view dbmsName) {
   return dbmsName == "PostgreSQL";
 }
 
-int32_t QNHostBoundWidth(int16_t type, int32_t size, bool columnTypesHold) {
+int32_t QNHostBoundWidth(int16_t type, int32_t size, QNHostFixedForms fixedForms) {
   if (type == kQNSqlLongVarChar || type == kQNSqlLongVarBinary) return 0;
-  if (columnTypesHold && IsFixedForm(type)) return kFixedFormBytes;
+  if (IsFixedForm(type)) {
+    if (fixedForms == QNHostFixedForms::kTypesHold) return kFixedFormBytes;
+    if (fixedForms == QNHostFixedForms::kRereadCut) return kLayerTextBytes;
+  }
   if (size <= 0) return 0;
   const bool binary = type == kQNSqlBinary || type == kQNSqlVarBinary;
   // Binary values reach the text form in hexadecimal, two digits a byte.

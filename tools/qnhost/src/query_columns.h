@@ -5,11 +5,15 @@
 // Values are bound in their text form and read in packets, so a column's
 // width bounds every value of it. A number, date or time column of a
 // database that holds values to their column's type is bound as wide as the
-// longest text of such a value. Every other column gets at least
-// kQNHostBoundTextMinimum bytes: SQLite keeps any value in any column, and
-// drivers report sizes for some types (intervals, arrays) that their texts
-// exceed. A column of long values (no size, or one too large to bind) has
-// width 0: its result set is read row by row instead, each value whole.
+// longest text of such a value. On a database that keeps any value in any
+// column (SQLite), such a column of a statement that can run again is bound
+// as wide as the longest text the layer gives for a number or a date and
+// time: a longer value is cut, and the statement runs again to read it
+// whole. Every other column gets at least kQNHostBoundTextMinimum bytes:
+// SQLite keeps any value in any column, and drivers report sizes for some
+// types (intervals, arrays) that their texts exceed. A column of long values
+// (no size, or one too large to bind) has width 0: its result set is read
+// row by row instead, each value whole.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +26,16 @@ inline constexpr int32_t kQNHostBoundTextMost = 8192;
 // number, date or time column of that type.
 [[nodiscard]] bool QNHostColumnTypesHold(std::string_view dbmsName);
 
+// What the width of a number, date or time column may count on.
+enum class QNHostFixedForms {
+  kAnyValue,   // any value, nothing to read it again with: the minimum
+  kRereadCut,  // mostly the layer's own text of such a value; one cut is read again whole
+  kTypesHold,  // only values of the column's type
+};
+
 // The bytes bound per value of a column (its text and the terminating zero),
 // 0 when its values must be read whole.
-[[nodiscard]] int32_t QNHostBoundWidth(int16_t type, int32_t size, bool columnTypesHold);
+[[nodiscard]] int32_t QNHostBoundWidth(int16_t type, int32_t size, QNHostFixedForms fixedForms);
 
 // True when the statement can run a second time, in the read transaction of
 // the first, and give the same rows in the same order: a single SELECT or

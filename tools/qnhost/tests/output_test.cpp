@@ -178,40 +178,54 @@ TEST(QNHostOutput, ACellLargerThanTheBufferArrivesWholeAndEscaped) {
 // value that fits its column's width is printed, so a width is never below
 // what the column's values can hold.
 TEST(QNHostQueryColumns, WidthsHoldEveryValueTheColumnCanHold) {
+  constexpr QNHostFixedForms any = QNHostFixedForms::kAnyValue, reread = QNHostFixedForms::kRereadCut,
+                             hold = QNHostFixedForms::kTypesHold;
   struct Case {
     const char* name;
     int16_t type;
     int32_t size;
-    bool typesHold;
+    QNHostFixedForms forms;
     int32_t width;
   };
   const Case cases[] = {
       // SQLite keeps any value anywhere: the minimum, or the declared size.
-      {"an integer anywhere", kQNSqlInteger, 10, false, kQNHostBoundTextMinimum},
-      {"a double anywhere", kQNSqlDouble, 15, false, kQNHostBoundTextMinimum},
-      {"a short text", kQNSqlVarChar, 4, false, kQNHostBoundTextMinimum},
-      {"a text of 100 characters, 4 bytes each", kQNSqlVarChar, 100, false, 401},
-      {"binary in hexadecimal", kQNSqlVarBinary, 200, true, 401},
+      {"an integer anywhere", kQNSqlInteger, 10, any, kQNHostBoundTextMinimum},
+      {"a double anywhere", kQNSqlDouble, 15, any, kQNHostBoundTextMinimum},
+      {"a date anywhere", kQNSqlDate, 10, any, kQNHostBoundTextMinimum},
+      {"a short text", kQNSqlVarChar, 4, any, kQNHostBoundTextMinimum},
+      {"a text of 100 characters, 4 bytes each", kQNSqlVarChar, 100, any, 401},
+      {"binary in hexadecimal", kQNSqlVarBinary, 200, hold, 401},
+      // A statement that reads a cut value again binds numbers, dates and
+      // times as wide as the layer's longest text of them ("-1.79...e+308",
+      // "2024-01-01 12:34:56.789+05:30"); texts keep the minimum.
+      {"an integer read again if cut", kQNSqlInteger, 10, reread, 32},
+      {"a bigint read again if cut", kQNSqlBigInt, 19, reread, 32},
+      {"a double read again if cut", kQNSqlDouble, 15, reread, 32},
+      {"a date read again if cut", kQNSqlDate, 10, reread, 32},
+      {"a timestamp read again if cut", kQNSqlTimestamp, 26, reread, 32},
+      {"a short text read again if cut", kQNSqlVarChar, 4, reread, kQNHostBoundTextMinimum},
+      {"a numeric read again if cut", kQNSqlNumeric, 15, reread, kQNHostBoundTextMinimum},
+      {"a long text read again if cut", kQNSqlLongVarChar, 65535, reread, 0},
       // Where types hold, numbers, dates and times need no more than 64 bytes.
-      {"an integer where types hold", kQNSqlInteger, 10, true, 64},
-      {"a bigint", kQNSqlBigInt, 19, true, 64},
-      {"a double", kQNSqlDouble, 17, true, 64},
-      {"a date", kQNSqlDate, 10, true, 64},
-      {"a timestamp", kQNSqlTimestamp, 26, true, 64},
-      {"a number without a size", kQNSqlInteger, 0, true, 64},
+      {"an integer where types hold", kQNSqlInteger, 10, hold, 64},
+      {"a bigint", kQNSqlBigInt, 19, hold, 64},
+      {"a double", kQNSqlDouble, 17, hold, 64},
+      {"a date", kQNSqlDate, 10, hold, 64},
+      {"a timestamp", kQNSqlTimestamp, 26, hold, 64},
+      {"a number without a size", kQNSqlInteger, 0, hold, 64},
       // Drivers report sizes that texts exceed (an interval of size 32 reads
       // 47 characters): texts and numerics keep the minimum.
-      {"a text where types hold", kQNSqlVarChar, 32, true, kQNHostBoundTextMinimum},
-      {"a numeric", kQNSqlNumeric, 30, true, kQNHostBoundTextMinimum},
+      {"a text where types hold", kQNSqlVarChar, 32, hold, kQNHostBoundTextMinimum},
+      {"a numeric", kQNSqlNumeric, 30, hold, kQNHostBoundTextMinimum},
       // Long values are read whole, row by row.
-      {"a long text", kQNSqlLongVarChar, 65535, true, 0},
-      {"a long binary", kQNSqlLongVarBinary, 10, false, 0},
-      {"a text without a size", kQNSqlVarChar, 0, false, 0},
-      {"a text too large to bind", kQNSqlVarChar, kQNHostBoundTextMost / 4, false, 0},
+      {"a long text", kQNSqlLongVarChar, 65535, hold, 0},
+      {"a long binary", kQNSqlLongVarBinary, 10, any, 0},
+      {"a text without a size", kQNSqlVarChar, 0, any, 0},
+      {"a text too large to bind", kQNSqlVarChar, kQNHostBoundTextMost / 4, any, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(QNHostBoundWidth(c.type, c.size, c.typesHold), c.width);
+    EXPECT_EQ(QNHostBoundWidth(c.type, c.size, c.forms), c.width);
   }
   EXPECT_TRUE(QNHostColumnTypesHold("PostgreSQL"));
   EXPECT_FALSE(QNHostColumnTypesHold("SQLite"));

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <atomic>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -243,6 +245,59 @@ TEST_F(QNHostRunTest, RunsPrintWhatTheyShould) {
     // Progress goes to a terminal only; standard error here is a file.
     EXPECT_EQ(r.err.find("rows/s"), std::string::npos) << r.err;
   }
+}
+
+// SQLite keeps values of any storage class in a column of any declared
+// type. Number and date columns are bound narrower than texts; every value
+// is still printed as its storage class gives it, and one too long for its
+// cell (past the first packet, in the middle of one) makes the statement run
+// again and print the rest whole.
+TEST_F(QNHostRunTest, MixedColumnsOfSqlitePrintEachValueAsItIs) {
+  constexpr int kRows = 2600;
+  constexpr int kLongInteger = 1700, kLongDouble = 2100, kLongDate = 2301;
+  ASSERT_TRUE(Execute(
+      "SQLite", database,
+      {"CREATE TABLE MIXED (ID INTEGER, N INTEGER, D DOUBLE, DAY DATE)",
+       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2600) "
+       "INSERT INTO MIXED SELECT x,"
+       " CASE WHEN x = 1700 THEN printf('%.40c', 'n') WHEN x % 5 = 0 THEN x WHEN x % 5 = 1 THEN x + 0.5"
+       "  WHEN x % 5 = 2 THEN 'n' || x WHEN x % 5 = 3 THEN NULL ELSE x'01FF' END,"
+       " CASE WHEN x = 2100 THEN printf('%.60c', 'd') WHEN x % 7 = 0 THEN 'd' || x WHEN x % 7 = 1 THEN -x"
+       "  ELSE x * 0.25 END,"
+       " CASE WHEN x = 2301 THEN printf('%.50c', 'y') WHEN x % 3 = 0 THEN x"
+       "  ELSE printf('2024-%02d-%02d', 1 + x % 12, 1 + x % 28) END"
+       " FROM n"}));
+  std::string rows;
+  for (int x = 1; x <= kRows; ++x) {
+    std::string n = x == kLongInteger ? std::string(40, 'n')
+                    : x % 5 == 0      ? std::to_string(x)
+                    : x % 5 == 1      ? std::to_string(x) + ".5"
+                    : x % 5 == 2      ? "n" + std::to_string(x)
+                    : x % 5 == 3      ? "\\N"
+                                      : "01FF";
+    char d[64];
+    if (x == kLongDouble) std::snprintf(d, sizeof d, "%s", std::string(60, 'd').c_str());
+    else if (x % 7 == 0) std::snprintf(d, sizeof d, "d%d", x);
+    else if (x % 7 == 1) std::snprintf(d, sizeof d, "%d", -x);
+    else *std::to_chars(d, d + sizeof d - 1, x * 0.25).ptr = '\0';
+    char day[64];
+    if (x == kLongDate) std::snprintf(day, sizeof day, "%s", std::string(50, 'y').c_str());
+    else if (x % 3 == 0) std::snprintf(day, sizeof day, "%d", x);
+    else std::snprintf(day, sizeof day, "2024-%02d-%02d", 1 + x % 12, 1 + x % 28);
+    rows += std::to_string(x) + "\t" + n + "\t" + d + "\t" + day + "\n";
+  }
+  const HostResult r = Host(dir, {"query", "SQLite", database, "SELECT ID, N, D, DAY FROM MIXED"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "ID\tN\tD\tDAY\n" + rows);
+  // A statement that cannot run again binds them as wide as texts: the same
+  // rows, none too long for a cell.
+  const HostResult once =
+      Host(dir, {"query", "SQLite", database, "WITH L AS (SELECT ID, N, D, DAY FROM MIXED) SELECT * FROM L",
+                 "--no-header"});
+  EXPECT_EQ(once.code, 0) << once.err;
+  EXPECT_EQ(once.err, "");
+  EXPECT_EQ(once.out, rows);
 }
 
 TEST_F(QNHostRunTest, AnUnansweredPromptSendsNoSql) {
