@@ -36,7 +36,13 @@ std::vector<QNVKPrompt> QNVKVariables::OwnPrompts() const {
     const auto it = std::find_if(shared.begin(), shared.end(), [&](const QNVKPrompt& p) { return p.name == name; });
     const QNVKPrompt* held = it == shared.end() ? nullptr : &*it;
     // A name the holder lost (a restored snapshot) is still this object's prompt, unanswered.
-    own.push_back(held ? *held : QNVKPrompt{name, {}, false, {}});
+    if (held) {
+      own.push_back(*held);
+    } else {
+      QNVKPrompt unanswered;
+      unanswered.name = name;
+      own.push_back(std::move(unanswered));
+    }
   }
   return own;
 }
@@ -63,11 +69,14 @@ void QNVKVariables::SetContext(QNVKCalculationContext* context) {
     QNVKPrompt* known = shared.Find(prompt.name);
     if (!known) {
       shared.prompts_.push_back(prompt);
-    } else if (!known->answered && prompt.answered) {
+      continue;
+    }
+    if (!known->answered && prompt.answered) {
       // The document has not asked yet: the stored answer stands for it.
       known->values = prompt.values;
       known->answered = true;
     }
+    TakeBindingIfUnbound(*known, prompt);
   }
   ownNames_.clear();
   for (const QNVKPrompt& prompt : own) ownNames_.push_back(prompt.name);

@@ -58,11 +58,89 @@ QNSuccess QNVKVariables::ListPrompts(const QNString& sql, std::vector<QNString>*
   if (s.IsFailure()) return s;
   auto& list = Holder().prompts_;
   for (const QNString& n : names) {
-    if (!Find(n)) list.push_back(QNVKPrompt{n, {}, false, {}});
+    if (!Find(n)) {
+      QNVKPrompt prompt;
+      prompt.name = n;
+      list.push_back(std::move(prompt));
+    }
     if (parent_) NoteOwnName(n);
   }
   if (found) *found = std::move(names);
   return QNSuccess::Ok();
+}
+
+QNSuccess QNVKVariables::UseSQL(const QNString& sql, std::vector<QNString>* found) {
+  std::vector<QNString> names;
+  QNSuccess s = ListPrompts(sql, &names);
+  if (s.IsFailure()) return s;
+  for (const QNString& n : names)
+    if (QNVKPrompt* p = Find(n)) p->inUse = true;
+  if (found) *found = std::move(names);
+  return QNSuccess::Ok();
+}
+
+void QNVKVariables::ClearUseMarks(const std::vector<QNString>& names) {
+  for (const QNString& n : names)
+    if (QNVKPrompt* p = Find(n)) p->inUse = false;
+}
+
+bool QNVKVariables::IsInUse(const QNString& name) {
+  const QNVKPrompt* p = Find(name);
+  return p && p->inUse;
+}
+
+QNSuccess QNVKVariables::Bind(const QNString& name, const QNVKPromptBinding& binding) {
+  const auto hasZero = [](const QNString& text) { return text.Find('\0') != QNString::npos; };
+  if (name.IsEmpty() || hasZero(name) || hasZero(binding.objectName) || hasZero(binding.valueSource) ||
+      hasZero(binding.universeRef))
+    return QNSuccess::Fail(kQNVKBadAnswer);
+  QNVKPrompt* p = Find(name);
+  if (!p) {
+    QNVKPrompt added;
+    added.name = name;
+    Holder().prompts_.push_back(std::move(added));
+    p = &Holder().prompts_.back();
+  }
+  if (parent_) NoteOwnName(name);
+  p->objectName = binding.objectName;
+  p->valueSource = binding.valueSource;
+  p->universeRef = binding.universeRef;
+  p->options = binding.options;
+  return QNSuccess::Ok();
+}
+
+QNSuccess QNVKVariables::SetListOfValues(const QNString& name, const QNVKListOfValues& listOfValues) {
+  QNVKPrompt* p = Find(name);
+  if (!p) return QNSuccess::Fail();
+  if (listOfValues.description.Find('\0') != QNString::npos) return QNSuccess::Fail(kQNVKBadAnswer);
+  p->listOfValues = listOfValues;
+  return QNSuccess::Ok();
+}
+
+void QNVKVariables::TakeBindingIfUnbound(QNVKPrompt& known, const QNVKPrompt& other) {
+  if (!known.objectName.IsEmpty() || other.objectName.IsEmpty()) return;
+  known.objectName = other.objectName;
+  known.valueSource = other.valueSource;
+  known.universeRef = other.universeRef;
+  known.options = other.options;
+  known.listOfValues = other.listOfValues;
+}
+
+QNVKPromptOptions QNVKPromptOptionsFor(int32_t conditionOperator, int32_t objectDataType) {
+  // Operator codes of conditions and data types of universe objects.
+  constexpr int32_t kOpInList = 9, kOpNotInList = 10, kOpEachValue = 15;
+  constexpr int32_t kDataCharacter = 2, kDataDate = 3, kDataLongText = 5;
+  QNVKPromptOptions options;
+  options.severalValues =
+      conditionOperator == kOpInList || conditionOperator == kOpNotInList || conditionOperator == kOpEachValue;
+  if (objectDataType == kDataCharacter || objectDataType == kDataLongText) {
+    options.valueType = QNVKPromptValueType::Character;
+  } else if (objectDataType == kDataDate) {
+    options.valueType = QNVKPromptValueType::Date;
+  } else {
+    options.valueType = QNVKPromptValueType::Number;
+  }
+  return options;
 }
 
 QNVKPrompt* QNVKVariables::Prompt(size_t i) {

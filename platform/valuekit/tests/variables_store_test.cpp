@@ -24,25 +24,107 @@ QNSuccess ReadInto(QNVKVariables& vars, const std::vector<uint8_t>& bytes) {
   return vars.Read(ar);
 }
 
-// Two prompts: one answered with two values and bound to an object, one not.
+// Two prompts: one answered with two values and bound to an object with a
+// list of values, one not.
 QNVKVariables TwoPrompts() {
   QNVKVariables vars;
   EXPECT_TRUE(vars.ListPrompts("@variable('City?') @variable('Year?')").IsSuccess());
   EXPECT_TRUE(vars.SetAnswer("City?", {"Lyon", ""}).IsSuccess());
-  vars.Find("City?")->objectName = "CITY_NAME";
+  QNVKPromptBinding binding;
+  binding.objectName = "Customer\\City";
+  binding.valueSource = "Customer\\City";
+  binding.universeRef = "eFashion";
+  binding.options = {true, QNVKPromptValueType::Character};
+  EXPECT_TRUE(vars.Bind("City?", binding).IsSuccess());
+  EXPECT_TRUE(vars.SetListOfValues("City?", {true, "City of the customer", 17}).IsSuccess());
   return vars;
 }
+
+// The version 2 header, and the fields version 2 adds to an unbound prompt.
+QNTestBytes& V2(QNTestBytes& b, int32_t count) { return b.I32(kQNVKStoredFormTag).I32(2).I32(count); }
+QNTestBytes& UnboundTail(QNTestBytes& b) { return b.Text("").Text("").I32(0).I32(0).I32(0).Text("").I32(0); }
 
 }  // namespace
 
 TEST(ValuekitVariablesStore, WritesEachPromptFieldByField) {
-  const std::vector<uint8_t> expected = QNTestBytes()
-                                            .I32(2)
-                                            .Text("City?").I32(2).Text("Lyon").Text("").I32(1).Text("CITY_NAME")
-                                            .Text("Year?").I32(0).I32(0).Text("")
-                                            .Bytes();
-  EXPECT_EQ(Written(TwoPrompts()), expected);
-  EXPECT_EQ(Written(QNVKVariables()), QNTestBytes().I32(0).Bytes());
+  QNTestBytes expected;
+  V2(expected, 2);
+  expected.Text("City?").I32(2).Text("Lyon").Text("").I32(1).Text("Customer\\City");
+  expected.Text("Customer\\City").Text("eFashion").I32(1).I32(0).I32(1).Text("City of the customer").I32(17);
+  expected.Text("Year?").I32(0).I32(0).Text("");
+  UnboundTail(expected);
+  EXPECT_EQ(Written(TwoPrompts()), expected.Bytes());
+  QNTestBytes none;
+  EXPECT_EQ(Written(QNVKVariables()), V2(none, 0).Bytes());
+}
+
+TEST(ValuekitVariablesStore, FirstFormStillReads) {
+  // As the data-provider kernel's "DPG" streams hold it: no tag, no binding.
+  const std::vector<uint8_t> firstForm = QNTestBytes()
+                                             .I32(2)
+                                             .Text("City?").I32(2).Text("Lyon").Text("").I32(1).Text("CITY_NAME")
+                                             .Text("Year?").I32(0).I32(0).Text("")
+                                             .Bytes();
+  QNVKVariables read;
+  ASSERT_TRUE(ReadInto(read, firstForm).IsSuccess());
+  EXPECT_EQ(read.Names(), (std::vector<QNString>{"City?", "Year?"}));
+  const QNVKPrompt* city = read.Find("City?");
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(city->values, (std::vector<QNString>{"Lyon", ""}));
+  EXPECT_TRUE(city->answered);
+  EXPECT_EQ(city->objectName, "CITY_NAME");
+  EXPECT_TRUE(city->valueSource.IsEmpty());
+  EXPECT_EQ(city->options, QNVKPromptOptions{});
+  EXPECT_FALSE(city->listOfValues.offered);
+  // Written again, it takes the current form.
+  QNTestBytes expected;
+  V2(expected, 2);
+  expected.Text("City?").I32(2).Text("Lyon").Text("").I32(1).Text("CITY_NAME");
+  UnboundTail(expected);
+  expected.Text("Year?").I32(0).I32(0).Text("");
+  UnboundTail(expected);
+  EXPECT_EQ(Written(read), expected.Bytes());
+
+  QNVKVariables empty = TwoPrompts();
+  ASSERT_TRUE(ReadInto(empty, QNTestBytes().I32(0).Bytes()).IsSuccess());
+  EXPECT_EQ(empty.PromptCount(), 0u);
+}
+
+TEST(ValuekitVariablesStore, CorruptOrNewerVersionTwoFormsFailAndChangeNothing) {
+  const auto prompt = [](QNTestBytes& b) -> QNTestBytes& { return b.Text("P").I32(0).I32(0).Text("O"); };
+  QNTestBytes newer, older, severalTwo, typeThree, typeNegative, listTwo, cutInTail, countTooLarge;
+  newer.I32(kQNVKStoredFormTag).I32(3).I32(0);
+  older.I32(kQNVKStoredFormTag).I32(1).I32(0);
+  prompt(V2(severalTwo, 1)).Text("s").Text("u").I32(2).I32(0).I32(0).Text("").I32(0);
+  prompt(V2(typeThree, 1)).Text("s").Text("u").I32(0).I32(3).I32(0).Text("").I32(0);
+  prompt(V2(typeNegative, 1)).Text("s").Text("u").I32(0).I32(-1).I32(0).Text("").I32(0);
+  prompt(V2(listTwo, 1)).Text("s").Text("u").I32(0).I32(0).I32(2).Text("").I32(0);
+  prompt(V2(cutInTail, 1)).Text("s").Text("u").I32(0).I32(0).I32(1).Text("description");
+  // Enough bytes for one prompt of the first form, not for one of version 2.
+  prompt(V2(countTooLarge, 1));
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint16_t code;
+  } cases[] = {
+      {"a newer version", newer.Bytes(), kQNArchiveNewerVersion},
+      {"a tagged first version", older.Bytes(), kQNArchiveBadValue},
+      {"tag without version", QNTestBytes().I32(kQNVKStoredFormTag).Bytes(), kQNArchiveTruncated},
+      {"several-values flag 2", severalTwo.Bytes(), kQNArchiveBadValue},
+      {"value type 3", typeThree.Bytes(), kQNArchiveBadValue},
+      {"value type -1", typeNegative.Bytes(), kQNArchiveBadValue},
+      {"list-of-values flag 2", listTwo.Bytes(), kQNArchiveBadValue},
+      {"cut before the value code", cutInTail.Bytes(), kQNArchiveTruncated},
+      {"count beyond the bytes of version 2 prompts", countTooLarge.Bytes(), kQNArchiveBadCount},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QNVKVariables vars = TwoPrompts();
+    const QNSuccess s = ReadInto(vars, c.bytes);
+    EXPECT_TRUE(s.IsFailure());
+    EXPECT_EQ(s.Code(), c.code);
+    EXPECT_EQ(Written(vars), Written(TwoPrompts()));
+  }
 }
 
 TEST(ValuekitVariablesStore, ReadGivesBackWhatWasWritten) {
@@ -54,7 +136,13 @@ TEST(ValuekitVariablesStore, ReadGivesBackWhatWasWritten) {
   ASSERT_NE(city, nullptr);
   EXPECT_TRUE(city->answered);
   EXPECT_EQ(city->values, (std::vector<QNString>{"Lyon", ""}));
-  EXPECT_EQ(city->objectName, "CITY_NAME");
+  EXPECT_EQ(city->objectName, "Customer\\City");
+  EXPECT_EQ(city->valueSource, "Customer\\City");
+  EXPECT_EQ(city->universeRef, "eFashion");
+  EXPECT_EQ(city->options, (QNVKPromptOptions{true, QNVKPromptValueType::Character}));
+  EXPECT_TRUE(city->listOfValues.offered);
+  EXPECT_EQ(city->listOfValues.description, "City of the customer");
+  EXPECT_EQ(city->listOfValues.valueCode, 17);
   EXPECT_FALSE(read.Find("Year?")->answered);
   EXPECT_EQ(Written(read), Written(TwoPrompts()));
 }
@@ -117,7 +205,9 @@ TEST(ValuekitCalculationContext, APromptSharedByTwoProvidersIsAnsweredOnce) {
   ASSERT_TRUE(first.Substitute(sql).IsSuccess());
   EXPECT_EQ(sql.str(), "'2024'");
   // Each stores only its own prompts, with the shared answer.
-  const std::vector<uint8_t> expected = QNTestBytes().I32(1).Text("Year?").I32(1).Text("2024").I32(1).Text("").Bytes();
+  QNTestBytes bytes;
+  UnboundTail(V2(bytes, 1).Text("Year?").I32(1).Text("2024").I32(1).Text(""));
+  const std::vector<uint8_t> expected = bytes.Bytes();
   EXPECT_EQ(Written(second), expected);
 
   // Detached, an object keeps its own prompts with the answers it had.
