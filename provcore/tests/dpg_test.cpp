@@ -125,7 +125,8 @@ TEST_F(DpgTest, Version20ByteLayout) {
   expected.I32(1).Text("5/3/2024").Text("9:5:7").Text("10").Text("2");
   // Modified, duplicate rows, the variables (one answered prompt).
   expected.I32(1).I32(0);
-  expected.I32(1).Text("Year?").I32(1).Text("2024").I32(1).Text("");
+  expected.I32(kQNVKStoredFormTag).I32(kQNVKStoredFormVersion).I32(1).Text("Year?").I32(1).Text("2024").I32(1).Text("");
+  expected.Text("").Text("").I32(0).I32(0).I32(0).Text("").I32(0);  // unbound
   expected.Text("eFashion").Text("src").Text("t1").Text("t2").I32(0).I32(1);
 
   EXPECT_EQ(StreamBytes(*root_), expected.Bytes());

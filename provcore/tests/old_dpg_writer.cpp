@@ -69,7 +69,7 @@ std::vector<uint8_t> QNTestWriteOldDpg(const QNTestOldDpg& dpg) {
   }
   ar.WriteLong(dpg.modified);
   ar.WriteLong(dpg.duplicateRows);
-  (void)QNVKVariables().Write(ar);
+  ar.WriteLong(0);  // no prompts, in the variables' first stored form (no version tag)
   ar.WriteString(dpg.universeName);
   if (v < 1200) {
     ar.WriteString(dpg.sqlText);
