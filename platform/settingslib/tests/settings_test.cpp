@@ -221,3 +221,30 @@ TEST_F(SettingsTest, PlatformSettingsAreInstalledIntoGroundlib) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, UniverseFolderComesFromTheSettingOrDefaultsBesideTheSettings) {
+  EXPECT_EQ(QNUniverseFolder(), QNString(dir_ + "/universes"));
+  QNRegisterySection section(kQNUniverseSettingsSection);
+  ASSERT_TRUE(section.SetString(kQNUniverseFolderKey, "/srv/qn/universes").IsSuccess());
+  EXPECT_EQ(QNUniverseFolder(), "/srv/qn/universes");
+  ASSERT_TRUE(section.SetString(kQNUniverseFolderKey, "shared/universes").IsSuccess());
+  EXPECT_EQ(QNUniverseFolder(), QNString(dir_ + "/shared/universes"));
+  ASSERT_TRUE(section.SetString(kQNUniverseFolderKey, "").IsSuccess());  // empty: as if unset
+  EXPECT_EQ(QNUniverseFolder(), QNString(dir_ + "/universes"));
+}
+
+TEST_F(SettingsTest, UniverseFolderWithoutSettingsFolderIsEmpty) {
+  unsetenv("QN_CONFIG_DIR");
+  const char* home = getenv("HOME");
+  const char* xdg = getenv("XDG_CONFIG_HOME");
+  const std::string savedHome = home ? home : "", savedXdg = xdg ? xdg : "";
+  unsetenv("HOME");
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_TRUE(QNUniverseFolder().IsEmpty());
+  if (home) setenv("HOME", savedHome.c_str(), 1);
+  if (xdg) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+}
+
+}  // namespace

@@ -76,6 +76,14 @@ class QNRegisterySection {
 // The application's section ("Application" below the root).
 [[nodiscard]] QNRegisterySection QNPrf_GetApplSection();
 
+// The universe folder: where a universe is looked up by its plain name.
+// "Universes"/"Folder" when set (a relative path is taken from the settings
+// folder), else "universes" in the settings folder; empty when there is no
+// settings folder and the value is not an absolute path.
+inline constexpr const char* kQNUniverseSettingsSection = "Universes";
+inline constexpr const char* kQNUniverseFolderKey = "Folder";
+[[nodiscard]] QNString QNUniverseFolder();
+
 // Installs the module path, module aliases and cipher key from the settings
 // in force into groundlib (done once at load; call again after changing them).
 void QNApplyPlatformSettings();
