@@ -9,6 +9,7 @@
 #include "bus/codes.h"
 #include "dataprovider/dpmessage.h"
 #include "dataprovider/dptypemessage.h"
+#include "foreign_provider.h"
 #include "handler_fixture.h"
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
@@ -174,15 +175,17 @@ TEST_F(ResourceRouting, AMessageOfAnotherClassIsRefused) {
 
 // ---- "DPC" ----------------------------------------------------------------
 
+enum class CarriedProvider { kNone, kPlain, kForeign };
+
 struct ControlCase {
   const char* label;
   const char* target;
   int32_t code;
   const char* storage;  // "" for none
-  bool carriesProvider;
+  CarriedProvider carried;
   bool succeeds;
   uint16_t answerCode;
-  bool providerAfter;
+  CarriedProvider after;
   const char* typeNameAfter;
   int32_t standInCalls;
 };
@@ -192,26 +195,29 @@ class ControlRouting : public HandlerBusTest {};
 TEST_F(ControlRouting, ControlMessagesAnswerByTargetAndCodeAndKeepTheirAtom) {
   const ControlCase cases[] = {
       {.label = "a type's code 5 creates no plain provider", .target = "DOZUV", .code = kQNMsgLoad,
-       .storage = "#DP#1", .carriesProvider = false, .succeeds = true, .answerCode = kQNStandInProviderAnswer,
-       .providerAfter = false, .typeNameAfter = "", .standInCalls = 1},
-      {.label = "create", .target = "DPC", .code = kQNMsgCreate, .storage = "", .carriesProvider = false,
-       .succeeds = true, .answerCode = 0, .providerAfter = true, .typeNameAfter = "Data Provider",
+       .storage = "#DP#1", .carried = CarriedProvider::kNone, .succeeds = true, .answerCode = kQNStandInProviderAnswer,
+       .after = CarriedProvider::kNone, .typeNameAfter = "", .standInCalls = 1},
+      {.label = "create", .target = "DPC", .code = kQNMsgCreate, .storage = "", .carried = CarriedProvider::kNone,
+       .succeeds = true, .answerCode = 0, .after = CarriedProvider::kPlain, .typeNameAfter = "Data Provider",
        .standInCalls = 0},
       {.label = "delete without provider", .target = "DPC", .code = kQNMsgDelete, .storage = "",
-       .carriesProvider = false, .succeeds = false, .answerCode = 0, .providerAfter = false,
+       .carried = CarriedProvider::kNone, .succeeds = false, .answerCode = 0, .after = CarriedProvider::kNone,
        .typeNameAfter = "Data Provider", .standInCalls = 0},
       {.label = "delete of a plain provider", .target = "DPC", .code = kQNMsgDelete, .storage = "",
-       .carriesProvider = true, .succeeds = true, .answerCode = 0, .providerAfter = false,
+       .carried = CarriedProvider::kPlain, .succeeds = true, .answerCode = 0, .after = CarriedProvider::kNone,
        .typeNameAfter = "Data Provider", .standInCalls = 0},
       {.label = "a failed load leaves no provider", .target = "DPC", .code = kQNMsgLoad, .storage = "#DP#2",
-       .carriesProvider = false, .succeeds = false, .answerCode = kAnyCode, .providerAfter = false,
+       .carried = CarriedProvider::kNone, .succeeds = false, .answerCode = kAnyCode, .after = CarriedProvider::kNone,
        .typeNameAfter = "Data Provider", .standInCalls = 0},
       {.label = "a load without storage leaves no provider", .target = "DPC", .code = kQNMsgLoad, .storage = "",
-       .carriesProvider = false, .succeeds = false, .answerCode = kAnyCode, .providerAfter = false,
+       .carried = CarriedProvider::kNone, .succeeds = false, .answerCode = kAnyCode, .after = CarriedProvider::kNone,
        .typeNameAfter = "Data Provider", .standInCalls = 0},
-      {.label = "an unknown code", .target = "DPC", .code = 11, .storage = "", .carriesProvider = false,
-       .succeeds = false, .answerCode = 0, .providerAfter = false, .typeNameAfter = "Data Provider",
+      {.label = "an unknown code", .target = "DPC", .code = 11, .storage = "", .carried = CarriedProvider::kNone,
+       .succeeds = false, .answerCode = 0, .after = CarriedProvider::kNone, .typeNameAfter = "Data Provider",
        .standInCalls = 0},
+      {.label = "delete of a provider of another class deletes nothing", .target = "DPC", .code = kQNMsgDelete,
+       .storage = "", .carried = CarriedProvider::kForeign, .succeeds = false, .answerCode = 0,
+       .after = CarriedProvider::kForeign, .typeNameAfter = "Data Provider", .standInCalls = 0},
   };
   const QNAtom controlAtom = QNAtomOf(kQNDPControlName);
   for (const ControlCase& c : cases) {
@@ -221,7 +227,10 @@ TEST_F(ControlRouting, ControlMessagesAnswerByTargetAndCodeAndKeepTheirAtom) {
     message.SetTarget(c.target);
     message.SetCode(c.code);
     if (c.code == kQNMsgLoad && *c.storage != '\0') message.SetLoad(Storage(c.storage).get());
-    if (c.carriesProvider) message.SetDataProvider(new QNDataProviderImpl(&sender_));
+    // On the heap, so that a handler deleting it shows as a failed check, not a crash.
+    auto* foreign = c.carried == CarriedProvider::kForeign ? new QNForeignDataProvider(&sender_) : nullptr;
+    if (c.carried == CarriedProvider::kPlain) message.SetDataProvider(new QNDataProviderImpl(&sender_));
+    if (foreign != nullptr) message.SetDataProvider(foreign);
     ASSERT_EQ(message.GetAtom(), controlAtom);
 
     const QNSuccess answer = message.Send();
@@ -235,8 +244,14 @@ TEST_F(ControlRouting, ControlMessagesAnswerByTargetAndCodeAndKeepTheirAtom) {
     message.GetTypeName(typeName);
     EXPECT_EQ(typeName, c.typeNameAfter);
 
+    if (c.after == CarriedProvider::kForeign) {
+      const bool left = message.GetDataProvider() == foreign;
+      EXPECT_TRUE(left) << "the handler took a provider it does not make";
+      if (left) delete foreign;
+      continue;
+    }
     std::unique_ptr<QNDataProvider> after(message.GetDataProvider());
-    EXPECT_EQ(after != nullptr, c.providerAfter);
+    EXPECT_EQ(after != nullptr, c.after == CarriedProvider::kPlain);
     if (after) {
       auto* plain = dynamic_cast<QNDataProviderImpl*>(after.get());
       ASSERT_NE(plain, nullptr);
