@@ -1,11 +1,14 @@
 // The cursor's prefetch: once a fetch has answered a whole packet, the
 // worker fetches the next one into the shadow buffers while the caller
 // stores the last, and the caller's next fetch copies it into the bound
-// buffers instead of waiting a round trip. The packet read ahead changes
+// buffers instead of waiting a round trip; two sets of shadow buffers take
+// turns, so that the worker reads the packet after while the caller's fetch
+// copies one out. The packet read ahead changes
 // nothing a fetch answers: its rows, its status and its messages (held aside
 // until then) are those the fetch would have met; a statement that ends,
 // starts again or goes drops it unread.
 #include <algorithm>
+#include <utility>
 
 #include "objects.h"
 
@@ -48,22 +51,30 @@ void QNSqnCursorImpl::StartPrefetch(int32_t maxRows) {
 
 QNSuccess QNSqnCursorImpl::TakePrefetched(int32_t maxRows, int32_t& rows) {
   diagnostics_.Release();
-  rows = 0;
-  const int32_t left = prefetchRows_ - prefetchNext_;
+  const int32_t left = std::max(prefetchRows_ - prefetchNext_, 0);
   const QNSuccess status = prefetchStatus_;
-  if (left > 0) {
+  if (left > maxRows) {
     // A packet size made smaller since leaves the rest for the fetches that follow.
-    rows = std::min(left, maxRows);
+    rows = maxRows;
     shadow_.CopyTo(bound_, prefetchNext_, rows);
     prefetchNext_ += rows;
     prefetchStatus_ = QNSuccess::Ok();
-    if (prefetchNext_ < prefetchRows_) return status;
+    return status;
   }
+  // The rest of the packet answers this fetch. Its buffers are set aside and
+  // the next packet is read into the others while they are copied out.
+  rows = left;
+  const int32_t first = prefetchNext_;
+  const bool whole = prefetchRows_ == prefetchMaxRows_;
   prefetchHeld_ = false;
+  prefetchRows_ = prefetchNext_ = 0;
+  prefetchStatus_ = QNSuccess::Ok();
   if (rowPinned_) layer_->UnpinRow();
   rowPinned_ = false;
-  if (status.IsSuccess() && prefetchRows_ == prefetchMaxRows_) StartPrefetch(maxRows);
+  std::swap(shadow_, taken_);
+  if (status.IsSuccess() && whole) StartPrefetch(maxRows);
   else streak_ = 0;
+  taken_.CopyTo(bound_, first, rows);
   return status;
 }
 

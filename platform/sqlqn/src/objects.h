@@ -142,6 +142,8 @@ class QNSqnCursorImpl final : public QNSqnCursor {
   // The packet read ahead: prefetchRows_ rows (written by the worker) in
   // shadow_, answered from prefetchNext_ on, with prefetchStatus_.
   QNSqnPacketShadow shadow_;
+  // The packet taken last, copied out while the next is read into shadow_.
+  QNSqnPacketShadow taken_;
   int32_t prefetchRows_ = 0;
   int32_t prefetchNext_ = 0;
   int32_t prefetchMaxRows_ = 0;

@@ -1,6 +1,7 @@
-// The cursor's second set of packet buffers: the worker fetches the next
-// packet into them while the caller stores the last one, and the caller's
-// next fetch copies them into its own bound buffers, a block per column.
+// A set of packet buffers beside the caller's: the cursor's worker fetches
+// the next packet into them while the caller stores the last one, and the
+// caller's next fetch copies them into its own bound buffers (a block per
+// fixed-width column, the used bytes of each cell of the others).
 #pragma once
 
 #include <cstdint>
