@@ -1,14 +1,13 @@
 // The data accesses of a data provider on the real bus path: "DA" messages
-// to rdblink and to a test "PFLINK", the "DAC"+n numbering (also after
+// through the agent libraries to rdblink and to a test "PFLINK", the "DAC"+n numbering (also after
 // DeleteAllDAs and beside entries that failed to load), deletes the bus
-// refuses, result names across data accesses, and the personal-file load.
+// a type refuses, result names across data accesses, and the personal-file load.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "bus/codes.h"
 #include "rdblink/sqldataaccess.h"
-#include "support/pflink_driver.h"
 #include "support/run_fixture.h"
 
 namespace {
@@ -22,8 +21,8 @@ TEST_F(DataAccessTest, NewDataAccessesFollowTheListAndReopenWhatWasSaved) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(sub->Name(), "DAC1");
   EXPECT_EQ(provider.IsNewDA(), 1);
-  ASSERT_EQ(daService->Records().back().code, kQNMsgCreate);
-  EXPECT_EQ(daService->Records().back().dataAccessName, "#DP#1DAC1");
+  ASSERT_EQ(probe->accessRecords.back().code, kQNMsgCreate);
+  EXPECT_EQ(probe->accessRecords.back().dataAccessName, "#DP#1DAC1");
   ASSERT_TRUE(provider.SetUpDataAccess(first).IsSuccess());
   ASSERT_TRUE(provider.SaveDA(first, sub.get()).IsSuccess());
   EXPECT_TRUE(HasStream("DAC1", "RDBLINK"));
@@ -33,12 +32,12 @@ TEST_F(DataAccessTest, NewDataAccessesFollowTheListAndReopenWhatWasSaved) {
   // what was saved there.
   ASSERT_TRUE(provider.DeleteAllDAs().IsSuccess());
   EXPECT_TRUE(resource->DataAccesses().empty());
-  EXPECT_EQ(daService->RecordsOf(kQNMsgDelete).back().typeKey, "RDBLINK");
+  EXPECT_EQ(probe->RecordsOf(kQNMsgDelete).back().typeKey, "RDBLINK");
   QNDataAccess* again = nullptr;
   ASSERT_TRUE(provider.CreateDA(again, dpStorage.get(), sub).IsSuccess());
   EXPECT_EQ(sub->Name(), "DAC1");
   EXPECT_EQ(provider.IsNewDA(), 0);
-  EXPECT_EQ(daService->Records().back().code, kQNMsgLoad);
+  EXPECT_EQ(probe->accessRecords.back().code, kQNMsgLoad);
   QNString sql;
   again->GetSQL(sql);
   EXPECT_EQ(sql, provider.sql);
@@ -51,7 +50,7 @@ TEST_F(DataAccessTest, NewDataAccessesFollowTheListAndReopenWhatWasSaved) {
   ASSERT_TRUE(provider.CreateDA(second, dpStorage.get(), sub).IsSuccess());
   EXPECT_EQ(sub->Name(), "DAC2");
   EXPECT_EQ(provider.IsNewDA(), 1);
-  EXPECT_EQ(daService->Records().back().code, kQNMsgCreate);
+  EXPECT_EQ(probe->accessRecords.back().code, kQNMsgCreate);
   EXPECT_EQ(provider.GetDataAccessCounter(), 2);
 }
 
@@ -77,38 +76,52 @@ TEST_F(DataAccessTest, APlainProviderCreatesNothingButStillSavesAndDeletes) {
   delete resource;
   Attach(plain);
 
-  // Its type key stays "DA", which the bus does not deliver.
+  // Its type key stays "DA", which plugaccess does not pass on.
   QNDataAccess* access = nullptr;
   std::shared_ptr<QNStorage> sub;
   EXPECT_TRUE(plain.CreateDA(access, dpStorage.get(), sub).IsFailure());
   EXPECT_EQ(access, nullptr);
   EXPECT_TRUE(resource->DataAccesses().empty());
-  EXPECT_EQ(daService->Records().back().typeKey, "DA");
-  EXPECT_FALSE(daService->Records().back().delivered);
+  EXPECT_EQ(probe->accessRecords.back().typeKey, "DA");
+  EXPECT_FALSE(probe->accessRecords.back().succeeded);
 
   // A data access of a named type is saved and deleted under its own type.
   ASSERT_TRUE(plain.CreateDAOfType(access, dpStorage.get(), sub, "RDBLINK").IsSuccess());
   ASSERT_TRUE(plain.SaveDA(access, sub.get()).IsSuccess());
-  EXPECT_EQ(daService->RecordsOf(kQNMsgSave).back().typeKey, "RDBLINK");
+  EXPECT_EQ(probe->RecordsOf(kQNMsgSave).back().typeKey, "RDBLINK");
   ASSERT_TRUE(plain.DeleteAllDAs().IsSuccess());
-  EXPECT_EQ(daService->RecordsOf(kQNMsgDelete).back().typeKey, "RDBLINK");
+  EXPECT_EQ(probe->RecordsOf(kQNMsgDelete).back().typeKey, "RDBLINK");
   plain.SetResource(nullptr);
   delete resource;
   resource = nullptr;
 }
 
-TEST_F(DataAccessTest, DataAccessesTheBusWillNotDeleteAreDeletedAllTheSame) {
+TEST_F(DataAccessTest, DataAccessesTheirTypeWillNotDeleteAreDeletedAllTheSame) {
+  // A plain provider names no type of its own, so each delete goes to the
+  // data access's own type, "PFLINK", which refuses them.
+  QNDataProviderImpl plain;
+  provider.SetResource(nullptr);
+  delete resource;
+  Attach(plain);
   for (int i = 0; i < 2; ++i) {
     QNDataAccess* access = nullptr;
     std::shared_ptr<QNStorage> sub;
-    ASSERT_TRUE(provider.CreateDAOfType(access, dpStorage.get(), sub, "PFLINK").IsSuccess());
+    ASSERT_TRUE(plain.CreateDAOfType(access, dpStorage.get(), sub, "PFLINK").IsSuccess());
   }
-  ASSERT_EQ(QNTestPersonalFileDriver::live, 2);
-  daService->RefuseCode(kQNMsgDelete);
-  EXPECT_TRUE(provider.DeleteAllDAs().IsFailure());
-  EXPECT_EQ(daService->RecordsOf(kQNMsgDelete).size(), 2u);  // one refusal does not stop the others
-  EXPECT_EQ(QNTestPersonalFileDriver::live, 0);
+  ASSERT_EQ(probe->livePersonalFiles, 2);
+  probe->refusedPersonalFileCode = kQNMsgDelete;
+  EXPECT_TRUE(plain.DeleteAllDAs().IsFailure());
+  const auto deletes = probe->RecordsOf(kQNMsgDelete);
+  ASSERT_EQ(deletes.size(), 2u);  // one refusal does not stop the others
+  for (const auto& d : deletes) {
+    EXPECT_EQ(d.typeKey, "PFLINK");
+    EXPECT_FALSE(d.succeeded);
+  }
+  EXPECT_EQ(probe->livePersonalFiles, 0);
   EXPECT_TRUE(resource->DataAccesses().empty());
+  plain.SetResource(nullptr);
+  delete resource;
+  resource = nullptr;
 }
 
 TEST_F(DataAccessTest, ResultNamesAreIndexedAcrossDataAccesses) {
@@ -164,13 +177,13 @@ TEST_F(DataAccessTest, APersonalFileIsReadThroughATemporaryDataAccessThatAloneGo
   }
   std::shared_ptr<QNStorage> fileSub;
   QNDataAccess* real = nullptr;
-  const int liveBefore = QNTestPersonalFileDriver::live;
+  const int liveBefore = probe->livePersonalFiles;
   ASSERT_TRUE(provider.LoadFromFileDA(real, dpStorage.get(), fileSub, "RDBLINK", nullptr, &ldb,
                                       QNString(file.string()))
                   .IsSuccess());
-  EXPECT_EQ(QNTestPersonalFileDriver::live, liveBefore);  // the temporary one is gone
+  EXPECT_EQ(probe->livePersonalFiles, liveBefore);  // the temporary one is gone
   // What it was told before it went: delimited text with the 0xB3 delimiter, no query columns.
-  const auto& told = daService->LastDeletedPersonalFile();
+  const auto& told = probe->lastDeletedPersonalFile;
   EXPECT_EQ(told.descriptions, 1);
   EXPECT_EQ(told.path, file.string());
   EXPECT_EQ(told.fileType, 1);
@@ -180,13 +193,13 @@ TEST_F(DataAccessTest, APersonalFileIsReadThroughATemporaryDataAccessThatAloneGo
 
   // The temporary data access had its "DAC"+n and its messages; the real one
   // took the same sub-storage and was saved there.
-  const auto creates = daService->RecordsOf(kQNMsgCreate);
+  const auto creates = probe->RecordsOf(kQNMsgCreate);
   ASSERT_EQ(creates.size(), 3u);
   EXPECT_EQ(creates[1].typeKey, "PFLINK");
   EXPECT_EQ(creates[1].storage, "DAC2");
   EXPECT_EQ(creates[2].typeKey, "RDBLINK");
   EXPECT_EQ(creates[2].storage, "DAC2");
-  EXPECT_EQ(daService->RecordsOf(kQNMsgDelete).back().typeKey, "PFLINK");
+  EXPECT_EQ(probe->RecordsOf(kQNMsgDelete).back().typeKey, "PFLINK");
   EXPECT_TRUE(HasStream("DAC2", "RDBLINK"));
 
   ASSERT_EQ(resource->DataAccesses().size(), 2u);
@@ -209,8 +222,8 @@ TEST_F(DataAccessTest, AFileThatCannotBeReadCreatesNoDataAccess) {
   EXPECT_TRUE(missing.IsFailure());
   EXPECT_EQ(real, nullptr);
   EXPECT_TRUE(resource->DataAccesses().empty());
-  EXPECT_EQ(QNTestPersonalFileDriver::live, 0);
-  EXPECT_TRUE(daService->RecordsOf(kQNMsgSave).empty());
+  EXPECT_EQ(probe->livePersonalFiles, 0);
+  EXPECT_TRUE(probe->RecordsOf(kQNMsgSave).empty());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class RefreshTest : public QNProviderRunTest {
   }
   [[nodiscard]] int Saves() const {
     int n = 0;
-    for (int32_t code : dpService->codes) n += code == kQNMsgSave;
+    for (int32_t code : probe->resourceCodes) n += code == kQNMsgSave;
     return n;
   }
 };
@@ -153,7 +153,7 @@ TEST_F(RefreshTest, RefreshWithRunsTheFirstDataAccessAndAlwaysSaves) {
   for (QNLDBOwner* owner : {static_cast<QNLDBOwner*>(&ldb), static_cast<QNLDBOwner*>(nullptr)}) {
     const int saves = Saves();
     ASSERT_TRUE(provider.RefreshWith(owner, owner ? 0 : 1).IsSuccess());
-    EXPECT_TRUE(daService->Records().empty());
+    EXPECT_TRUE(probe->accessRecords.empty());
     EXPECT_EQ(Saves(), saves + 1);
   }
   ASSERT_TRUE(provider.RefreshWith(&ldb, 1).IsSuccess());

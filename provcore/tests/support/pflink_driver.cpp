@@ -35,12 +35,12 @@ std::vector<std::string> Split(const std::string& line, const std::string& delim
 
 QNTestPersonalFileDriver::QNTestPersonalFileDriver(void* context, void* storage)
     : QNDataAccessDriver(context, storage) {
-  ++live;
+  QNTestCountPersonalFile(1);
 }
 
 QNTestPersonalFileDriver::~QNTestPersonalFileDriver() {
   if (IsOpen()) (void)Close();
-  --live;
+  QNTestCountPersonalFile(-1);
 }
 
 QNSuccess QNTestPersonalFileDriver::SetFileDescription(const PDXSpecificInfo& description) {

@@ -12,6 +12,9 @@
 
 #include "provcore/driver.h"
 
+// Counts the live personal-file data accesses in the component's probe.
+void QNTestCountPersonalFile(int change);
+
 class QNTestPersonalFileDriver final : public QNDataAccessDriver {
  public:
   QNTestPersonalFileDriver(void* context, void* storage);
@@ -49,7 +52,6 @@ class QNTestPersonalFileDriver final : public QNDataAccessDriver {
   int columnHandOvers = 0;
   std::vector<QNString> names;
   std::vector<int32_t> kinds;
-  static inline int live = 0;
 
  private:
   struct Column {

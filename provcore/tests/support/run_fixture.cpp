@@ -8,6 +8,7 @@
 #include "samples/retail_sqlite.h"
 #include "sqlaccess/damessage.h"
 #include "sqlqn/service.h"
+#include "switchboard/switchboard.h"
 #include "testkit/temp_dir.h"
 #include "universe_json/service.h"
 #include "utilkit/batchmode.h"
@@ -48,10 +49,10 @@ void QNProviderRunTest::SetUp() {
   WriteUniverse("retail_test", SampleConnection());
 
   QNBatchMode::Set(true);
+  QNSwitchboard::Instance().Shutdown();  // a clean bus, whatever ran before
   ASSERT_TRUE(QNRegisterSqnService().IsSuccess());
   ASSERT_TRUE(QNRegisterUniverseService(dir.string()).IsSuccess());
-  daService = std::make_unique<QNTestDataAccessService>();
-  dpService = std::make_unique<QNTestDPService>();
+  ASSERT_NO_FATAL_FAILURE(RouteThroughTheAgentLibraries());
 
   ASSERT_TRUE(QNVaultDocument::CreateNew(document).IsSuccess());
   dpStorage = Storage("#DP#1", true);
@@ -63,6 +64,32 @@ void QNProviderRunTest::SetUp() {
   Attach(provider);
 }
 
+void QNProviderRunTest::RouteThroughTheAgentLibraries() {
+  QNSwitchboard& bus = QNSwitchboard::Instance();
+  // Held open, so that the probe outlives the bus's unloading of the library.
+  QNString error;
+  accessComponent = QNModule::Load(kQNTestAccessModule, &error);
+  ASSERT_TRUE(accessComponent) << error.str();
+  probe = accessComponent->Function<QNTestAccessProbeFn>("QNTestAccessComponentProbe")();
+  ASSERT_NE(probe, nullptr);
+  probe->Clear();
+  // How many loaded does not matter: a message they cannot route fails the test.
+  (void)bus.LoadAgentLibraries();
+  ASSERT_NE(bus.FindAgent(QNAtomOf("RDBLINK")), nullptr) << "plugrdblink is not in the module path";
+  ASSERT_NE(bus.FindAgent(QNAtomOf("PFLINK")), nullptr) << "plugpflink is not in the module path";
+  // The real handlers under keys of their own, the recorders in their place.
+  ASSERT_TRUE(bus.RegisterComponent(kQNTestRoutedAccessKey, "plugaccess").IsSuccess());
+  ASSERT_TRUE(bus.RegisterComponent(kQNTestRoutedResourceKey, "plugprov").IsSuccess());
+  ASSERT_TRUE(bus.RegisterComponent(kQNComponentDataAccess, kQNTestAccessModule, kQNTestAccessRecorderKind)
+                  .IsSuccess());
+  ASSERT_TRUE(bus.RegisterComponent(kQNComponentDataProviderResource, kQNTestAccessModule,
+                                    kQNTestResourceRecorderKind)
+                  .IsSuccess());
+  ASSERT_TRUE(bus.RegisterComponent("PFLINK", kQNTestAccessModule, kQNTestPersonalFileKind).IsSuccess());
+}
+
+QNProviderRunTest::BusEnd::~BusEnd() { QNSwitchboard::Instance().Shutdown(); }
+
 void QNProviderRunTest::Attach(QNDataProviderImpl& p) {
   resource = new QNDPResourceImpl(&p, dpStorage.get());
   (void)resource->SetName("#DP#1");
@@ -72,7 +99,7 @@ void QNProviderRunTest::Attach(QNDataProviderImpl& p) {
 
 void QNProviderRunTest::TearDown() {
   // The provider deletes its data accesses and its resource in its
-  // destructor, while the "DA" and "DP" services (destroyed after it) still answer.
+  // destructor, while the bus still routes them (busEnd ends it after).
   QNClock::Reset();
   QNUnregisterUniverseService();
   QNUnregisterSqnService();

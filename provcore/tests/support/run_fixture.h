@@ -1,8 +1,11 @@
 // The fixture of the data-access and refresh tests: a real compound
 // document holding "#DP#1" and "LDB", the real local database as owner, the
-// "SQN", "UNIVERS", "DA" and "DP" services on the bus, a small sample retail
-// database in SQLite with a universe over it, and a data provider whose type
-// sets its RDBMS data accesses up the way a query-technique provider would.
+// "SQN" and "UNIVERS" services on the bus, the agent libraries loaded by
+// module name as the host loads them ("DP", "DA", "RDBLINK"), the tests'
+// component library serving "PFLINK" and recording the "DA" and "DP"
+// messages on their way, a small sample retail database in SQLite with a
+// universe over it, and a data provider whose type sets its RDBMS data
+// accesses up the way a query-technique provider would.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "../fake_services.h"
-#include "da_service.h"
+#include "access_probe.h"
+#include "groundlib/module.h"
 #include "ldb_store/document.h"
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
@@ -38,6 +41,9 @@ class QNProviderRunTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Loads the agent libraries and puts the tests' component library on the
+  // route: "PFLINK", and the recorders in front of "DA" and "DP".
+  void RouteThroughTheAgentLibraries();
   // A provider of the fixture's resource: the SQL provider, or a plain one.
   void Attach(QNDataProviderImpl& provider);
   // Writes a universe file "<name>.json" beside the sample database;
@@ -52,14 +58,20 @@ class QNProviderRunTest : public ::testing::Test {
   [[nodiscard]] bool HasStream(const std::string& subStorage, const std::string& stream) const;
   std::shared_ptr<QNStorage> Storage(const std::string& name, bool create = false);
 
+  // Declared first, so that the provider (last) is destroyed while the bus
+  // still routes its deletes, and the component library is unloaded last.
+  std::unique_ptr<QNModule> accessComponent;
+  struct BusEnd {
+    ~BusEnd();
+  } busEnd;
+  QNTestAccessProbe* probe = nullptr;
+
   std::filesystem::path dir;
   std::filesystem::path sampleFile;
   std::unique_ptr<QNVaultDocument> document;
   std::shared_ptr<QNStorage> dpStorage;
   std::shared_ptr<QNStorage> ldbStorage;
   QNLDBDocument ldb;
-  std::unique_ptr<QNTestDataAccessService> daService;
-  std::unique_ptr<QNTestDPService> dpService;
   QNTestSqlProvider provider;
   QNDPResourceImpl* resource = nullptr;  // owned through the bus ("DP" code 2)
 };
