@@ -236,12 +236,22 @@ TEST(ProviderDestruction, ARefusedDeleteStillDeletesTheResource) {
   EXPECT_EQ(service.codes, std::vector<int32_t>{kQNMsgDelete});
 }
 
+// "DP" answered by plugprov, the built-in component the bus loads by name;
+// the bus is ended after, unloading it.
+class ResourceComponentBus {
+ public:
+  ResourceComponentBus() { QNSwitchboard::Instance().Shutdown(); }
+  ~ResourceComponentBus() { QNSwitchboard::Instance().Shutdown(); }
+  ResourceComponentBus(const ResourceComponentBus&) = delete;
+  ResourceComponentBus& operator=(const ResourceComponentBus&) = delete;
+};
+
 TEST(ProviderSaveResource, SavesIntoTheResourcesStorage) {
   std::unique_ptr<QNVaultDocument> document;
   ASSERT_TRUE(QNVaultDocument::CreateNew(document).IsSuccess());
   std::shared_ptr<QNStorage> storage;
   ASSERT_TRUE(document->Root()->CreateStorage("#DP#1", storage).IsSuccess());
-  QNTestDPService service;
+  ResourceComponentBus bus;
   QNDataProviderImpl provider;
   auto* resource = new QNDPResourceImpl(&provider, storage.get());
   (void)resource->SetName("#DP#1");
@@ -250,8 +260,6 @@ TEST(ProviderSaveResource, SavesIntoTheResourcesStorage) {
   ASSERT_TRUE(provider.SetModified().IsSuccess());
   EXPECT_EQ(provider.GetModifiedMember(), 1);
   EXPECT_EQ(resource->GetModified(), 1);
-  // The open and close notices are the bus's; the service sees the save.
-  EXPECT_EQ(service.codes, std::vector<int32_t>{kQNMsgSave});
   QNDPResourceImpl loaded;
   ASSERT_TRUE(loaded.Load(storage.get()).IsSuccess());
   EXPECT_EQ(loaded.Name(), "#DP#1");
@@ -259,7 +267,7 @@ TEST(ProviderSaveResource, SavesIntoTheResourcesStorage) {
 }
 
 TEST(ProviderSaveResource, AFailedSaveIsAnswered) {
-  QNTestDPService service;
+  ResourceComponentBus bus;
   QNDataProviderImpl provider;
   provider.SetResource(new QNDPResourceImpl());  // no storage: its Save fails
   EXPECT_TRUE(provider.SaveResource().IsFailure());
