@@ -13,7 +13,8 @@ namespace {
 constexpr size_t kMinStringBytes = 4;
 constexpr size_t kMinLongBytes = 4;
 constexpr size_t kMinFirstFormPromptBytes = 2 * kMinStringBytes + 2 * kMinLongBytes;
-constexpr size_t kMinPromptBytes = kMinFirstFormPromptBytes + 4 * kMinStringBytes + 4 * kMinLongBytes;
+// Version 2 adds three strings and four longs.
+constexpr size_t kMinPromptBytes = kMinFirstFormPromptBytes + 3 * kMinStringBytes + 4 * kMinLongBytes;
 constexpr int32_t kFirstFormVersion = 1;
 
 bool HasZeroByte(const QNString& text) { return text.Find('\0') != QNString::npos; }

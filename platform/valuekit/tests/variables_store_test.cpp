@@ -58,6 +58,15 @@ TEST(ValuekitVariablesStore, WritesEachPromptFieldByField) {
   EXPECT_EQ(Written(QNVKVariables()), V2(none, 0).Bytes());
 }
 
+TEST(ValuekitVariablesStore, SmallestPromptsReadBack) {
+  // Empty name, no value, no object: each prompt at the form's smallest size.
+  QNVKVariables vars;
+  ASSERT_TRUE(vars.ListPrompts("@variable('') @variable('a')").IsSuccess());
+  QNVKVariables read;
+  ASSERT_TRUE(ReadInto(read, Written(vars)).IsSuccess());
+  EXPECT_EQ(read.Names(), vars.Names());
+}
+
 TEST(ValuekitVariablesStore, FirstFormStillReads) {
   // As the data-provider kernel's "DPG" streams hold it: no tag, no binding.
   const std::vector<uint8_t> firstForm = QNTestBytes()
