@@ -4,23 +4,19 @@
 // command, the profile from QN_UNIVERSE_PROFILE, a relative database path
 // read against the universe file's folder, samples refusing to replace a
 // file, and the SQL of every sample query run by sqlite3 itself.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "host_process.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -31,65 +27,11 @@ const fs::path kSource = QN_SOURCE_ROOT;
 const fs::path kUniverse = kSource / "samples" / "retail.json";
 const fs::path kQueries = kSource / "samples" / "queries";
 
-struct HostRun {
-  std::string out;
-  std::string err;
-  int code = -1;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// How a program is started: its standard input, folder and environment
-// changes (a value of nullopt removes the variable).
-struct Launch {
-  std::string input = {};
-  fs::path folder = {};
-  std::map<std::string, std::optional<std::string>> environment = {};
-};
-
-// Starts argv[0] with the arguments and waits for it; standard output and
-// error go to files, so that neither is a terminal.
-HostRun Start(const std::vector<std::string>& argv, const Launch& launch = {}) {
-  static int counter = 0;
-  const fs::path dir = QNTestTempDir("qnhost-cli-io") / std::to_string(counter++);
-  fs::create_directories(dir);
-  const fs::path in = dir / "in", out = dir / "out", err = dir / "err";
-  WriteFile(in, launch.input);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int inFd = open(in.c_str(), O_RDONLY);
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
-      _exit(126);
-    if (!launch.folder.empty() && chdir(launch.folder.c_str()) != 0) _exit(126);
-    for (const auto& [name, value] : launch.environment) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  HostRun r;
-  int status = 0;
-  if (pid < 0) return r;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using qnhost_tests::HostRun;
+using qnhost_tests::Launch;
+using qnhost_tests::ReadFile;
+using qnhost_tests::Start;
+using qnhost_tests::WriteFile;
 
 HostRun Host(std::vector<std::string> args, const Launch& launch = {}) {
   args.insert(args.begin(), QNHOST_PATH);

@@ -4,25 +4,23 @@
 // behaviour is checked on SQLite and, when QN_PG_CONNECT names the test
 // server, on PostgreSQL with the login taken from the universe; and on the
 // sample retail database.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host_process.h"
 #include "sqlqn/sqlqn.h"
+#include "testkit/layers.h"
 #include "testkit/postgres.h"
 #include "testkit/temp_dir.h"
 
@@ -30,80 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct HostRun {
-  std::string out;
-  std::string err;
-  int code = -1;
-};
-
-using Environment = std::map<std::string, std::optional<std::string>>;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// Starts the program and waits for it; its output goes to files, so that
-// neither stream is a terminal. A value of nullopt removes the variable.
-HostRun Start(const std::vector<std::string>& argv, const Environment& environment) {
-  static int counter = 0;
-  const fs::path dir = QNTestTempDir("qnhost-document-io") / std::to_string(counter++);
-  fs::create_directories(dir);
-  const fs::path out = dir / "out", err = dir / "err";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int inFd = open("/dev/null", O_RDONLY);
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (inFd < 0 || outFd < 0 || errFd < 0 || dup2(inFd, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
-      _exit(126);
-    for (const auto& [name, value] : environment) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  HostRun r;
-  int status = 0;
-  if (pid < 0) return r;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-// Runs statements through the middleware.
-::testing::AssertionResult Execute(const std::string& layer, const std::string& connect,
-                                   const std::vector<std::string>& statements) {
-  QNSqnService service;
-  QNSqnNetwork* network = nullptr;
-  QNSqnConnection* connection = nullptr;
-  if (service.OpenNetwork(layer, network).IsFailure()) return ::testing::AssertionFailure() << "no layer " << layer;
-  ::testing::AssertionResult result = ::testing::AssertionSuccess();
-  if (service.OpenConnection(connection, connect, network).IsFailure() || connection->Connect().IsFailure()) {
-    result = ::testing::AssertionFailure() << "cannot connect";
-  } else {
-    for (const std::string& sql : statements)
-      if (connection->ExecuteDirect(sql, 0).IsFailure()) {
-        result = ::testing::AssertionFailure() << "failed: " << sql;
-        break;
-      }
-    (void)connection->Disconnect();
-  }
-  if (connection) (void)service.CloseConnection(connection);
-  (void)service.CloseNetwork(network);
-  return result;
-}
+using qnhost_tests::Environment;
+using qnhost_tests::HostRun;
+using qnhost_tests::Launch;
+using qnhost_tests::ReadFile;
+using qnhost_tests::Start;
+using qnhost_tests::WriteFile;
 
 // One section of show's output: its line's words and the lines after it.
 struct Section {
@@ -223,7 +153,7 @@ class QNHostDocumentTest : public ::testing::TestWithParam<Backend> {
       "tables": [{"id": 1, "name": ")" + table + R"("}],
       "classes": [{"id": 10, "name": "Items"}],
       "objects": [{"id": 11, "name": "N", "class": 10, "select": "@T()" + table + R"().N", "type": "number"}]})");
-    ASSERT_TRUE(Execute(layer, connect,
+    ASSERT_TRUE(QNTestSqlExecute(layer, connect,
                         {"DROP TABLE IF EXISTS " + table,
                          "CREATE TABLE " + table + " (N INTEGER, COUNTRY_NAME VARCHAR(40), "
                          "REGION_NAME VARCHAR(40), CITY_NAME VARCHAR(40))"}));
@@ -231,18 +161,18 @@ class QNHostDocumentTest : public ::testing::TestWithParam<Backend> {
   }
 
   void TearDown() override {
-    if (!table.empty()) (void)Execute(layer, connect, {"DROP TABLE IF EXISTS " + table});
+    if (!table.empty()) (void)QNTestSqlExecute(layer, connect, {"DROP TABLE IF EXISTS " + table});
   }
 
   ::testing::AssertionResult Insert(const std::vector<std::string>& rows) {
     std::vector<std::string> statements;
     for (const std::string& row : rows) statements.push_back("INSERT INTO " + table + " VALUES (" + row + ")");
-    return Execute(layer, connect, statements);
+    return QNTestSqlExecute(layer, connect, statements);
   }
 
   HostRun Host(std::vector<std::string> args) {
     args.insert(args.begin(), QNHOST_PATH);
-    return Start(args, environment);
+    return Start(args, {.environment = environment});
   }
 
   // The statement with ITEMS standing for the test's table.
@@ -395,7 +325,7 @@ TEST_P(QNHostDocumentTest, AFailedRefreshLeavesTheDocumentAsItWas) {
   EXPECT_EQ(ReadFile(document), before);
 
   // The database refuses the statement: its message names the table.
-  ASSERT_TRUE(Execute(layer, connect, {"DROP TABLE " + table}));
+  ASSERT_TRUE(QNTestSqlExecute(layer, connect, {"DROP TABLE " + table}));
   r = Refresh();
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("#DP#1"), std::string::npos) << r.err;
@@ -466,12 +396,12 @@ TEST(QNHostDocumentSamples, TheSampleGeographyGivesOneDimension) {
   const fs::path dir = QNTestTempDir("qnhost-document-samples");
   const std::string database = (dir / "retail.sqlite").string();
   ASSERT_EQ(Start({QNHOST_PATH, "samples", "--sqlite", database, "--force"}, {}).code, 0);
-  const Environment environment = {{"QN_RETAIL_CONNECT", database}, {"QN_UNIVERSE_PROFILE", std::nullopt}};
+  const Launch launch = {.environment = {{"QN_RETAIL_CONNECT", database}, {"QN_UNIVERSE_PROFILE", std::nullopt}}};
   const std::string universe = std::string(QN_SOURCE_ROOT) + "/samples/retail.json";
   const std::string document = (dir / "geography.qnd").string();
 
   HostRun r = Start({QNHOST_PATH, "dp-sql", document, "--universe", universe, "--sql", "SELECT NO_SUCH FROM CITIES"},
-                    environment);
+                    launch);
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("NO_SUCH"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(document));
@@ -479,7 +409,7 @@ TEST(QNHostDocumentSamples, TheSampleGeographyGivesOneDimension) {
   r = Start({QNHOST_PATH, "dp-sql", document, "--universe", universe, "--detect", "--sql",
              "SELECT COUNTRY_NAME, REGION_NAME, CITY_NAME FROM CITIES, REGIONS, COUNTRIES "
              "WHERE CITIES.REGION_ID = REGIONS.REGION_ID AND REGIONS.COUNTRY_ID = COUNTRIES.COUNTRY_ID"},
-            environment);
+            launch);
   ASSERT_EQ(r.code, 0) << r.err;
   std::vector<Section> sections;
   ASSERT_TRUE(ParseSections(r.out, sections)) << r.out;

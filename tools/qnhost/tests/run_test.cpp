@@ -6,22 +6,21 @@
 // process is ended mid-fetch fails with the server's message and prints no
 // rows.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "host_process.h"
 #include "sqlqn/sqlqn.h"
+#include "testkit/layers.h"
 #include "testkit/postgres.h"
 #include "testkit/temp_dir.h"
 #include "testkit/wait.h"
@@ -30,65 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct HostResult {
-  std::string out;
-  std::string err;
-  int code = -1;
-};
+using qnhost_tests::HostRun;
+using qnhost_tests::WriteFile;
 
-std::string Quote(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-// Runs qnhost with the arguments; standard error goes to a file (no terminal).
-HostResult Host(const fs::path& dir, const std::vector<std::string>& args) {
-  static std::atomic<int> counter{0};
-  const int n = counter++;
-  const fs::path out = dir / ("out" + std::to_string(n)), err = dir / ("err" + std::to_string(n));
-  std::string command = Quote(QNHOST_PATH);
-  for (const std::string& a : args) command += " " + Quote(a);
-  command += " </dev/null >" + Quote(out.string()) + " 2>" + Quote(err.string());
-  const int status = std::system(command.c_str());
-  HostResult r;
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-// Runs statements on a database through the middleware.
-::testing::AssertionResult Execute(const std::string& layer, const std::string& connect,
-                                   const std::vector<std::string>& statements) {
-  QNSqnService service;
-  QNSqnNetwork* network = nullptr;
-  QNSqnConnection* connection = nullptr;
-  if (service.OpenNetwork(layer, network).IsFailure()) return ::testing::AssertionFailure() << "no layer " << layer;
-  ::testing::AssertionResult result = ::testing::AssertionSuccess();
-  if (service.OpenConnection(connection, connect, network).IsFailure() || connection->Connect().IsFailure()) {
-    result = ::testing::AssertionFailure() << "cannot connect";
-  } else {
-    for (const std::string& sql : statements)
-      if (connection->ExecuteDirect(sql, 0).IsFailure()) {
-        result = ::testing::AssertionFailure() << "failed: " << sql;
-        break;
-      }
-    (void)connection->Disconnect();
-  }
-  if (connection) (void)service.CloseConnection(connection);
-  (void)service.CloseNetwork(network);
-  return result;
+// Runs qnhost with the arguments; its output goes to files (no terminal).
+HostRun Host(std::vector<std::string> args) {
+  args.insert(args.begin(), QNHOST_PATH);
+  return qnhost_tests::Start(args);
 }
 
 // A universe of one table, ITEMS, on the given connection.
@@ -127,7 +74,7 @@ class QNHostRunTest : public ::testing::Test {
     // An empty file is an empty database; the layer opens, never creates.
     WriteFile(database, "");
     WriteFile(dir / "empty.sqlite", "");
-    ASSERT_TRUE(Execute("SQLite", database,
+    ASSERT_TRUE(QNTestSqlExecute("SQLite", database,
                         {"CREATE TABLE ITEMS (ID INTEGER, NAME VARCHAR(40), PRICE DOUBLE, NOTE VARCHAR(40))",
                          "INSERT INTO ITEMS VALUES (1, 'Alpha', 0.1, 'tab\there')",
                          "INSERT INTO ITEMS VALUES (2, 'Beta', 2.5, 'say \"hi\", twice')",
@@ -235,7 +182,7 @@ TEST_F(QNHostRunTest, RunsPrintWhatTheyShould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const HostResult r = Host(dir, c.args);
+    const HostRun r = Host(c.args);
     EXPECT_EQ(r.code, c.code) << r.err;
     EXPECT_EQ(r.out, c.out);
     if (*c.errFragment == '\0')
@@ -255,7 +202,7 @@ TEST_F(QNHostRunTest, RunsPrintWhatTheyShould) {
 TEST_F(QNHostRunTest, MixedColumnsOfSqlitePrintEachValueAsItIs) {
   constexpr int kRows = 2600;
   constexpr int kLongInteger = 1700, kLongDouble = 2100, kLongDate = 2301;
-  ASSERT_TRUE(Execute(
+  ASSERT_TRUE(QNTestSqlExecute(
       "SQLite", database,
       {"CREATE TABLE MIXED (ID INTEGER, N INTEGER, D DOUBLE, DAY DATE)",
        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2600) "
@@ -286,14 +233,14 @@ TEST_F(QNHostRunTest, MixedColumnsOfSqlitePrintEachValueAsItIs) {
     else std::snprintf(day, sizeof day, "2024-%02d-%02d", 1 + x % 12, 1 + x % 28);
     rows += std::to_string(x) + "\t" + n + "\t" + d + "\t" + day + "\n";
   }
-  const HostResult r = Host(dir, {"query", "SQLite", database, "SELECT ID, N, D, DAY FROM MIXED"});
+  const HostRun r = Host({"query", "SQLite", database, "SELECT ID, N, D, DAY FROM MIXED"});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "ID\tN\tD\tDAY\n" + rows);
   // A statement that cannot run again binds them as wide as texts: the same
   // rows, none too long for a cell.
-  const HostResult once =
-      Host(dir, {"query", "SQLite", database, "WITH L AS (SELECT ID, N, D, DAY FROM MIXED) SELECT * FROM L",
+  const HostRun once =
+      Host({"query", "SQLite", database, "WITH L AS (SELECT ID, N, D, DAY FROM MIXED) SELECT * FROM L",
                  "--no-header"});
   EXPECT_EQ(once.code, 0) << once.err;
   EXPECT_EQ(once.err, "");
@@ -306,7 +253,7 @@ TEST_F(QNHostRunTest, AnUnansweredPromptSendsNoSql) {
   const fs::path absent = dir / "absent" / "never.sqlite";
   WriteFile(dir / "absent.json",
             Universe(R"({"name": "items", "network_layer": "SQLite", "connect": ")" + absent.string() + R"("})", ""));
-  const HostResult r = Host(dir, {"run", (dir / "absent.json").string(), (dir / "prompt.json").string()});
+  const HostRun r = Host({"run", (dir / "absent.json").string(), (dir / "prompt.json").string()});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("\"Which name?\" has no answer"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("never.sqlite"), std::string::npos) << r.err;
@@ -338,7 +285,7 @@ TEST(QNHostRunPostgres, QueryPrintsValuesAtTheEndsOfTheirTypesWhole) {
       "2024-02-29 23:59:59.999999\t23:59:59\t\\N\n";
   for (const auto& [layer, connect] : {std::pair<std::string, std::string>{"ODBC", pg.dsn}, {"PostgreSQL", native}}) {
     SCOPED_TRACE(layer);
-    const HostResult r = Host(dir, {"query", layer, connect, sql});
+    const HostRun r = Host({"query", layer, connect, sql});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.err, "");
@@ -352,7 +299,7 @@ TEST(QNHostRunPostgres, ABackendEndedMidFetchFailsWithTheServersMessage) {
   const fs::path dir = QNTestTempDir("qnhost-run-pg");
   const std::string connect = pg.ConnectWithCredentials();
   // Enough rows that the fetch is still going when its server process ends.
-  ASSERT_TRUE(Execute("ODBC", connect,
+  ASSERT_TRUE(QNTestSqlExecute("ODBC", connect,
                       {"DROP TABLE IF EXISTS ITEMS",
                        "CREATE TABLE ITEMS (ID INTEGER, NAME VARCHAR(40), PRICE DOUBLE PRECISION, NOTE VARCHAR(40))",
                        "INSERT INTO ITEMS SELECT g, 'item ' || g, g * 0.5, NULL FROM generate_series(1, 3000000) g"}));
@@ -365,10 +312,10 @@ TEST(QNHostRunPostgres, ABackendEndedMidFetchFailsWithTheServersMessage) {
                                       ""));
   WriteFile(dir / "all.json", Query(""));
 
-  HostResult r;
+  HostRun r;
   std::atomic<bool> ended{false};
   std::thread run([&] {
-    r = Host(dir, {"run", (dir / "pg.json").string(), (dir / "all.json").string()});
+    r = Host({"run", (dir / "pg.json").string(), (dir / "all.json").string()});
     ended = true;
   });
   // Once the run's cursor is open on the server (its transaction has begun:
@@ -399,7 +346,7 @@ TEST(QNHostRunPostgres, ABackendEndedMidFetchFailsWithTheServersMessage) {
                   std::string::npos ||
               r.err.find("qnhost run: server closed the connection unexpectedly") != std::string::npos)
       << r.err;
-  (void)Execute("ODBC", connect, {"DROP TABLE IF EXISTS ITEMS"});
+  (void)QNTestSqlExecute("ODBC", connect, {"DROP TABLE IF EXISTS ITEMS"});
 }
 
 }  // namespace

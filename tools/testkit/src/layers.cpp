@@ -117,6 +117,13 @@ bool QNTestLayerTarget(const QNTestLayer& layer, const std::string& name, QNTest
   return why.empty();
 }
 
+::testing::AssertionResult QNTestSqlExecute(const std::string& layer, const std::string& connect,
+                                            const std::vector<std::string>& statements, const std::string& login) {
+  const std::string why = ConnectAndRun(layer.c_str(), connect, login, statements);
+  if (why.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << why;
+}
+
 bool QNTestLayerExec(const QNTestLayer& layer, const QNTestTarget& target, const std::vector<std::string>& statements,
                      std::string& error) {
   error = ConnectAndRun(layer.layer, target.connect, target.login, statements);

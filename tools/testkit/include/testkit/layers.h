@@ -60,6 +60,13 @@ bool QNTestLayerTarget(const QNTestLayer& layer, const std::string& name, QNTest
 bool QNTestLayerExec(const QNTestLayer& layer, const QNTestTarget& target, const std::vector<std::string>& statements,
                      std::string& error);
 
+// Runs the statements one after the other on one connection over the named
+// layer (login empty: the connect string carries the credentials, if any);
+// a failure names the statement and the middleware's errors.
+::testing::AssertionResult QNTestSqlExecute(const std::string& layer, const std::string& connect,
+                                            const std::vector<std::string>& statements,
+                                            const std::string& login = {});
+
 // The libpq connect string of the test server, without the credentials.
 std::string QNTestPgConninfo();
 // The same with user and password, quoted in libpq's keyword form.
