@@ -18,3 +18,6 @@ inline constexpr int32_t kQNTextOptionsTenRows = 25531;
 inline constexpr int32_t kQNTextOptionsTwentyRows = 25532;
 inline constexpr int32_t kQNTextOptionsCustomRows = 25533;
 inline constexpr int32_t kQNTextOptionsNoRetrieve = 25534;
+
+// A stored query that lost objects or conditions its universe no longer has.
+inline constexpr int32_t kQNTextQueryObjectsDropped = 25435;
