@@ -7,9 +7,8 @@
 #include "document_session.h"
 #include "fieldset/dpcolumn.h"
 #include "fieldset/userdim.h"
-#include "groundlib/archive.h"
-#include "groundlib/bytestream.h"
 #include "ldb/interfaces.h"
+#include "long_value_blob.h"
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
 #include "rdblink/longvaluename.h"
@@ -141,29 +140,15 @@ bool WriteDimensions(std::FILE* out, const QNHostDataProvider& entry, const QNHo
 }
 
 // Long values stay beside the data access that fetched them, in its
-// "DAC"+n storage: "<column>#<row>" holding a stream "BLOB" (length, type,
-// bytes).
+// "DAC"+n storage (long_value_blob.h).
 bool ReadLongValue(const QNHostDataProvider& entry, const QNString& column, uint32_t row, std::string& out) {
   QNDPResourceImpl* resource = entry.provider->GetResource();
   if (resource == nullptr) return false;
   const QNString name = rdblink::LongValueStorageName(column.view(), row + 1);
   for (const QNDPDataAccessEntry& access : resource->DataAccesses()) {
     if (!access.subStorage) continue;
-    std::shared_ptr<QNStorage> holder;
-    if (access.subStorage->OpenStorage(name.view(), holder).IsFailure()) continue;
-    std::shared_ptr<QNStream> stream;
-    std::vector<uint8_t> bytes;
-    const bool read = holder->OpenStream("BLOB", stream).IsSuccess() && stream->ReadAll(bytes).IsSuccess();
-    if (stream) (void)holder->CloseStream(stream);          // only read: nothing pending
-    (void)access.subStorage->CloseStorage(holder);           // likewise
-    if (!read) return false;
-    QNMemoryStream in(std::move(bytes));
-    QNArchive ar(in, QNArchive::Direction::Load);
-    int32_t length = 0, type = 0;
-    std::vector<uint8_t> block;
-    if (!(ar.ReadLong(length) && ar.ReadLong(type) && ar.ReadBlock(block))) return false;
-    out.assign(block.begin(), block.end());
-    return true;
+    const QNHostLongValueRead read = QNHostReadLongValue(*access.subStorage, name.view(), out);
+    if (read != QNHostLongValueRead::Absent) return read == QNHostLongValueRead::Read;
   }
   return false;
 }

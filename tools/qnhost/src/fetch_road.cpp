@@ -5,8 +5,7 @@
 #include <limits>
 
 #include "dataaccess/dataaccess.h"
-#include "groundlib/archive.h"
-#include "groundlib/bytestream.h"
+#include "long_value_blob.h"
 #include "rdblink/linkrecord.h"
 #include "rdblink/longvaluename.h"
 #include "rdblink/sqldataaccessimpl.h"
@@ -142,22 +141,7 @@ bool QNHostFetchRoad::Run(const QNHostFetchRequest& request, QNHostFetchOutcome&
 bool QNHostFetchRoad::LongValue(const QNString& columnName, uint32_t row, std::string& out) const {
   if (!document_) return false;
   // The data access keeps row n (from 1) of a long column in the
-  // sub-storage it names (rdblink/longvaluename.h), stream "BLOB": length,
-  // type, bytes.
-  std::shared_ptr<QNStorage> holder;
+  // sub-storage it names (long_value_blob.h).
   const QNString name = rdblink::LongValueStorageName(columnName.view(), row + 1);
-  if (document_->Root()->OpenStorage(name.view(), holder).IsFailure()) return false;
-  std::shared_ptr<QNStream> stream;
-  std::vector<uint8_t> bytes;
-  const bool read = holder->OpenStream("BLOB", stream).IsSuccess() && stream->ReadAll(bytes).IsSuccess();
-  if (stream) (void)holder->CloseStream(stream);  // nothing is pending on a stream only read
-  (void)document_->Root()->CloseStorage(holder);   // likewise
-  if (!read) return false;
-  QNMemoryStream in(std::move(bytes));
-  QNArchive ar(in, QNArchive::Direction::Load);
-  int32_t length = 0, type = 0;
-  std::vector<uint8_t> block;
-  if (!(ar.ReadLong(length) && ar.ReadLong(type) && ar.ReadBlock(block))) return false;
-  out.assign(block.begin(), block.end());
-  return true;
+  return QNHostReadLongValue(*document_->Root(), name.view(), out) == QNHostLongValueRead::Read;
 }

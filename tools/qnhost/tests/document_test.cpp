@@ -291,6 +291,23 @@ TEST_P(QNHostDocumentTest, DistinctRowsSurviveSaveReloadAndRefresh) {
   }
 }
 
+TEST_P(QNHostDocumentTest, ShowReadsLongValuesKeptBesideTheDataAccess) {
+  // A TEXT column without a length is a long column: its values are kept
+  // in the document apart from the local database's rows.
+  const std::string notes = table + "_NOTES";
+  const std::string longNote(700, 'n');
+  ASSERT_TRUE(QNTestSqlExecute(layer, connect,
+                               {"DROP TABLE IF EXISTS " + notes, "CREATE TABLE " + notes + " (N INTEGER, NOTE TEXT)",
+                                "INSERT INTO " + notes + " VALUES (1, 'short'), (2, '" + longNote + "')"}));
+  const HostRun made = DpSql("SELECT N, NOTE AS \"NOTE\" FROM " + notes + " ORDER BY N");
+  (void)QNTestSqlExecute(layer, connect, {"DROP TABLE " + notes});
+  ASSERT_EQ(made.code, 0) << made.err;
+  const std::vector<Section> sections = Show();
+  const Section* result = Find(sections, "result");
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(Column(*result, "NOTE"), (std::vector<std::string>{"short", longNote}));
+}
+
 TEST_P(QNHostDocumentTest, DetectionFindsOneDimensionOfThreeLevels) {
   std::vector<std::string> rows(std::begin(kCities), std::end(kCities));
   ASSERT_TRUE(Insert(rows));
