@@ -96,6 +96,9 @@ struct RunCase {
 
 class RdbLongValueRunTest : public RdbAccessTest {
  protected:
+  // A member, so that it outlives the data access the fixture deletes in TearDown.
+  RdbTestReporter reporter;
+
   void TearDown() override {
     g_rdbReporter = nullptr;
     RdbAccessTest::TearDown();
@@ -157,7 +160,6 @@ TEST_P(RdbLongValueRunCase, TheLongValuesFollowTheResultsTheOwnerKeeps) {
   refusing.refused = c.refused;
   ASSERT_TRUE(access->SetOwner(&refusing).IsSuccess());
   SetScript(c.script);
-  RdbTestReporter reporter;
   QNUIScript ui;
   std::optional<QNUIScriptScope> scope;
   if (!c.stop.empty()) {
