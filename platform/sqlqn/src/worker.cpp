@@ -44,15 +44,7 @@ QNSuccess QNSqnWorker::Collect() {
 QNSuccess QNSqnWorker::Run(Job kind, std::function<QNSuccess()> work, std::chrono::milliseconds slice) {
   std::unique_lock<std::mutex> g(lock_);
   if (pending_ != Job::None && pending_ != kind) return QNSuccess::Fail(kQNSqnError);
-  if (pending_ == Job::None) {
-    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
-    pending_ = kind;
-    done_ = false;
-    work_ = std::move(work);
-    g.unlock();
-    handed_.notify_one();
-    g.lock();
-  }
+  if (pending_ == Job::None) Hand(g, kind, std::move(work));
   if (!finished_.wait_for(g, slice, [this] { return done_; })) return QNSuccess::Fail(kQNSqnRunning);
   return Collect();
 }
@@ -60,13 +52,19 @@ QNSuccess QNSqnWorker::Run(Job kind, std::function<QNSuccess()> work, std::chron
 bool QNSqnWorker::Start(Job kind, std::function<QNSuccess()> work) {
   std::unique_lock<std::mutex> g(lock_);
   if (pending_ != Job::None) return false;
+  Hand(g, kind, std::move(work));
+  return true;
+}
+
+void QNSqnWorker::Hand(std::unique_lock<std::mutex>& g, Job kind, std::function<QNSuccess()> work) {
   if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
   pending_ = kind;
   done_ = false;
   work_ = std::move(work);
+  // Woken outside the lock, so that the thread does not wake only to wait for it.
   g.unlock();
   handed_.notify_one();
-  return true;
+  g.lock();
 }
 
 bool QNSqnWorker::Adopt(Job from, Job to) {

@@ -47,6 +47,9 @@ class QNSqnWorker {
   void Loop();
   // Collects the answer of the finished job; the lock is held.
   QNSuccess Collect();
+  // Makes `work` the pending job and wakes the thread (started when needed);
+  // `g` holds the lock on entry and on return, none may be pending.
+  void Hand(std::unique_lock<std::mutex>& g, Job kind, std::function<QNSuccess()> work);
 
   // Both sides only ever block on the condition variables: no spinning, so
   // the CPU time of a fetch stays close to its wall time.
