@@ -1,16 +1,58 @@
 // qpan's component entry ordinals and the "DOZUV" control-message handler.
+#include <new>
+
+#include "bus/codes.h"
 #include "bus/entrypoints.h"
+#include "provsignal/controlmessage.h"
 #include "qpan/dataprovider.h"
 #include "qpan/resource.h"
 
 extern "C" {
-// PLACEHOLDER: built by the qpan-provider step
-int32_t QNComponentInit(QNBusClient*) { return 1; }
-// PLACEHOLDER: built by the qpan-provider step
-QNMessageHandler QNGetComponentHandler(int16_t) { return nullptr; }
-// PLACEHOLDER: built by the qpan-provider step
-int32_t QNComponentTerm() { return 1; }
+
+int32_t QNComponentInit(QNBusClient* /*busObject*/) { return 1; }
+
+QNMessageHandler QNGetComponentHandler(int16_t kind) {
+  switch (kind) {
+    case kQNHandlerResource:
+      return &QNHandleQpanResourceMessage;
+    case kQNHandlerDataProvider:
+      return &QNHandleQpanDataProviderMessage;
+    default:
+      return nullptr;
+  }
 }
 
-// PLACEHOLDER: built by the qpan-provider step
-void QNHandleQpanDataProviderMessage(QNSuccess& result, QNMessage&) { result = QNSuccess::Fail(); }
+int32_t QNComponentTerm() { return 1; }
+
+}  // extern "C"
+
+void QNHandleQpanDataProviderMessage(QNSuccess& result, QNMessage& message) {
+  result = QNSuccess::Fail();
+  auto* control = dynamic_cast<QNDPControlMessage*>(&message);
+  if (control == nullptr) return;
+  switch (control->GetCode()) {
+    case kQNMsgCreate:
+    case kQNMsgLoad: {
+      // Code 5 loads nothing here: the provider's creation phases do.
+      auto* provider = new (std::nothrow) QNQpanDataProvider(control->GetSender());
+      if (provider == nullptr) return;
+      control->SetDataProvider(provider);  // the sender's from now on
+      result = QNSuccess::Ok();
+      return;
+    }
+    case kQNMsgDelete: {
+      QNDataProvider* carried = control->GetDataProvider();
+      if (carried != nullptr) {
+        // Only a provider of this type is deleted here; another belongs to its own library.
+        auto* provider = dynamic_cast<QNQpanDataProvider*>(carried);
+        if (provider == nullptr) return;
+        delete provider;
+      }
+      control->SetDataProvider(nullptr);
+      result = QNSuccess::Ok();
+      return;
+    }
+    default:
+      return;
+  }
+}

@@ -1,14 +1,35 @@
-// The registered panel factory and contexts chooser.
+// The registered panel factory and contexts chooser (panel.h). They are set
+// by the windows layer (or a test) on the user-interface thread, before any
+// provider runs a panel.
+#include <utility>
+
 #include "qpan/panel.h"
 
-// PLACEHOLDER: built by the qpan-provider step
-QNQpanPanelFactory QNRegisterQpanPanelFactory(QNQpanPanelFactory) { return {}; }
-// PLACEHOLDER: built by the qpan-provider step
-std::unique_ptr<QNQpanPanelSession> QNMakeQpanPanel(const QNQpanPanelArguments&) { return nullptr; }
-// PLACEHOLDER: built by the qpan-provider step
-QNQpanContextChooser QNRegisterQpanContextChooser(QNQpanContextChooser) { return {}; }
-// PLACEHOLDER: built by the qpan-provider step
-const QNQpanContextChooser& QNGetQpanContextChooser() {
-  static const QNQpanContextChooser none;
-  return none;
+namespace {
+
+QNQpanPanelFactory& Factory() {
+  static QNQpanPanelFactory factory;
+  return factory;
 }
+
+QNQpanContextChooser& Chooser() {
+  static QNQpanContextChooser chooser;
+  return chooser;
+}
+
+}  // namespace
+
+QNQpanPanelFactory QNRegisterQpanPanelFactory(QNQpanPanelFactory factory) {
+  return std::exchange(Factory(), std::move(factory));
+}
+
+std::unique_ptr<QNQpanPanelSession> QNMakeQpanPanel(const QNQpanPanelArguments& arguments) {
+  const QNQpanPanelFactory& factory = Factory();
+  return factory ? factory(arguments) : nullptr;
+}
+
+QNQpanContextChooser QNRegisterQpanContextChooser(QNQpanContextChooser chooser) {
+  return std::exchange(Chooser(), std::move(chooser));
+}
+
+const QNQpanContextChooser& QNGetQpanContextChooser() { return Chooser(); }

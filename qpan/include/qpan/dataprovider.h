@@ -179,8 +179,9 @@ class QNQpanDataProvider : public QNDataProviderImpl {
   void CopyUniverseParameters();
   void TakeModeInputs(const QNDPParameterList* parameters);
   QNSuccess MakeNewQuery(const QNDPParameterList* parameters);
-  // The data access of a panel run: created, set up, connected, given the variables.
-  QNSuccess PrepareDataAccess(QNStorage* storage, QNDataAccess*& access, std::shared_ptr<QNStorage>& subStorage);
+  // The data access of a panel run: the universe reference, set up,
+  // connected, its driver option read, given the variables.
+  void PrepareDataAccess(QNDataAccess& access);
   // The panel-and-run loop of OpenEditAndRun and EditAndRun.
   QNSuccess PanelAndRunLoop(QNStorage* storage, QNLDBOwner* owner, QNDataAccess* access,
                             std::shared_ptr<QNStorage> subStorage);
@@ -218,8 +219,9 @@ void QNHandleQpanDataProviderMessage(QNSuccess& result, QNMessage& message);
 
 // The universe operations called from outside the system (exported by name).
 extern "C" {
-// The universe of a plain name (QNIsPlainUniverseName) in the configured
-// universe folder, opened for the sender; null when it names none.
+// The universe of a plain name (universe_json's QNIsPlainUniverseName: no
+// folder part, no path) in the configured universe folder, opened for the
+// sender; null for any other name or when none opens.
 QNUniverse* QNOpenUniverse(QNBusClient* sender, const char* name);
 // Gives the universe back ("UNIVERS" code 2); 1 when that succeeded.
 int32_t QNReleaseUniverse(QNBusClient* sender, QNUniverse* universe);
@@ -228,5 +230,3 @@ int32_t QNResetUniverseValue(QNUniverse* universe);
 // Closes the universe's container reference in the given container; answers 1.
 int32_t QNCloseUniverseContainer(QNUniverse* universe, QNStorage* container);
 }
-// True for a name that names a file in the universe folder and nothing else.
-[[nodiscard]] bool QNIsPlainUniverseName(std::string_view name);

@@ -21,3 +21,10 @@ inline constexpr int32_t kQNTextOptionsNoRetrieve = 25534;
 
 // A stored query that lost objects or conditions its universe no longer has.
 inline constexpr int32_t kQNTextQueryObjectsDropped = 25435;
+
+// The type texts of a query-technique provider's resource.
+inline constexpr int32_t kQNTextQpanTypeName = 25441;
+inline constexpr int32_t kQNTextQpanTypeDescription = 25442;
+// Asked before a run that would empty the results of a refreshed provider
+// set not to retrieve data.
+inline constexpr int32_t kQNTextRunWithoutRetrieve = 24440;
