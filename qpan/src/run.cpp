@@ -1,21 +1,178 @@
-// The run of the query-technique data provider.
+// The run of the query-technique data provider: generation, the data
+// access, the kernel's run, and the result tables and columns of the run.
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dataprovider/wizardinfo.h"
+#include "combine.h"
+#include "combine_names.h"
 #include "qpan/dataprovider.h"
+#include "qpan/resource.h"
+#include "query/query.h"
+#include "rdblink/sqldataaccess.h"
+#include "run_steps.h"
+#include "stmtforge/gen_select.h"
+#include "stmtforge/sql_generator.h"
+#include "valuekit/variables.h"
 
-// PLACEHOLDER: built by the qpan-run step
-QNSuccess QNQpanDataProvider::Run(QNStorage*, QNLDBOwner*, std::shared_ptr<QNStorage>, QNDataAccess*) {
-  return QNSuccess::Fail();
+namespace {
+
+// The suffix of the combined result of a data access's result sets.
+constexpr const char kResultSuffix[] = "#0";
+// The preview a panel run without its run command would ask for; the run
+// fetches under the provider's own limits all the same (RunDA reads its
+// limits from the provider), so the value is only handed on.
+constexpr int32_t kPreviewRows = 10;
+
+// Restores the variables' prompts unless the run is kept.
+class PromptSnapshot {
+ public:
+  explicit PromptSnapshot(QNVKVariables* variables) : variables_(variables) {
+    if (variables_) snapshot_ = variables_->Snapshot();
+  }
+  PromptSnapshot(const PromptSnapshot&) = delete;
+  PromptSnapshot& operator=(const PromptSnapshot&) = delete;
+  ~PromptSnapshot() {
+    if (variables_ && !kept_) variables_->Restore(std::move(snapshot_));
+  }
+  void Keep() { kept_ = true; }
+
+ private:
+  QNVKVariables* variables_;
+  std::vector<QNVKPrompt> snapshot_;
+  bool kept_ = false;
+};
+
+QNSuccess FinishResult(QNQpanDataProvider& provider, _QNGenSelect& root, QNDataAccess* access, QNLDBOwner* owner);
+
+}  // namespace
+
+QNSuccess QNQpanDataProvider::Run(QNStorage* storage, QNLDBOwner* owner, std::shared_ptr<QNStorage> subStorage,
+                                  QNDataAccess* access) {
+  if (!qpanResource_ || !query_) return QNSuccess::Fail(kQNQpanNothingToRun);
+  PromptSnapshot snapshot(GetVariablesMember());
+  (void)query_->ApplyScope();
+  if (QNSuccess s = GenerateSQL(); s.IsFailure()) return s;
+
+  const bool fromOldFile = GetMode() == kQNDPModeRead31 && !oldDataFile_.IsEmpty();
+  if (!fromOldFile && !(access && subStorage)) {
+    if (QNSuccess s = DeleteAllDAs(); s.IsFailure()) return s;
+    access = nullptr;
+    if (QNSuccess s = CreateDA(access, storage, subStorage); s.IsFailure()) return s;
+    if (!access) return QNSuccess::Fail(kQNQpanNothingToRun);
+  }
+  if (fromOldFile) {
+    if (QNSuccess s = LoadFromFileDA(access, storage, subStorage, kQNQpanDataAccessType, query_.get(), owner,
+                                     oldDataFile_);
+        s.IsFailure())
+      return s;
+    if (!access) return QNSuccess::Fail(kQNQpanNothingToRun);
+  } else if (QNSuccess s = PreparePrompts(access, qpanResource_->GetQpanSQLText()); s.IsFailure()) {
+    return s;
+  }
+  if (QNSuccess s = SetUpDataAccess(access); s.IsFailure()) return s;
+
+  if (!fromOldFile && GetSkipExecution() == 0) {
+    auto* sql = dynamic_cast<QNSQLDataAccess*>(access);
+    if (!sql) return QNSuccess::Fail(kQNQpanNotSQLAccess);
+    if (QNSuccess s = sql->RunStatements(qpanResource_->GetQpanSQLText(), 1, 0); s.IsFailure()) return s;
+  }
+
+  _QNGenSelect* root = generator_ ? generator_->GetSelectTree() : nullptr;
+  if (!root) return QNSuccess::Fail(kQNQpanNothingToRun);
+  (void)SetResultColumnNames(*root, access);
+
+  if (fromOldFile) {
+    if (QNSuccess s = SaveDA(access, subStorage.get()); s.IsFailure()) return s;
+  } else {
+    int32_t maxRows = 0;
+    (void)GetMaxRows(maxRows);
+    const int32_t preview = GetBaseFlag() != 0 ? std::min(kPreviewRows, maxRows) : maxRows;
+    // The previous results stand until this run has results of its own.
+    std::optional<QNQpanKeptResults> kept;
+    if (owner) kept.emplace(*owner, lastResultTable_);
+    if (QNSuccess s = RunDA(access, subStorage.get(), preview, GetBaseFlag() == 0 ? 1 : 0, GetRefreshScope(), owner);
+        s.IsFailure())
+      return s;
+    if (kept && !kept->IsEmpty() && !QNQpanRunLeftResults(*access)) {
+      (void)kept->Restore();
+      return QNSuccess::Fail(kQNQpanRunDiscarded);
+    }
+  }
+  if (QNSuccess s = FinishResult(*this, *root, access, owner); s.IsFailure()) return s;
+  snapshot.Keep();
+  return QNSuccess::Ok();
 }
 
-// PLACEHOLDER: built by the qpan-run step
-QNSuccess QNQpanDataProvider::RunConverted(QNStorage*, QNLDBOwner*, std::shared_ptr<QNStorage>, QNDataAccess*) {
-  return QNSuccess::Fail();
+QNSuccess QNQpanDataProvider::RunConverted(QNStorage* storage, QNLDBOwner* owner,
+                                           std::shared_ptr<QNStorage> subStorage, QNDataAccess* access) {
+  if (!qpanResource_ || !query_) return QNSuccess::Fail(kQNQpanNothingToRun);
+  PromptSnapshot snapshot(GetVariablesMember());
+  (void)query_->ApplyScope();
+  if (QNSuccess s = GenerateSQL(); s.IsFailure()) return s;
+  if (QNSuccess s = LoadFromFileDA(access, storage, subStorage, kQNQpanDataAccessType, query_.get(), owner,
+                                   oldDataFile_);
+      s.IsFailure())
+    return s;
+  if (!access) return QNSuccess::Fail(kQNQpanNothingToRun);
+  if (QNSuccess s = SetUpDataAccess(access); s.IsFailure()) return s;
+  _QNGenSelect* root = generator_ ? generator_->GetSelectTree() : nullptr;
+  if (!root) return QNSuccess::Fail(kQNQpanNothingToRun);
+  (void)SetResultColumnNames(*root, access);
+  if (QNSuccess s = FinishResult(*this, *root, access, owner); s.IsFailure()) return s;
+  snapshot.Keep();
+  return QNSuccess::Ok();
 }
 
-// PLACEHOLDER: built by the qpan-run step
-QNSuccess QNQpanDataProvider::PreparePrompts(QNDataAccess*, const QNString&) { return QNSuccess::Fail(); }
+namespace {
 
-// PLACEHOLDER: built by the qpan-run step
-QNSuccess QNQpanDataProvider::SetResultColumnNames(_QNGenSelect&, QNDataAccess*) { return QNSuccess::Fail(); }
+// Step 7 of a run: the result table of a single select, or the formulas of
+// a combined one; the columns described either way.
+QNSuccess FinishResult(QNQpanDataProvider& provider, _QNGenSelect& root, QNDataAccess* access, QNLDBOwner* owner) {
+  QNQpanResource* resource = provider.GetQpanResource();
+  if (!owner || !access || !resource) return QNSuccess::Fail(kQNQpanNothingToRun);
+  QNString resourceName;
+  (void)provider.GetResourceName(resourceName);
+  // Tables are named after the data access that ran, whatever its number.
+  const QNString dataAccessName = QNQpanDataAccessName(*access, resourceName + "DAC1");
+  const QNString resultTable = dataAccessName + kResultSuffix;
+  QNDPColumnList& columns = resource->Columns();
+  const QNString previousResult = provider.GetLastResultTable();
 
-// PLACEHOLDER: built by the qpan-run step
-QNSuccess QNQpanDataProvider::FillColumns(_QNGenSelect&, size_t&, QNLDBOwner*) { return QNSuccess::Fail(); }
+  if (root.GetChildCount() == 0) {
+    // A previous combined result of this provider goes with its formulas:
+    // the local database's own "<name>#0" stands for the one result set.
+    if (!previousResult.IsEmpty()) {
+      QNStringList intermediates;
+      if (QNQpanCollectIntermediates(*owner, previousResult, intermediates).IsSuccess()) {
+        QNLDBTable* previous = nullptr;
+        QNLDBAttribute* formula = nullptr;
+        if (owner->GetTable(previousResult, previous).IsSuccess() && previous &&
+            previous->GetAttribute(kQNQpanFormulaAttribute, formula, 0).IsSuccess() && formula)
+          (void)owner->RemoveTable(previousResult);
+        (void)QNQpanRemoveIntermediates(*owner, intermediates, QNStringList());
+      }
+    }
+    if (QNSuccess s = owner->RegisterName(resultTable); s.IsFailure()) return s;
+    if (!columns.empty()) {
+      size_t next = 0;
+      if (QNSuccess s = provider.FillColumns(root, next, owner); s.IsFailure()) return s;
+    }
+    provider.SetLastResultTable(resultTable);
+    return QNSuccess::Ok();
+  }
+
+  QNQpanFormulaNames formulaNames(*owner);
+  QNQpanCombineInput input{*owner, columns, dataAccessName,
+                           [&provider, owner](_QNGenSelect& leaf, size_t& next) {
+                             return provider.FillColumns(leaf, next, owner);
+                           },
+                           formulaNames};
+  if (QNSuccess s = QNQpanCombineResults(root, input, resultTable, previousResult); s.IsFailure()) return s;
+  provider.SetLastResultTable(resultTable);
+  return QNSuccess::Ok();
+}
+
+}  // namespace

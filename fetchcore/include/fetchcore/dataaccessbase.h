@@ -164,6 +164,9 @@ class QNDataAccessBase : public QNDataAccess {
   [[nodiscard]] bool IgnoreStoredNames() const { return ignoreStoredNames_; }
   // The column names stored with the data access (its result objects' identities).
   [[nodiscard]] const QNStringList& GetStoredColumnNames() const { return storedColumnNames_; }
+  // Set by the data provider before a run: per result set, the names of its
+  // columns, then one empty text.
+  void SetStoredColumnNames(const QNStringList& names) { storedColumnNames_ = names; }
   // Whether the rows of result set `index` (from 0) of the run go to the
   // owner; false for a set the owner or the driver would not have stored.
   [[nodiscard]] bool StoresResultSet(uint32_t index) const {

@@ -28,3 +28,25 @@ inline constexpr int32_t kQNTextQpanTypeDescription = 25442;
 // Asked before a run that would empty the results of a refreshed provider
 // set not to retrieve data.
 inline constexpr int32_t kQNTextRunWithoutRetrieve = 24440;
+
+// SQL generation: the title of its messages, one text per generator error,
+// and the question before a cartesian product.
+inline constexpr int32_t kQNTextGenTitle = 25400;
+inline constexpr int32_t kQNTextGenFailed = 25401;
+inline constexpr int32_t kQNTextGenNoMemory = 25402;
+inline constexpr int32_t kQNTextGenIncompatible = 25403;
+inline constexpr int32_t kQNTextGenBadOuterJoins = 25404;
+inline constexpr int32_t kQNTextGenCartesianRefused = 25405;
+inline constexpr int32_t kQNTextGenNoTable = 25406;
+inline constexpr int32_t kQNTextGenMissingTable = 25407;
+inline constexpr int32_t kQNTextGenMissingObject = 25408;
+inline constexpr int32_t kQNTextGenMissingConditionSql = 25409;
+inline constexpr int32_t kQNTextGenNoParameters = 25410;
+inline constexpr int32_t kQNTextGenCorrelatedAlias = 25411;
+inline constexpr int32_t kQNTextGenCartesianSubQuery = 25412;
+inline constexpr int32_t kQNTextGenSynchroInCombination = 25414;
+inline constexpr int32_t kQNTextCartesianQuestion = 25433;
+inline constexpr int32_t kQNTextCartesianAdvice = 25434;
+inline constexpr int32_t kQNTextCartesianRun = 25438;
+inline constexpr int32_t kQNTextCartesianCancel = 25439;
+inline constexpr int32_t kQNTextCartesianHelp = 25440;
