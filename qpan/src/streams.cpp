@@ -39,11 +39,20 @@ QNSuccess QNQpanDataProvider::SaveQuery(QNStorage* storage) {
   if (status.IsFailure()) return status;
 
   // Both query streams or neither, then the resource: success only when
-  // every part was written whole.
-  status = QNQpanWriteQueryStreams(*storage, *query_, userSQL_ == 1, *generator_);
+  // every part was written whole. A resource that cannot be saved takes
+  // the new query streams back with it, so that what is stored stays one state.
+  QNQpanStreamSnapshot previousQuery;
+  QNQpanStreamSnapshot previousTree;
+  status = QNQpanTakeSnapshot(*storage, kQNQpanQueryStreamName, previousQuery);
+  if (status.IsSuccess()) status = QNQpanTakeSnapshot(*storage, kQNQpanTreeStreamName, previousTree);
+  if (status.IsSuccess()) status = QNQpanWriteQueryStreams(*storage, *query_, userSQL_ == 1, *generator_);
   if (status.IsSuccess()) {
     message.SetSave(storage, resource);
     status = message.Send();
+    if (status.IsFailure()) {
+      QNQpanRestoreSnapshot(*storage, previousQuery);
+      QNQpanRestoreSnapshot(*storage, previousTree);
+    }
   }
   if (status.IsSuccess()) {
     // The stamp tells later runs which state of the universe this query was

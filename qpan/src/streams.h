@@ -61,6 +61,17 @@ QNSuccess QNQpanReplaceStream(QNStorage& storage, std::string_view name, std::sp
 // from one that exists (its read's status).
 QNSuccess QNQpanReadStream(QNStorage& storage, std::string_view name, std::vector<uint8_t>& out, bool& present);
 
+// What a stream held before a write, to put back when the write it belongs
+// to fails as a whole.
+struct QNQpanStreamSnapshot {
+  QNString name;
+  bool present = false;
+  std::vector<uint8_t> bytes;
+};
+QNSuccess QNQpanTakeSnapshot(QNStorage& storage, std::string_view name, QNQpanStreamSnapshot& out);
+// Gives the stream its bytes back, or removes it when it did not exist.
+void QNQpanRestoreSnapshot(QNStorage& storage, const QNQpanStreamSnapshot& snapshot);
+
 // ---- the query streams of a data provider
 // Writes "Query" and "SQL_Tree" only when both byte forms could be built;
 // when the second write fails the first stream gets back what it held

@@ -85,21 +85,14 @@ QNSuccess QNQpanWriteQueryStreams(QNStorage& storage, const _QNQuery& query, boo
   if (status.IsFailure()) return status;
 
   // What "Query" held, to put back should "SQL_Tree" not take its bytes.
-  std::vector<uint8_t> previousQuery;
-  bool hadQuery = false;
-  status = QNQpanReadStream(storage, kQNQpanQueryStreamName, previousQuery, hadQuery);
+  QNQpanStreamSnapshot previousQuery;
+  status = QNQpanTakeSnapshot(storage, kQNQpanQueryStreamName, previousQuery);
   if (status.IsFailure()) return status;
 
   status = QNQpanReplaceStream(storage, kQNQpanQueryStreamName, queryBytes);
   if (status.IsFailure()) return status;
   status = QNQpanReplaceStream(storage, kQNQpanTreeStreamName, treeBytes);
-  if (status.IsFailure()) {
-    if (hadQuery) {
-      (void)QNQpanReplaceStream(storage, kQNQpanQueryStreamName, previousQuery);
-    } else {
-      (void)storage.DestroyStream(kQNQpanQueryStreamName);
-    }
-  }
+  if (status.IsFailure()) QNQpanRestoreSnapshot(storage, previousQuery);
   return status;
 }
 

@@ -36,3 +36,20 @@ QNSuccess QNQpanReadStream(QNStorage& storage, std::string_view name, std::vecto
   out = std::move(bytes);
   return QNSuccess::Ok();
 }
+
+QNSuccess QNQpanTakeSnapshot(QNStorage& storage, std::string_view name, QNQpanStreamSnapshot& out) {
+  QNQpanStreamSnapshot snapshot;
+  snapshot.name = QNString(name);
+  const QNSuccess status = QNQpanReadStream(storage, name, snapshot.bytes, snapshot.present);
+  if (status.IsFailure()) return status;
+  out = std::move(snapshot);
+  return QNSuccess::Ok();
+}
+
+void QNQpanRestoreSnapshot(QNStorage& storage, const QNQpanStreamSnapshot& snapshot) {
+  if (snapshot.present) {
+    (void)QNQpanReplaceStream(storage, snapshot.name.view(), snapshot.bytes);
+  } else {
+    (void)storage.DestroyStream(snapshot.name.view());
+  }
+}
