@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "localstore/packet.h"
+#include "rdblink/longvaluename.h"
 #include "sqlqn/sqlqn.h"
 #include "utilkit/datetime.h"
 #include "utilkit/restext.h"
@@ -34,6 +35,7 @@ namespace {
 // The largest cell a text or byte column gets.
 constexpr int32_t kMaxCellBytes = 32767;
 constexpr int32_t kLongTextLimit = 32767;
+static_assert(static_cast<size_t>(kLongTextLimit) == rdblink::kLongTextCellBytes);
 // Room the placeholder of a long byte-string cell leaves for the row's number.
 constexpr int32_t kPlaceholderRowDigits = 11;
 

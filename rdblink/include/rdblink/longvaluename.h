@@ -23,12 +23,17 @@
 // written with.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "groundlib/qnstring.h"
 
 namespace rdblink {
+
+// A long text's cell in the local database holds at most this many bytes of
+// it; a longer value is whole only in its sub-storage.
+inline constexpr size_t kLongTextCellBytes = 32767;
 
 // The sub-storage of row `row` (from 1) of the long column `ownerColumn`.
 [[nodiscard]] QNString LongValueStorageName(std::string_view ownerColumn, uint32_t row);

@@ -139,12 +139,18 @@ bool WriteDimensions(std::FILE* out, const QNHostDataProvider& entry, const QNHo
   return writer.Flush();
 }
 
-// Long values stay beside the data access that fetched them, in its
-// "DAC"+n storage (long_value_blob.h).
-bool ReadLongValue(const QNHostDataProvider& entry, const QNString& column, uint32_t row, std::string& out) {
+// The data access keeps each long value in a sub-storage of its owner's
+// storage, the document's "LDB" (long_value_blob.h); a data access that ran
+// without one kept them in its own "DAC"+n storage.
+bool ReadLongValue(const QNHostDataProvider& entry, QNLDBOwner& database, const QNString& column, uint32_t row,
+                   std::string& out) {
+  const QNString name = rdblink::LongValueStorageName(column.view(), row + 1);
+  if (QNStorage* storage = database.GetStorage()) {
+    const QNHostLongValueRead read = QNHostReadLongValue(*storage, name.view(), out);
+    if (read != QNHostLongValueRead::Absent) return read == QNHostLongValueRead::Read;
+  }
   QNDPResourceImpl* resource = entry.provider->GetResource();
   if (resource == nullptr) return false;
-  const QNString name = rdblink::LongValueStorageName(column.view(), row + 1);
   for (const QNDPDataAccessEntry& access : resource->DataAccesses()) {
     if (!access.subStorage) continue;
     const QNHostLongValueRead read = QNHostReadLongValue(*access.subStorage, name.view(), out);
@@ -161,8 +167,9 @@ bool WriteResults(std::FILE* out, const QNHostDataProvider& entry, QNLDBOwner& d
             QNHostDescribeStatus(s);
     return false;
   }
-  const QNHostLongValueReader longValues = [&entry](const QNString& column, uint32_t row, std::string& text) {
-    return ReadLongValue(entry, column, row, text);
+  const QNHostLongValueReader longValues = [&entry, &database](const QNString& column, uint32_t row,
+                                                               std::string& text) {
+    return ReadLongValue(entry, database, column, row, text);
   };
   for (int i = 0; i < names.Count(); ++i) {
     const QNString& name = names.At(i);

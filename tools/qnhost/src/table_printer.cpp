@@ -6,8 +6,16 @@
 #include <string_view>
 
 #include "localstore/value.h"
+#include "rdblink/longvaluename.h"
 
 namespace {
+
+// A cell that may hold only the beginning of a long value: a long value, or
+// a text that fills a long text's cell (a shorter one is whole in its cell).
+bool MayBeCut(const QNLSValue& value) {
+  if (value.Type() == kQNLSLongValue) return true;
+  return value.Type() == kQNLSText && value.AsText().size() >= rdblink::kLongTextCellBytes - 1;
+}
 
 // Dates and times are written into a small array on the stack: no text is
 // allocated per value.
@@ -110,7 +118,7 @@ void QNHostPrintTable(QNLDBTable& table, const std::vector<std::string>& names, 
         continue;
       }
       // A long value's cell holds its beginning; the whole is kept beside it.
-      if (value.Type() == kQNLSLongValue && longValues && longValues(fullNames[c], r, whole)) {
+      if (MayBeCut(value) && longValues && longValues(fullNames[c], r, whole)) {
         writer.Cell(whole);
         continue;
       }

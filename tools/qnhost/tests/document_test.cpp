@@ -295,7 +295,8 @@ TEST_P(QNHostDocumentTest, ShowReadsLongValuesKeptBesideTheDataAccess) {
   // A TEXT column without a length is a long column: its values are kept
   // in the document apart from the local database's rows.
   const std::string notes = table + "_NOTES";
-  const std::string longNote(700, 'n');
+  // Longer than a cell of the local database holds, so that only the kept value gives it whole.
+  const std::string longNote(40000, 'n');
   ASSERT_TRUE(QNTestSqlExecute(layer, connect,
                                {"DROP TABLE IF EXISTS " + notes, "CREATE TABLE " + notes + " (N INTEGER, NOTE TEXT)",
                                 "INSERT INTO " + notes + " VALUES (1, 'short'), (2, '" + longNote + "')"}));
