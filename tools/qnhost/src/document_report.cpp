@@ -11,6 +11,11 @@
 #include "long_value_blob.h"
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
+#include "qpan/dataprovider.h"
+#include "qpan/resource.h"
+#include "query/query.h"
+#include "universe/universe.h"
+#include "universe/universe_item.h"
 #include "rdblink/longvaluename.h"
 #include "table_printer.h"
 #include "vaultlib/vault.h"
@@ -211,4 +216,127 @@ bool QNHostWriteDataProviderReport(std::FILE* out, const QNHostDataProvider& ent
     return false;
   }
   return true;
+}
+
+namespace {
+
+// The universe item name form "<class>\\<object>".
+constexpr int32_t kQualifiedNameForm = 2;
+
+bool WriteQpanUniverse(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
+  QNQpanResource* resource = entry.qpan->GetQpanResource();
+  QNString name;
+  (void)entry.qpan->GetUniverseName(name);  // empty when the repository has no name for it
+  if (!Section(out, entry, "universe", {}, 1)) return false;
+  QNHostTableWriter writer(out, options.format);
+  writer.Header({"reference", "name"});
+  writer.Cell(resource != nullptr ? resource->UniverseRef().GetText().view() : std::string_view());
+  Text(writer, name);
+  writer.EndRow();
+  return writer.Flush();
+}
+
+bool WriteQpanQuery(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
+  struct Row {
+    int request;
+    std::string className, objectName;
+  };
+  std::vector<Row> rows;
+  if (_QNQuery* query = entry.qpan->GetQpanQuery()) {
+    for (int r = 0; r < query->GetRequestCount(); ++r) {
+      QNRequest* request = query->GetRequest(r);
+      QNReqResultPart* results = request != nullptr ? request->GetResultPart() : nullptr;
+      for (int i = 0; results != nullptr && i < results->GetObjectCount(); ++i) {
+        const QNUniverseItem* object = request->GetObject(results->GetObjectId(i));
+        const std::string qualified = object != nullptr ? object->GetName(kQualifiedNameForm).str() : std::string();
+        const size_t split = qualified.rfind('\\');
+        rows.push_back({r + 1, split == std::string::npos ? std::string() : qualified.substr(0, split),
+                        split == std::string::npos ? qualified : qualified.substr(split + 1)});
+      }
+    }
+  }
+  if (!Section(out, entry, "query", {}, rows.size())) return false;
+  QNHostTableWriter writer(out, options.format);
+  writer.Header({"request", "class", "object"});
+  for (const Row& row : rows) {
+    writer.Integer(row.request);
+    writer.Cell(row.className);
+    writer.Cell(row.objectName);
+    writer.EndRow();
+  }
+  return writer.Flush();
+}
+
+bool WriteQpanSql(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
+  QNQpanResource* resource = entry.qpan->GetQpanResource();
+  const int count = resource != nullptr ? resource->Statements().Count() : 0;
+  if (!Section(out, entry, "sql", {}, static_cast<uint64_t>(count))) return false;
+  QNHostTableWriter writer(out, options.format);
+  writer.Header({"statement"});
+  for (int i = 0; i < count; ++i) {
+    Text(writer, resource->Statements().At(i));
+    writer.EndRow();
+  }
+  return writer.Flush();
+}
+
+bool WriteQpanColumns(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
+  QNDPColumnList* columns = nullptr;
+  if (entry.provider->GetColumns(columns).IsFailure()) columns = nullptr;
+  if (!Section(out, entry, "query_columns", {}, columns ? columns->size() : 0)) return false;
+  QNHostTableWriter writer(out, options.format);
+  writer.Header({"name", "kind", "qualification", "type_code", "table", "local_name"});
+  for (size_t i = 0; columns != nullptr && i < columns->size(); ++i) {
+    const auto& column = (*columns)[i];
+    QNString name, table, local;
+    int32_t kind = 0, qualification = 0, typeCode = 0;
+    (void)column->GetName(name);  // the column getters always answer success
+    (void)column->GetKindCode(kind);
+    (void)column->GetQualification(qualification);
+    (void)column->GetTypeCode(typeCode);
+    (void)column->GetTableName(table);
+    (void)column->GetLocalName(local);
+    Text(writer, name);
+    writer.Integer(kind);
+    writer.Integer(qualification);
+    writer.Integer(typeCode);
+    Text(writer, table);
+    Text(writer, local);
+    writer.EndRow();
+  }
+  return writer.Flush();
+}
+
+}  // namespace
+
+bool QNHostWriteQpanReport(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options,
+                           std::string& error) {
+  if (entry.qpan == nullptr || entry.qpan->GetQpanResource() == nullptr) {
+    error = "the data provider " + entry.name.str() + " is not an opened query-technique provider";
+    return false;
+  }
+  if (WriteQpanUniverse(out, entry, options) && WriteQpanQuery(out, entry, options) &&
+      WriteQpanSql(out, entry, options) && WriteQpanColumns(out, entry, options))
+    return true;
+  error = "the report cannot be written to standard output";
+  return false;
+}
+
+bool QNHostWriteFinalResult(std::FILE* out, const QNHostDataProvider& entry, QNLDBOwner& database, QNHostFormat format,
+                            std::string& error) {
+  const QNString& name = entry.qpan != nullptr ? entry.qpan->GetLastResultTable() : QNString();
+  QNLDBTable* table = nullptr;
+  if (name.IsEmpty() || database.GetTable(name, table).IsFailure() || table == nullptr) {
+    error = "the final result of the data provider " + entry.name.str() + " is missing from the local database";
+    return false;
+  }
+  const QNHostLongValueReader longValues = [&entry, &database](const QNString& column, uint32_t row,
+                                                               std::string& text) {
+    return ReadLongValue(entry, database, column, row, text);
+  };
+  QNHostTableWriter writer(out, format);
+  QNHostPrintTable(*table, QNHostColumnNames(*table), true, longValues, writer);
+  if (writer.Flush()) return true;
+  error = "the rows cannot be written to standard output";
+  return false;
 }

@@ -14,6 +14,12 @@
 //   |            | object_id                                                    |
 //   | dimensions | dimension name level column_id column (one row per level)    |
 //   | result     | the result's own columns, its rows from the local database   |
+// A query-technique provider (QNHostDataProvider::qpan, opened) adds, after
+// those, four sections of its own:
+//   | universe      | reference name (one row)                                |
+//   | query         | request class object (the result objects, in order)     |
+//   | sql           | statement (one row per statement, in tree order)        |
+//   | query_columns | name kind qualification type_code table local_name      |
 // A TSV row never begins with "## " followed by a known section unless a
 // value does; readers go by ROWS, not by looking for the next section line.
 #pragma once
@@ -35,3 +41,12 @@ struct QNHostReportOptions {
 // the output refuses bytes; what was written stays written.
 bool QNHostWriteDataProviderReport(std::FILE* out, const QNHostDataProvider& entry, QNLDBOwner& database,
                                    const QNHostReportOptions& options, std::string& error);
+
+// The query-technique sections above; false when the output refuses bytes.
+bool QNHostWriteQpanReport(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options,
+                           std::string& error);
+// The final result of a query-technique provider's last run (its last
+// result table), a header line and its rows; false when the table is
+// missing from the local database or the output refuses bytes.
+bool QNHostWriteFinalResult(std::FILE* out, const QNHostDataProvider& entry, QNLDBOwner& database, QNHostFormat format,
+                            std::string& error);

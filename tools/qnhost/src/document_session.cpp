@@ -10,6 +10,7 @@
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
 #include "provsignal/controlmessage.h"
+#include "qpan/dataprovider.h"
 #include "dataprovider/dpmessage.h"
 #include "signalkit/componentmessage.h"
 #include "vaultlib/vault.h"
@@ -25,7 +26,38 @@ bool DataProviderNumber(std::string_view name, uint32_t& number) {
   return ec == std::errc() && end == digits.data() + digits.size() && number > 0 && digits[0] != '0';
 }
 
+// The own stream's header sits in its first bytes; more is never read.
+constexpr size_t kQpanHeaderWindow = 64;
+constexpr std::string_view kQpanFormatMark = "QPAN Format";
+
+// A query-technique provider of the sender ("DPC" code 5 to "DOZUV": the
+// type's library makes it; its creation phases load or make its resource).
+QNQpanDataProvider* MakeQpanProvider(QNBusClient* sender, QNSuccess& status) {
+  QNDPControlMessage load(sender);
+  load.SetTarget(kQNQpanComponentKey);
+  load.SetLoad(nullptr);
+  status = load.Send();
+  auto* provider = dynamic_cast<QNQpanDataProvider*>(load.GetDataProvider());
+  if (status.IsFailure() || provider == nullptr) {
+    delete load.GetDataProvider();
+    if (status.IsSuccess()) status = QNSuccess::Fail();
+    return nullptr;
+  }
+  return provider;
+}
+
 }  // namespace
+
+bool QNHostIsQpanStorage(QNStorage& storage) {
+  std::shared_ptr<QNStream> stream;
+  if (storage.OpenStream(storage.Name().view(), stream).IsFailure()) return false;
+  std::vector<uint8_t> bytes;
+  const bool read = stream->ReadAll(bytes).IsSuccess();
+  (void)stream->Close();
+  if (!read) return false;
+  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), kQpanHeaderWindow));
+  return head.find(kQpanFormatMark) != std::string_view::npos;
+}
 
 std::string QNHostDescribeStatus(QNSuccess status) {
   char code[16];
@@ -45,7 +77,7 @@ QNHostDocument::~QNHostDocument() {
   for (QNHostDataProvider& entry : providers_) {
     if (entry.provider == nullptr) continue;
     QNDPControlMessage release(this);
-    release.SetTarget(kQNDPControlName);
+    release.SetTarget(entry.qpan != nullptr ? kQNQpanComponentKey : kQNDPControlName);
     release.SetDelete(entry.provider);
     if (release.Send().IsFailure()) delete entry.provider;  // nobody took it back
     entry.provider = nullptr;
@@ -124,6 +156,16 @@ bool QNHostDocument::Open(const std::string& path, bool forUpdate, std::unique_p
       error = "the data provider " + name.str() + " cannot be opened: " + QNHostDescribeStatus(s);
       return false;
     }
+    if (QNHostIsQpanStorage(*entry.storage)) {
+      entry.qpan = MakeQpanProvider(document.get(), s);
+      entry.provider = entry.qpan;
+      if (entry.qpan == nullptr) {
+        error = "the query-technique data provider " + name.str() + " cannot be made: " + QNHostDescribeStatus(s);
+        return false;
+      }
+      document->providers_.push_back(std::move(entry));
+      continue;
+    }
     QNDPControlMessage loadProvider(document.get());
     loadProvider.SetTarget(kQNDPControlName);
     loadProvider.SetLoad(entry.storage.get());
@@ -140,7 +182,7 @@ bool QNHostDocument::Open(const std::string& path, bool forUpdate, std::unique_p
   return true;
 }
 
-bool QNHostDocument::AddDataProvider(QNHostDataProvider*& out, std::string& error) {
+bool QNHostDocument::CreateProviderStorage(QNHostDataProvider& entry, std::string& error) {
   uint32_t highest = 0;
   std::vector<QNVaultEntry> entries;
   if (QNSuccess s = container_->Root()->Enumerate(entries); s.IsFailure()) {
@@ -151,12 +193,32 @@ bool QNHostDocument::AddDataProvider(QNHostDataProvider*& out, std::string& erro
     uint32_t number = 0;
     if (DataProviderNumber(entry.name.view(), number)) highest = std::max(highest, number);
   }
-  QNHostDataProvider entry;
   entry.name = QNString(kDataProviderPrefix) + QNString::FromLong(static_cast<long>(highest) + 1);
   if (QNSuccess s = container_->Root()->CreateStorage(entry.name.view(), entry.storage); s.IsFailure()) {
     error = "the storage of the data provider " + entry.name.str() + " cannot be made: " + QNHostDescribeStatus(s);
     return false;
   }
+  return true;
+}
+
+bool QNHostDocument::AddQpanDataProvider(QNHostDataProvider*& out, std::string& error) {
+  QNHostDataProvider entry;
+  if (!CreateProviderStorage(entry, error)) return false;
+  QNSuccess s;
+  entry.qpan = MakeQpanProvider(this, s);
+  entry.provider = entry.qpan;
+  if (entry.qpan == nullptr) {
+    error = "the query-technique data provider " + entry.name.str() + " cannot be made: " + QNHostDescribeStatus(s);
+    return false;
+  }
+  providers_.push_back(entry);
+  out = &providers_.back();
+  return true;
+}
+
+bool QNHostDocument::AddDataProvider(QNHostDataProvider*& out, std::string& error) {
+  QNHostDataProvider entry;
+  if (!CreateProviderStorage(entry, error)) return false;
   QNDPControlMessage create(this);
   create.SetTarget(kQNDPControlName);
   create.SetCreate(0);

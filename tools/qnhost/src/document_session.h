@@ -25,12 +25,22 @@ class QNLDBOwner;
 class QNStorage;
 class QNVaultDocument;
 class QNObject;
+class QNQpanDataProvider;
 
 struct QNHostDataProvider {
   QNString name;                     // its storage's, "#DP#"+n
   std::shared_ptr<QNStorage> storage;
   QNDataProviderImpl* provider = nullptr;  // given back by the document ("DPC" code 2)
+  // Set for a query-technique provider (the same object as provider). The
+  // document makes it but does not open it: the command opens it (Open for
+  // show, Create for a refresh), as each opening loads the resource anew.
+  QNQpanDataProvider* qpan = nullptr;
 };
+
+// A provider's storage holds a query-technique provider when it has the
+// resource's own stream (named after the storage) whose header names the
+// "QPAN Format".
+[[nodiscard]] bool QNHostIsQpanStorage(QNStorage& storage);
 
 class QNHostDocument : public QNBusClient {
  public:
@@ -57,6 +67,9 @@ class QNHostDocument : public QNBusClient {
   // provider ("DPC" code 1) and its new resource ("DP" code 1), named after
   // the storage.
   bool AddDataProvider(QNHostDataProvider*& out, std::string& error);
+  // A new "#DP#"+n storage with a query-technique provider ("DPC" code 5
+  // to "DOZUV"), not yet prepared: its resource comes with PrepareCreate.
+  bool AddQpanDataProvider(QNHostDataProvider*& out, std::string& error);
 
   // Saves every data access into its "DAC"+n ("DA" code 11) and the local
   // database into its storage ("LDB" code 11), then writes the container:
@@ -67,6 +80,8 @@ class QNHostDocument : public QNBusClient {
  private:
   QNHostDocument();
   bool SaveContents(std::string& error);
+  // The next free "#DP#"+n storage.
+  bool CreateProviderStorage(QNHostDataProvider& entry, std::string& error);
 
   std::unique_ptr<QNVaultDocument> container_;
   std::shared_ptr<QNStorage> databaseStorage_;
