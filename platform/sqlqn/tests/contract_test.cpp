@@ -23,14 +23,6 @@ struct Refusal {
   const char* text;  // a part of the message
 };
 
-// How a column is described: type, size in characters or digits, scale.
-struct Described {
-  const char* name;
-  int16_t type;
-  int32_t size;
-  int16_t scale;
-};
-
 // What differs between the layers, keyed by the parameter's label.
 struct Dialect {
   const char* label;
@@ -42,7 +34,7 @@ struct Dialect {
   bool severalResultSets;         // one text may hold several statements
   std::vector<Refusal> refusals;  // the first answers on the cursor, the last (a write) on the connection
   const char* createFunction;     // a function the catalogue lists; null where the database has none
-  std::vector<Described> described;  // where the driver describes a column of the types table otherwise
+  std::vector<QNTestColumn> described;  // where the driver describes a column of the types table otherwise
 };
 
 const char* kSqliteForever =
@@ -96,10 +88,6 @@ const Dialect& DialectOf(const QNTestLayer& layer) {
   return Dialects().front();
 }
 
-struct Date { int16_t y; uint16_t m, d; };
-struct Time { uint16_t h, mi, s; };
-struct Stamp { int16_t y; uint16_t m, d, h, mi, s; uint32_t f; };
-
 // Every type the layers map, in a temporary table of `rows` rows; every
 // seventh row has a null ratio, name and day. The values are literals both
 // databases read alike.
@@ -125,38 +113,9 @@ std::string TypesRows(int rows) {
   return sql;
 }
 
-class LayerContract : public ::testing::TestWithParam<QNTestLayer> {
+class LayerContract : public QNTestLayerSession {
  protected:
-  void SetUp() override {
-    std::string why;
-    bool required = false;
-    if (!QNTestLayerTarget(GetParam(), ::testing::UnitTest::GetInstance()->current_test_info()->name(), target, why,
-                           required)) {
-      if (required) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-    ASSERT_TRUE(db.Open(GetParam().layer, target.connect, target.login).IsSuccess()) << db.ConnectionErrors();
-  }
-
-  // Runs a statement outside the cursor; the test fails on an error.
-  void Exec(const std::string& sql) {
-    ASSERT_TRUE(db.connection->ExecuteDirect(sql, 1).IsSuccess()) << sql.substr(0, 80) << ": " << db.ConnectionErrors();
-  }
-
-  // The single value the statement answers, as text; a description of the
-  // failure otherwise.
-  std::string Scalar(const std::string& sql) {
-    if (db.Run(sql).IsFailure()) return "failed: " + db.CursorErrors();
-    char text[64] = {0};
-    int32_t ind = 0, rows = 0;
-    if (db.cursor->BindColumn(1, kQNBindText, text, sizeof text, &ind).IsFailure()) return "unbound";
-    if (QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsFailure() || rows != 1) return "no row";
-    return text;
-  }
-
   const Dialect& dialect = DialectOf(GetParam());
-  QNTestTarget target;
-  QNTestSession db;
 };
 
 TEST_P(LayerContract, ConnectsNamesItsDatabaseAndRefusesAMissingOne) {
@@ -164,7 +123,7 @@ TEST_P(LayerContract, ConnectsNamesItsDatabaseAndRefusesAMissingOne) {
   ASSERT_TRUE(db.connection->GetOption(kQNSqnOptionDbmsName, text).IsSuccess());
   EXPECT_EQ(text, dialect.dbms);
   EXPECT_TRUE(db.connection->IsConnected());
-  EXPECT_EQ(Scalar("SELECT 6 * 7"), "42");
+  EXPECT_EQ(db.ScalarText("SELECT 6 * 7"), "42");
 
   // The same layer pointed at a database that does not exist.
   std::string missing;
@@ -189,30 +148,18 @@ TEST_P(LayerContract, DescribesEveryTypeAndFetchesItInPacketsWithNulls) {
   ASSERT_TRUE(db.Run("SELECT id, small, big, price, ratio, r, name, code, day, at, stamp, flag FROM qn_types ORDER BY id")
                   .IsSuccess())
       << db.CursorErrors();
-  std::vector<Described> expected = {
+  std::vector<QNTestColumn> expected = {
       {"id", kQNSqlInteger, 10, 0},      {"small", kQNSqlSmallInt, 5, 0}, {"big", kQNSqlBigInt, 19, 0},
       {"price", kQNSqlNumeric, 10, 2},   {"ratio", kQNSqlDouble, 15, 0},  {"r", kQNSqlReal, 7, 0},
       {"name", kQNSqlVarChar, 20, 0},    {"code", kQNSqlChar, 3, 0},      {"day", kQNSqlDate, 10, 0},
       {"at", kQNSqlTime, 8, 0},          {"stamp", kQNSqlTimestamp, 26, dialect.stampScale},
       {"flag", kQNSqlBit, 1, 0},
   };
-  for (const Described& own : dialect.described)
-    for (Described& e : expected)
+  for (const QNTestColumn& own : dialect.described)
+    for (QNTestColumn& e : expected)
       if (std::string(e.name) == own.name) e = own;
-  int16_t count = 0;
-  ASSERT_TRUE(db.cursor->GetColumnCount(count).IsSuccess());
-  ASSERT_EQ(count, static_cast<int16_t>(expected.size()));
-  for (int i = 0; i < count; ++i) {
-    SCOPED_TRACE(expected[i].name);
-    QNString name;
-    int16_t type, scale, nullable;
-    int32_t size;
-    ASSERT_TRUE(db.cursor->DescribeColumn(i + 1, name, type, size, scale, nullable).IsSuccess());
-    EXPECT_EQ(name, expected[i].name);
-    EXPECT_EQ(type, expected[i].type);
-    EXPECT_EQ(size, expected[i].size);
-    EXPECT_EQ(scale, expected[i].scale);
-  }
+  QNTestExpectColumns(*db.cursor, expected);
+  if (HasFatalFailure()) return;
 
   // Every buffer holds exactly one packet: a layer that lets its driver
   // write past one is caught by the sanitizer tree.
@@ -223,9 +170,9 @@ TEST_P(LayerContract, DescribesEveryTypeAndFetchesItInPacketsWithNulls) {
   std::vector<char> big(R * 21), price(R * 16), name(R * 21), code(R * 4), flag(R);
   std::vector<double> ratio(R);
   std::vector<float> real(R);
-  std::vector<Date> day(R);
-  std::vector<Time> at(R);
-  std::vector<Stamp> stamp(R);
+  std::vector<QNTestDate> day(R);
+  std::vector<QNTestTime> at(R);
+  std::vector<QNTestStamp> stamp(R);
   auto& c = *db.cursor;
   ASSERT_TRUE(c.BindColumn(1, kQNBindLong, id.data(), 4, ind[0].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(2, kQNBindShort, small.data(), 2, ind[1].data()).IsSuccess());
@@ -339,7 +286,7 @@ TEST_P(LayerContract, ErrorsCarryTheirNativeCodeAndStateAndLeaveTheConnectionUsa
     EXPECT_NE(errors.find(r.text), std::string::npos) << errors;
     // Each error is answered once.
     EXPECT_EQ(onConnection ? db.ConnectionErrors() : db.CursorErrors(), "");
-    EXPECT_EQ(Scalar("SELECT 7"), "7");
+    EXPECT_EQ(db.ScalarText("SELECT 7"), "7");
   }
   // An error met after the first rows ends the fetch with its state.
   ASSERT_TRUE(db.connection->SetOption(kQNSqnOptionRowsPerFetch, "10").IsSuccess());
@@ -355,7 +302,7 @@ TEST_P(LayerContract, ErrorsCarryTheirNativeCodeAndStateAndLeaveTheConnectionUsa
   }
   EXPECT_EQ(s, QNSuccess::Fail(kQNSqnError));
   EXPECT_FALSE(db.CursorErrors().empty());
-  EXPECT_EQ(Scalar("SELECT 8"), "8");
+  EXPECT_EQ(db.ScalarText("SELECT 8"), "8");
 }
 
 TEST_P(LayerContract, SeveralResultSetsOfOneTextWhereTheDatabaseHasThem) {
@@ -364,7 +311,7 @@ TEST_P(LayerContract, SeveralResultSetsOfOneTextWhereTheDatabaseHasThem) {
     // One statement at a time: the text is refused, not run in part.
     EXPECT_EQ(s, QNSuccess::Fail(kQNSqnError));
     EXPECT_FALSE(db.CursorErrors().empty());
-    EXPECT_EQ(Scalar("SELECT 9"), "9");
+    EXPECT_EQ(db.ScalarText("SELECT 9"), "9");
     return;
   }
   ASSERT_TRUE(s.IsSuccess()) << db.CursorErrors();
@@ -377,7 +324,7 @@ TEST_P(LayerContract, SeveralResultSetsOfOneTextWhereTheDatabaseHasThem) {
   } while ((next = QNTestPoll([&] { return db.cursor->NextResult(); })).IsSuccess());
   EXPECT_EQ(next, QNSuccess::Fail(kQNSqnNoData));
   EXPECT_EQ(counts, (std::vector<int16_t>{1, 2, 1}));
-  EXPECT_EQ(Scalar("SELECT 9"), "9");
+  EXPECT_EQ(db.ScalarText("SELECT 9"), "9");
 }
 
 TEST_P(LayerContract, ALongStatementIsStillRunningForSeveralPollsThenIsCancelled) {
@@ -390,7 +337,7 @@ TEST_P(LayerContract, ALongStatementIsStillRunningForSeveralPollsThenIsCancelled
   EXPECT_EQ(QNTestPoll([&] { return db.cursor->ExecuteDirect(dialect.longStatement); }), QNSuccess::Fail(kQNSqnError));
   const std::string errors = db.CursorErrors();
   EXPECT_NE(errors.find(std::string(" ") + dialect.cancelledState + " "), std::string::npos) << errors;
-  EXPECT_EQ(Scalar("SELECT 7"), "7");
+  EXPECT_EQ(db.ScalarText("SELECT 7"), "7");
 }
 
 TEST_P(LayerContract, ACommittedTransactionKeepsItsRows) {
@@ -399,7 +346,7 @@ TEST_P(LayerContract, ACommittedTransactionKeepsItsRows) {
   Exec("INSERT INTO qn_tx VALUES (1)");
   Exec("INSERT INTO qn_tx VALUES (2)");
   ASSERT_TRUE(db.connection->Transact(kQNSqnCommit).IsSuccess()) << db.ConnectionErrors();
-  EXPECT_EQ(Scalar("SELECT count(*) FROM qn_tx"), "2");
+  EXPECT_EQ(db.ScalarText("SELECT count(*) FROM qn_tx"), "2");
 }
 
 TEST_P(LayerContract, TheCatalogueAnswersInTheOdbcLayout) {

@@ -26,17 +26,11 @@ std::vector<QNTestLayer> OdbcLayers() {
   return odbc;
 }
 
-class OdbcFloat : public ::testing::TestWithParam<QNTestLayer> {
+class OdbcFloat : public QNTestLayerSession {
  protected:
   void SetUp() override {
-    std::string why;
-    bool required = false;
-    if (!QNTestLayerTarget(GetParam(), ::testing::UnitTest::GetInstance()->current_test_info()->name(), target, why,
-                           required)) {
-      if (required) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
-    ASSERT_TRUE(db.Open(GetParam().layer, target.connect, target.login).IsSuccess()) << db.ConnectionErrors();
+    QNTestLayerSession::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // r: i / 4 (exact in a float), null every fifth row; huge: beyond a float.
     Exec("CREATE TEMPORARY TABLE qn_floats(id INTEGER, r REAL, huge DOUBLE PRECISION)");
     std::string rows = "INSERT INTO qn_floats VALUES ";
@@ -45,13 +39,6 @@ class OdbcFloat : public ::testing::TestWithParam<QNTestLayer> {
               ", 1e300)";
     Exec(rows);
   }
-
-  void Exec(const std::string& sql) {
-    ASSERT_TRUE(db.connection->ExecuteDirect(sql, 1).IsSuccess()) << sql.substr(0, 80) << ": " << db.ConnectionErrors();
-  }
-
-  QNTestTarget target;
-  QNTestSession db;
 };
 
 TEST_P(OdbcFloat, APacketOfFloatsStaysInsideItsBuffer) {

@@ -13,16 +13,6 @@
 
 namespace {
 
-// Reads the single integer the statement answers.
-int64_t Scalar(QNTestSession& db, const char* sql) {
-  if (db.Run(sql).IsFailure()) return -1;
-  char text[32] = {0};
-  int32_t ind = 0, rows = 0;
-  if (db.cursor->BindColumn(1, kQNBindText, text, sizeof text, &ind).IsFailure()) return -1;
-  if (QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsFailure() || rows != 1) return -1;
-  return std::stoll(text);
-}
-
 TEST(OdbcPostgres, APreparedStatementRunsForSeveralPollsThenIsCancelled) {
   QN_REQUIRE_PG(pg);
   QNTestSession db;
@@ -37,7 +27,7 @@ TEST(OdbcPostgres, APreparedStatementRunsForSeveralPollsThenIsCancelled) {
   EXPECT_EQ(QNTestPoll([&] { return db.cursor->Execute(); }), QNSuccess::Fail(kQNSqnError));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_NE(db.CursorErrors().find("57014"), std::string::npos);  // query_canceled
-  EXPECT_EQ(Scalar(db, "SELECT 7"), 7);
+  EXPECT_EQ(db.ScalarNumber("SELECT 7"), 7);
 }
 
 TEST(OdbcPostgres, TerminatedBackendMidFetchGivesNative17) {
@@ -45,7 +35,7 @@ TEST(OdbcPostgres, TerminatedBackendMidFetchGivesNative17) {
   QNTestSession victim, killer;
   ASSERT_TRUE(victim.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << victim.ConnectionErrors();
   ASSERT_TRUE(killer.Open("ODBC", pg.dsn, pg.Login()).IsSuccess()) << killer.ConnectionErrors();
-  const int64_t pid = Scalar(victim, "SELECT pg_backend_pid()");
+  const int64_t pid = victim.ScalarNumber("SELECT pg_backend_pid()");
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(victim.cursor->Reset(1).IsSuccess());
   ASSERT_TRUE(victim.connection->SetOption(kQNSqnOptionRowsPerFetch, "10").IsSuccess());
@@ -55,7 +45,7 @@ TEST(OdbcPostgres, TerminatedBackendMidFetchGivesNative17) {
   ASSERT_TRUE(victim.cursor->BindColumn(1, kQNBindLong, v, 4, ind).IsSuccess());
   ASSERT_TRUE(QNTestPoll([&] { return victim.cursor->Fetch(rows); }).IsSuccess());
   ASSERT_EQ(v[0], 1);
-  EXPECT_EQ(Scalar(killer, ("SELECT pg_terminate_backend(" + std::to_string(pid) + ")::int").c_str()), 1);
+  EXPECT_EQ(killer.ScalarNumber("SELECT pg_terminate_backend(" + std::to_string(pid) + ")::int"), 1);
   QNSuccess s;
   for (int packets = 0; packets < 20000; ++packets)
     if ((s = QNTestPoll([&] { return victim.cursor->Fetch(rows); })).IsFailure()) break;

@@ -28,20 +28,6 @@ struct PostgresAhead : ::testing::Test {
     QN_REQUIRE_PG(pg);
     ASSERT_TRUE(db.Open("PostgreSQL", QNTestPgConninfo(), pg.Login()).IsSuccess()) << db.ConnectionErrors();
   }
-  // Column `position` of the current row as text, read in small chunks; "NULL" for a null.
-  std::string Text(int position) {
-    std::string value;
-    char chunk[16];
-    int32_t length = 0;
-    QNSuccess s;
-    while ((s = db.cursor->GetData(position, kQNBindText, chunk, sizeof chunk, length)).IsSuccess()) {
-      if (length == kQNSqnNull) return "NULL";
-      value += chunk;
-      if (s.Code() != kQNSqnInfo) break;
-    }
-    EXPECT_TRUE(s.IsSuccess() || s.Code() == kQNSqnNoData) << db.CursorErrors();
-    return value;
-  }
   QNSuccess OneRow(bool on) { return db.cursor->SetOption(kQNSqnOptionOneRowPerFetch, on ? "1" : "0"); }
   QNSuccess FetchOne(int32_t& rows) { return QNTestPoll([&] { return db.cursor->Fetch(rows); }); }
 };
@@ -64,8 +50,8 @@ TEST_F(PostgresAhead, EveryRowOnceAndInOrderWhenOneRowAndPacketFetchesAlternate)
       ASSERT_EQ(rows, 1);
       ASSERT_EQ(ids[0], expected);
       // GetData reads the row just fetched, columns in any order.
-      EXPECT_EQ(Text(3), expected % 9 == 0 ? "NULL" : std::to_string(expected * 2));
-      EXPECT_EQ(Text(2), ExpectedNote(expected));
+      EXPECT_EQ(db.TextInChunks(3), expected % 9 == 0 ? "NULL" : std::to_string(expected * 2));
+      EXPECT_EQ(db.TextInChunks(2), ExpectedNote(expected));
     }
     ASSERT_TRUE(OneRow(false).IsSuccess());
     if (expected > 1000) break;
@@ -73,7 +59,7 @@ TEST_F(PostgresAhead, EveryRowOnceAndInOrderWhenOneRowAndPacketFetchesAlternate)
     ASSERT_EQ(rows, std::min(37, 1001 - expected));
     for (int r = 0; r < rows; ++r) ASSERT_EQ(ids[static_cast<size_t>(r)], expected + r);
     expected += rows;
-    EXPECT_EQ(Text(1), std::to_string(expected - 1));  // the last row of the packet is current
+    EXPECT_EQ(db.TextInChunks(1), std::to_string(expected - 1));  // the last row of the packet is current
   }
   for (bool one : {true, false}) {
     ASSERT_TRUE(OneRow(one).IsSuccess());

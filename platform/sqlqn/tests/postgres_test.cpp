@@ -21,19 +21,6 @@ namespace {
   QNTestSession db;                                                                     \
   ASSERT_TRUE(db.Open("PostgreSQL", QNTestPgConninfo(), pg.Login()).IsSuccess()) << db.ConnectionErrors()
 
-int64_t Scalar(QNTestSession& db, const std::string& sql) {
-  if (db.Run(sql).IsFailure()) return -1;
-  char text[32] = {0};
-  int32_t ind = 0, rows = 0;
-  if (db.cursor->BindColumn(1, kQNBindText, text, sizeof text, &ind).IsFailure()) return -1;
-  if (QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsFailure() || rows != 1) return -1;
-  return std::stoll(text);
-}
-
-struct Date { int16_t y; uint16_t m, d; };
-struct Time { uint16_t h, mi, s; };
-struct Stamp { int16_t y; uint16_t m, d, h, mi, s; uint32_t f; };
-
 TEST(PostgresLayer, EveryTypeInPacketsWithNulls) {
   QN_OPEN_PG(db);
   ASSERT_TRUE(db.connection->SetOption(kQNSqnOptionRowsPerFetch, "300").IsSuccess());
@@ -48,25 +35,21 @@ TEST(PostgresLayer, EveryTypeInPacketsWithNulls) {
                      " FROM generate_series(1, 1000) AS i ORDER BY i")
                   .IsSuccess())
       << db.CursorErrors();
-  struct Described { int16_t type; int32_t size; int16_t scale; };
-  const Described expected[] = {{kQNSqlInteger, 10, 0},    {kQNSqlSmallInt, 5, 0},     {kQNSqlBigInt, 19, 0},
-                                {kQNSqlNumeric, 10, 2},    {kQNSqlDouble, 15, 0},      {kQNSqlReal, 7, 0},
-                                {kQNSqlVarChar, 20, 0},    {kQNSqlDate, 10, 0},        {kQNSqlTime, 8, 0},
-                                {kQNSqlTimestamp, 26, 6},  {kQNSqlBit, 1, 0},          {kQNSqlLongVarBinary, 65535, 0},
-                                {kQNSqlLongVarChar, 8190, 0}, {kQNSqlChar, 3, 0}};
-  int16_t count = 0;
-  ASSERT_TRUE(db.cursor->GetColumnCount(count).IsSuccess());
-  ASSERT_EQ(count, 14);
-  for (int i = 0; i < count; ++i) {
-    SCOPED_TRACE(i);
-    QNString name;
-    int16_t type, scale, nullable;
-    int32_t size;
-    ASSERT_TRUE(db.cursor->DescribeColumn(i + 1, name, type, size, scale, nullable).IsSuccess());
-    EXPECT_EQ(type, expected[i].type);
-    EXPECT_EQ(size, expected[i].size);
-    EXPECT_EQ(scale, expected[i].scale);
-  }
+  QNTestExpectColumns(*db.cursor, {{"id", kQNSqlInteger, 10, 0},
+                                   {"small", kQNSqlSmallInt, 5, 0},
+                                   {"big", kQNSqlBigInt, 19, 0},
+                                   {"price", kQNSqlNumeric, 10, 2},
+                                   {"ratio", kQNSqlDouble, 15, 0},
+                                   {"r", kQNSqlReal, 7, 0},
+                                   {"name", kQNSqlVarChar, 20, 0},
+                                   {"day", kQNSqlDate, 10, 0},
+                                   {"at", kQNSqlTime, 8, 0},
+                                   {"stamp", kQNSqlTimestamp, 26, 6},
+                                   {"even", kQNSqlBit, 1, 0},
+                                   {"raw", kQNSqlLongVarBinary, 65535, 0},
+                                   {"note", kQNSqlLongVarChar, 8190, 0},
+                                   {"code", kQNSqlChar, 3, 0}});
+  if (HasFatalFailure()) return;
   constexpr int R = 300;
   std::vector<int32_t> id(R), ind[14];
   for (auto& i : ind) i.resize(R);
@@ -74,9 +57,9 @@ TEST(PostgresLayer, EveryTypeInPacketsWithNulls) {
   std::vector<char> big(R * 21), price(R * 16), name(R * 21), even(R), raw(R * 4), note(R * 16), code(R * 4);
   std::vector<double> ratio(R);
   std::vector<float> real(R);
-  std::vector<Date> day(R);
-  std::vector<Time> at(R);
-  std::vector<Stamp> stamp(R);
+  std::vector<QNTestDate> day(R);
+  std::vector<QNTestTime> at(R);
+  std::vector<QNTestStamp> stamp(R);
   auto& c = *db.cursor;
   ASSERT_TRUE(c.BindColumn(1, kQNBindLong, id.data(), 4, ind[0].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(2, kQNBindShort, small.data(), 4, ind[1].data()).IsSuccess());
@@ -134,7 +117,7 @@ TEST(PostgresLayer, TerminatedBackendMidFetchGivesNative17) {
   QNTestSession victim, killer;
   ASSERT_TRUE(victim.Open("PostgreSQL", QNTestPgConninfo(), pg.Login()).IsSuccess()) << victim.ConnectionErrors();
   ASSERT_TRUE(killer.Open("PostgreSQL", QNTestPgConninfo(), pg.Login()).IsSuccess()) << killer.ConnectionErrors();
-  const int64_t pid = Scalar(victim, "SELECT pg_backend_pid()");
+  const int64_t pid = victim.ScalarNumber("SELECT pg_backend_pid()");
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(victim.cursor->Reset(1).IsSuccess());
   ASSERT_TRUE(victim.connection->SetOption(kQNSqnOptionRowsPerFetch, "10").IsSuccess());
@@ -144,7 +127,7 @@ TEST(PostgresLayer, TerminatedBackendMidFetchGivesNative17) {
   ASSERT_TRUE(victim.cursor->BindColumn(1, kQNBindLong, v, 4, ind).IsSuccess());
   ASSERT_TRUE(QNTestPoll([&] { return victim.cursor->Fetch(rows); }).IsSuccess());
   ASSERT_EQ(v[0], 1);
-  EXPECT_EQ(Scalar(killer, "SELECT pg_terminate_backend(" + std::to_string(pid) + ")::int"), 1);
+  EXPECT_EQ(killer.ScalarNumber("SELECT pg_terminate_backend(" + std::to_string(pid) + ")::int"), 1);
   QNSuccess s;
   for (int packets = 0; packets < 1000000; ++packets)
     if ((s = QNTestPoll([&] { return victim.cursor->Fetch(rows); })).IsFailure()) break;
@@ -169,7 +152,7 @@ TEST(PostgresLayer, OneRunningStatementPerConnection) {
   EXPECT_TRUE(QNTestPoll([&] { return other->ExecuteDirect("SELECT 1"); }).IsSuccess()) << QNTestSqnErrors(other);
   (void)other->Close();
   EXPECT_TRUE(db.service.CloseCursor(other).IsSuccess());
-  EXPECT_EQ(Scalar(db, "SELECT 9"), 9);
+  EXPECT_EQ(db.ScalarNumber("SELECT 9"), 9);
 }
 
 TEST(PostgresLayer, CredentialsFactsAndExtraOptions) {

@@ -27,20 +27,6 @@ struct SqliteAhead : ::testing::Test {
     const auto file = QNTestSqliteFile(name, sql);
     ASSERT_TRUE(db.Open("SQLite", file.string()).IsSuccess()) << db.ConnectionErrors();
   }
-  // Column `position` of the current row as text, read in small chunks; "NULL" for a null.
-  std::string Text(int position) {
-    std::string value;
-    char chunk[16];
-    int32_t length = 0;
-    QNSuccess s;
-    while ((s = db.cursor->GetData(position, kQNBindText, chunk, sizeof chunk, length)).IsSuccess()) {
-      if (length == kQNSqnNull) return "NULL";
-      value += chunk;
-      if (s.Code() != kQNSqnInfo) break;
-    }
-    EXPECT_TRUE(s.IsSuccess() || s.Code() == kQNSqnNoData) << db.CursorErrors();
-    return value;
-  }
   QNSuccess OneRow(bool on) { return db.cursor->SetOption(kQNSqnOptionOneRowPerFetch, on ? "1" : "0"); }
 };
 
@@ -65,9 +51,9 @@ TEST_F(SqliteAhead, EveryRowOnceAndInOrderWhenOneRowAndPacketFetchesAlternate) {
       ASSERT_EQ(rows, 1);
       ASSERT_EQ(ids[0], expected);
       // GetData reads the row just fetched, columns in any order.
-      EXPECT_EQ(Text(4), expected % 9 == 0 ? "NULL" : std::to_string(expected * 2));
-      EXPECT_EQ(Text(2), ExpectedNote(expected));
-      EXPECT_EQ(Text(3), std::to_string(expected % 50));
+      EXPECT_EQ(db.TextInChunks(4), expected % 9 == 0 ? "NULL" : std::to_string(expected * 2));
+      EXPECT_EQ(db.TextInChunks(2), ExpectedNote(expected));
+      EXPECT_EQ(db.TextInChunks(3), std::to_string(expected % 50));
     }
     ASSERT_TRUE(OneRow(false).IsSuccess());
     if (expected > 1000) break;
@@ -76,7 +62,7 @@ TEST_F(SqliteAhead, EveryRowOnceAndInOrderWhenOneRowAndPacketFetchesAlternate) {
     for (int r = 0; r < rows; ++r) ASSERT_EQ(ids[static_cast<size_t>(r)], expected + r);
     expected += rows;
     // The last row of the packet is the current one.
-    EXPECT_EQ(Text(1), std::to_string(expected - 1));
+    EXPECT_EQ(db.TextInChunks(1), std::to_string(expected - 1));
   }
   for (bool one : {true, false}) {
     ASSERT_TRUE(OneRow(one).IsSuccess());

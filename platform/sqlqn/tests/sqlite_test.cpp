@@ -34,8 +34,7 @@ TEST_F(Sqlite, DescribesDeclaredTypesAndExpressionsFromTheFirstRow) {
   Open(kAllTypes, "describe");
   ASSERT_TRUE(db.Run("SELECT id, small, tiny, flag, big, price, ratio, r, name, code, day, at, stamp, notes, data,"
                      " count(*) OVER () AS n, 1.5 AS x, 'a' || 'b' AS s FROM t").IsSuccess()) << db.CursorErrors();
-  struct Expected { const char* name; int16_t type; int32_t size; int16_t scale; };
-  const Expected expected[] = {
+  QNTestExpectColumns(*db.cursor, {
       {"id", kQNSqlInteger, 10, 0},   {"small", kQNSqlSmallInt, 5, 0}, {"tiny", kQNSqlTinyInt, 3, 0},
       {"flag", kQNSqlBit, 1, 0},      {"big", kQNSqlBigInt, 19, 0},    {"price", kQNSqlNumeric, 10, 2},
       {"ratio", kQNSqlDouble, 15, 0}, {"r", kQNSqlReal, 7, 0},         {"name", kQNSqlVarChar, 20, 0},
@@ -43,22 +42,7 @@ TEST_F(Sqlite, DescribesDeclaredTypesAndExpressionsFromTheFirstRow) {
       {"stamp", kQNSqlTimestamp, 26, 0}, {"notes", kQNSqlLongVarChar, 65535, 0},
       {"data", kQNSqlLongVarBinary, 65535, 0}, {"n", kQNSqlInteger, 10, 0}, {"x", kQNSqlDouble, 15, 0},
       {"s", kQNSqlLongVarChar, 65535, 0},
-  };
-  int16_t count = 0;
-  ASSERT_TRUE(db.cursor->GetColumnCount(count).IsSuccess());
-  ASSERT_EQ(count, static_cast<int16_t>(std::size(expected)));
-  for (int i = 0; i < count; ++i) {
-    const Expected& e = expected[i];
-    SCOPED_TRACE(e.name);
-    QNString name;
-    int16_t type, scale, nullable;
-    int32_t size;
-    ASSERT_TRUE(db.cursor->DescribeColumn(i + 1, name, type, size, scale, nullable).IsSuccess());
-    EXPECT_EQ(name, e.name);
-    EXPECT_EQ(type, e.type);
-    EXPECT_EQ(size, e.size);
-    EXPECT_EQ(scale, e.scale);
-  }
+  });
 }
 
 TEST_F(Sqlite, PacketOfAThousandRowsWithNullsInEveryForm) {
@@ -74,12 +58,9 @@ TEST_F(Sqlite, PacketOfAThousandRowsWithNullsInEveryForm) {
   std::vector<char> big(R * 21), price(R * 16), name(R * 21), code(R * 4);
   std::vector<double> ratio(R);
   std::vector<float> real(R);
-  struct Date { int16_t y; uint16_t m, d; };
-  struct Time { uint16_t h, mi, s; };
-  struct Stamp { int16_t y; uint16_t m, d, h, mi, s; uint32_t f; };
-  std::vector<Date> day(R);
-  std::vector<Time> at(R);
-  std::vector<Stamp> stamp(R);
+  std::vector<QNTestDate> day(R);
+  std::vector<QNTestTime> at(R);
+  std::vector<QNTestStamp> stamp(R);
   auto& c = *db.cursor;
   ASSERT_TRUE(c.BindColumn(1, kQNBindLong, id.data(), 4, ind[0].data()).IsSuccess());
   ASSERT_TRUE(c.BindColumn(2, kQNBindShort, small.data(), 4, ind[1].data()).IsSuccess());
