@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "access_fixture.h"
+#include "document_owner.h"
 #include "errors.h"
 #include "utilkit/restext.h"
 #include "valuekit/variables.h"
@@ -17,9 +18,9 @@ std::string Script(const std::string& body) { return "inline:" + body; }
 
 // An owner that records the result sets described to it and hands
 // everything on to a local database.
-class RecordingOwner final : public QNLDBOwner {
+class RecordingOwner final : public RdbDocumentOwner {
  public:
-  explicit RecordingOwner(QNLDBDocument& inner) : inner_(inner) {}
+  using RdbDocumentOwner::RdbDocumentOwner;
 
   struct Described {
     std::string result;
@@ -28,7 +29,6 @@ class RecordingOwner final : public QNLDBOwner {
   };
   std::vector<Described> described;
 
-  QNStorage* GetStorage() const override { return inner_.GetStorage(); }
   QNSuccess DefineResult(QNDAResultInfo& info) override {
     Described d{info.resultName.str(), {}, {}};
     for (int32_t i = 0; i < info.columnCount; ++i) {
@@ -36,31 +36,8 @@ class RecordingOwner final : public QNLDBOwner {
       d.types.push_back(info.columns[i].type);
     }
     described.push_back(std::move(d));
-    return inner_.DefineResult(info);
+    return RdbDocumentOwner::DefineResult(info);
   }
-  QNSuccess GetResult(const QNString& n, QNLDBResult*& out, int32_t create) override {
-    return inner_.GetResult(n, out, create);
-  }
-  QNSuccess GetTable(const QNString& n, QNLDBTable*& out) override { return inner_.GetTable(n, out); }
-  QNSuccess Find(const QNString& n, int32_t kind, QNLDBTable*& out) override { return inner_.Find(n, kind, out); }
-  QNSuccess DropResult(const QNString& n) override { return inner_.DropResult(n); }
-  QNSuccess Release(QNLDBTable* o) override { return inner_.Release(o); }
-  QNSuccess TakeBack(QNLDBTable* p, const QNString& n) override { return inner_.TakeBack(p, n); }
-  QNSuccess CreateVariable(const QNDPVariableSpec& s, QNLDBTable*& out) override {
-    return inner_.CreateVariable(s, out);
-  }
-  QNSuccess CreateTable(const QNDPVariableSpec& s, QNLDBTable*& out) override { return inner_.CreateTable(s, out); }
-  QNSuccess RemoveTable(const QNString& n) override { return inner_.RemoveTable(n); }
-  QNSuccess RegisterName(const QNString& n) override { return inner_.RegisterName(n); }
-  QNSuccess Rename(QNLDBTable* o, const QNString& n) override { return inner_.Rename(o, n); }
-  QNSuccess Purge(const QNString& n) override { return inner_.Purge(n); }
-  QNSuccess AddItem(const QNLDBItem& item) override { return inner_.AddItem(item); }
-  QNSuccess EnumerateItems(QNLDBItemCallback cb, void* context, int32_t kind) override {
-    return inner_.EnumerateItems(cb, context, kind);
-  }
-
- private:
-  QNLDBDocument& inner_;
 };
 
 class RdbDescribeOnlyTest : public RdbAccessTest {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "access_fixture.h"
+#include "document_owner.h"
 #include "fetchcore/dialogs.h"
 #include "rdblink/longvaluename.h"
 #include "viewkit/ui.h"
@@ -19,39 +20,15 @@ std::string Script(const std::string& body) { return "inline:" + body; }
 
 // Hands every call to the fixture's local database, but refuses to define
 // the result set named `refused`.
-class RefusingOwner : public QNLDBOwner {
+class RefusingOwner : public RdbDocumentOwner {
  public:
-  explicit RefusingOwner(QNLDBDocument& doc) : doc_(doc) {}
+  using RdbDocumentOwner::RdbDocumentOwner;
   std::string refused;
 
-  QNStorage* GetStorage() const override { return doc_.GetStorage(); }
   QNSuccess DefineResult(QNDAResultInfo& info) override {
     if (info.resultName.str() == refused) return QNSuccess::Fail();
-    return doc_.DefineResult(info);
+    return RdbDocumentOwner::DefineResult(info);
   }
-  QNSuccess GetResult(const QNString& name, QNLDBResult*& out, int32_t create) override {
-    return doc_.GetResult(name, out, create);
-  }
-  QNSuccess GetTable(const QNString& name, QNLDBTable*& out) override { return doc_.GetTable(name, out); }
-  QNSuccess Find(const QNString& name, int32_t kind, QNLDBTable*& out) override { return doc_.Find(name, kind, out); }
-  QNSuccess DropResult(const QNString& name) override { return doc_.DropResult(name); }
-  QNSuccess Release(QNLDBTable* object) override { return doc_.Release(object); }
-  QNSuccess TakeBack(QNLDBTable* previous, const QNString& name) override { return doc_.TakeBack(previous, name); }
-  QNSuccess CreateVariable(const QNDPVariableSpec& spec, QNLDBTable*& out) override {
-    return doc_.CreateVariable(spec, out);
-  }
-  QNSuccess CreateTable(const QNDPVariableSpec& spec, QNLDBTable*& out) override { return doc_.CreateTable(spec, out); }
-  QNSuccess RemoveTable(const QNString& name) override { return doc_.RemoveTable(name); }
-  QNSuccess RegisterName(const QNString& name) override { return doc_.RegisterName(name); }
-  QNSuccess Rename(QNLDBTable* object, const QNString& newName) override { return doc_.Rename(object, newName); }
-  QNSuccess Purge(const QNString& tableName) override { return doc_.Purge(tableName); }
-  QNSuccess AddItem(const QNLDBItem& item) override { return doc_.AddItem(item); }
-  QNSuccess EnumerateItems(QNLDBItemCallback callback, void* context, int32_t kind) override {
-    return doc_.EnumerateItems(callback, context, kind);
-  }
-
- private:
-  QNLDBDocument& doc_;
 };
 
 QNDialogStep Check(int control) {
