@@ -99,6 +99,25 @@ inline int64_t RowCountOf(QNSpyOwner& owner, const char* name) {
   return t->GetRowCount();
 }
 
+// Checks each pass's result set "<name>#<pass>": it holds `perSet` rows, was
+// told the end of its rows when `ended`, got no row after that end, and the
+// rows stored in all of them add up to the run's `rows`.
+inline void ExpectEachPassStored(QNSpyOwner& owner, const std::string& name, int passes, int64_t perSet, bool ended,
+                                 uint32_t rows) {
+  uint64_t stored = 0;
+  for (int p = 1; p <= passes; ++p) {
+    const std::string set = name + "#" + std::to_string(p);
+    SCOPED_TRACE(set);
+    EXPECT_EQ(RowCountOf(owner, set.c_str()), perSet);
+    QNSpyResult* spy = owner.LastDefined(set);
+    ASSERT_NE(spy, nullptr);
+    EXPECT_EQ(spy->endOfRows, ended ? 1 : 0);
+    EXPECT_FALSE(spy->storedAfterEnd);
+    stored += spy->rowsStored;
+  }
+  EXPECT_EQ(stored, rows);
+}
+
 // Fixes utilkit's clock for a test and puts it back.
 struct QNTestClock {
   QNTestClock() { (void)QNClock::SetForTest(QNDateTime::FromParts(2026, 3, 2, 9, 0, 0)); }

@@ -95,18 +95,8 @@ TEST_P(FetchOverLayers, RowLimitsPassesAndClippedPackets) {
     EXPECT_EQ(da->IsPartial(), c.partial ? 1 : 0);
     EXPECT_EQ(da->fetches, c.fetches);
     ASSERT_EQ(da->GetResultCount(), static_cast<uint32_t>(c.passes));
-    uint64_t stored = 0;
-    for (int p = 1; p <= c.passes; ++p) {
-      const std::string name = "DAC1#" + std::to_string(p);
-      SCOPED_TRACE(name);
-      EXPECT_EQ(RowCountOf(owner, name.c_str()), c.perSet);
-      QNSpyResult* spy = owner.LastDefined(name);
-      ASSERT_NE(spy, nullptr);
-      EXPECT_EQ(spy->endOfRows, c.fetches == 0 ? 0 : 1);
-      EXPECT_FALSE(spy->storedAfterEnd);
-      stored += spy->rowsStored;
-    }
-    EXPECT_EQ(stored, rows);
+    // The run's row count is exactly what reached the owner.
+    ExpectEachPassStored(owner, "DAC1", c.passes, c.perSet, c.fetches != 0, rows);
   }
 }
 

@@ -68,19 +68,8 @@ TEST(FetchLimits, RowLimitsPassesAndPartialResults) {
     }
     EXPECT_EQ(da.toldPacketSize, c.toldPacketSize);
     EXPECT_EQ(da.GetResultCount(), static_cast<uint32_t>(c.passes));
-    uint64_t stored = 0;
-    for (int p = 1; p <= c.passes; ++p) {
-      const std::string name = "DAC1#" + std::to_string(p);
-      SCOPED_TRACE(name);
-      EXPECT_EQ(RowCountOf(owner, name.c_str()), c.perSet);
-      QNSpyResult* spy = owner.LastDefined(name);
-      ASSERT_NE(spy, nullptr);
-      EXPECT_EQ(spy->endOfRows, c.fetches == 0 ? 0 : 1);
-      EXPECT_FALSE(spy->storedAfterEnd);
-      stored += spy->rowsStored;
-    }
     // The run's row count is exactly what reached the owner.
-    EXPECT_EQ(stored, rows);
+    ExpectEachPassStored(owner, "DAC1", c.passes, c.perSet, c.fetches != 0, rows);
     uint32_t maxRows = 0;
     da.GetMaxRows(maxRows);
     EXPECT_EQ(maxRows, c.passes > 1 ? c.maxRows * static_cast<uint32_t>(c.passes) : c.maxRows);
