@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "groundlib/archive.h"
 #include "groundlib/bytestream.h"
@@ -45,6 +47,26 @@ QNTestBytes& V2(QNTestBytes& b, int32_t count) { return b.I32(kQNVKStoredFormTag
 QNTestBytes& UnboundTail(QNTestBytes& b) { return b.Text("").Text("").I32(0).I32(0).I32(0).Text("").I32(0); }
 
 }  // namespace
+
+// A stored form Read must refuse, and the archive status it answers.
+struct RefusedStream {
+  const char* what;
+  std::vector<uint8_t> bytes;
+  uint16_t code;
+};
+
+// Reads each stream into the two prompts: each fails with its status and
+// leaves the prompts as they were.
+void ExpectEachRefusedLeavingPromptsAlone(std::span<const RefusedStream> cases) {
+  for (const RefusedStream& c : cases) {
+    SCOPED_TRACE(c.what);
+    QNVKVariables vars = TwoPrompts();
+    const QNSuccess s = ReadInto(vars, c.bytes);
+    EXPECT_TRUE(s.IsFailure());
+    EXPECT_EQ(s.Code(), c.code);
+    EXPECT_EQ(Written(vars), Written(TwoPrompts()));
+  }
+}
 
 TEST(ValuekitVariablesStore, WritesEachPromptFieldByField) {
   QNTestBytes expected;
@@ -111,11 +133,7 @@ TEST(ValuekitVariablesStore, CorruptOrNewerVersionTwoFormsFailAndChangeNothing) 
   prompt(V2(cutInTail, 1)).Text("s").Text("u").I32(0).I32(0).I32(1).Text("description");
   // Enough bytes for one prompt of the first form, not for one of version 2.
   prompt(V2(countTooLarge, 1));
-  const struct {
-    const char* what;
-    std::vector<uint8_t> bytes;
-    uint16_t code;
-  } cases[] = {
+  const RefusedStream cases[] = {
       {"a newer version", newer.Bytes(), kQNArchiveNewerVersion},
       {"a tagged first version", older.Bytes(), kQNArchiveBadValue},
       {"tag without version", QNTestBytes().I32(kQNVKStoredFormTag).Bytes(), kQNArchiveTruncated},
@@ -126,14 +144,7 @@ TEST(ValuekitVariablesStore, CorruptOrNewerVersionTwoFormsFailAndChangeNothing) 
       {"cut before the value code", cutInTail.Bytes(), kQNArchiveTruncated},
       {"count beyond the bytes of version 2 prompts", countTooLarge.Bytes(), kQNArchiveBadCount},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    QNVKVariables vars = TwoPrompts();
-    const QNSuccess s = ReadInto(vars, c.bytes);
-    EXPECT_TRUE(s.IsFailure());
-    EXPECT_EQ(s.Code(), c.code);
-    EXPECT_EQ(Written(vars), Written(TwoPrompts()));
-  }
+  ExpectEachRefusedLeavingPromptsAlone(cases);
 }
 
 TEST(ValuekitVariablesStore, ReadGivesBackWhatWasWritten) {
@@ -162,11 +173,7 @@ TEST(ValuekitVariablesStore, CorruptStreamsFailAndChangeNothing) {
   std::vector<uint8_t> tooManyValues =
       QNTestBytes().I32(1).Text("P").I32(static_cast<int32_t>(kQNVKMaxStoredValues + 1)).Bytes();
   tooManyValues.resize(tooManyValues.size() + (kQNVKMaxStoredValues + 1) * 4, 0);
-  const struct {
-    const char* what;
-    std::vector<uint8_t> bytes;
-    uint16_t code;
-  } cases[] = {
+  const RefusedStream cases[] = {
       {"empty stream", {}, kQNArchiveTruncated},
       {"count beyond the bytes left", QNTestBytes().I32(3).Text("P").I32(0).I32(0).Text("").Bytes(),
        kQNArchiveBadCount},
@@ -187,14 +194,7 @@ TEST(ValuekitVariablesStore, CorruptStreamsFailAndChangeNothing) {
       {"cut before the object name", QNTestBytes().I32(1).Text("A long question").I32(0).I32(1).Bytes(),
        kQNArchiveTruncated},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    QNVKVariables vars = TwoPrompts();
-    const QNSuccess s = ReadInto(vars, c.bytes);
-    EXPECT_TRUE(s.IsFailure());
-    EXPECT_EQ(s.Code(), c.code);
-    EXPECT_EQ(Written(vars), Written(TwoPrompts()));
-  }
+  ExpectEachRefusedLeavingPromptsAlone(cases);
 }
 
 TEST(ValuekitCalculationContext, APromptSharedByTwoProvidersIsAnsweredOnce) {
