@@ -36,8 +36,7 @@ void HandlePersonalFile(QNSuccess& result, QNMessage& base) {
     }
     case kQNMsgDelete:
       if (auto* driver = dynamic_cast<QNTestPersonalFileDriver*>(message->GetDataAccess())) {
-        gProbe.lastDeletedPersonalFile = {driver->descriptions,    driver->path,      driver->fileType,
-                                          driver->secondTypeValue, driver->delimiter, driver->columnHandOvers};
+        gProbe.lastDeletedPersonalFile = driver->seen;
       }
       delete message->GetDataAccess();
       message->SetDataAccess(nullptr);

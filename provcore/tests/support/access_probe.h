@@ -26,6 +26,17 @@ inline constexpr int16_t kQNTestResourceRecorderKind = 3;
 inline constexpr char kQNTestRoutedAccessKey[] = "TESTDA";
 inline constexpr char kQNTestRoutedResourceKey[] = "TESTDP";
 
+// What the kernel hands a personal-file data access: how often the file's
+// description and the result columns came, and the description's fields.
+struct QNTestPersonalFileSeen {
+  int descriptions = 0;
+  std::string path;
+  int32_t fileType = -1;
+  int32_t secondTypeValue = -1;
+  std::string delimiter;
+  int columnHandOvers = 0;
+};
+
 struct QNTestAccessProbe {
   // One "DA" message as it arrived, with the answer it got.
   struct Record {
@@ -34,15 +45,6 @@ struct QNTestAccessProbe {
     std::string dataAccessName;
     std::string storage;  // the message's storage name, "" without one
     bool succeeded = false;
-  };
-  // What the last personal-file data access deleted had been handed.
-  struct PersonalFileSeen {
-    int descriptions = 0;
-    std::string path;
-    int32_t fileType = -1;
-    int32_t secondTypeValue = -1;
-    std::string delimiter;
-    int columnHandOvers = 0;
   };
 
   [[nodiscard]] std::vector<Record> RecordsOf(int32_t code) const {
@@ -64,7 +66,7 @@ struct QNTestAccessProbe {
   std::vector<int32_t> resourceCodes; // the code of every "DP" message
   // The personal-file type refuses messages of this code (0: none).
   int32_t refusedPersonalFileCode = 0;
-  PersonalFileSeen lastDeletedPersonalFile;
+  QNTestPersonalFileSeen lastDeletedPersonalFile;  // of the last one deleted
   int livePersonalFiles = 0;
 };
 

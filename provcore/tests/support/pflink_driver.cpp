@@ -44,17 +44,17 @@ QNTestPersonalFileDriver::~QNTestPersonalFileDriver() {
 }
 
 QNSuccess QNTestPersonalFileDriver::SetFileDescription(const PDXSpecificInfo& description) {
-  ++descriptions;
-  path = std::string(description.GetFilePath().view());
-  fileType = description.GetType();
-  secondTypeValue = description.GetSecondTypeValue();
-  delimiter = std::string(description.GetDelimiter().view());
+  ++seen.descriptions;
+  seen.path = std::string(description.GetFilePath().view());
+  seen.fileType = description.GetType();
+  seen.secondTypeValue = description.GetSecondTypeValue();
+  seen.delimiter = std::string(description.GetDelimiter().view());
   return QNSuccess::Ok();
 }
 
 QNSuccess QNTestPersonalFileDriver::SetResultColumns(const std::vector<QNString>& columnNames,
                                                      const std::vector<int32_t>& kindCodes) {
-  ++columnHandOvers;
+  ++seen.columnHandOvers;
   if (columnNames.size() != kindCodes.size()) return QNSuccess::Fail();
   names = columnNames;
   kinds = kindCodes;
@@ -63,12 +63,12 @@ QNSuccess QNTestPersonalFileDriver::SetResultColumns(const std::vector<QNString>
 
 QNSuccess QNTestPersonalFileDriver::Open() {
   (void)QNDataAccessBase::Open();  // always success
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(seen.path, std::ios::binary);
   if (!in) return QNSuccess::Fail(kQNDAStatementFailed);
   std::string line;
   if (!std::getline(in, line)) return QNSuccess::Fail(kQNDAStatementFailed);
   columns_.clear();
-  for (const std::string& name : Split(line, delimiter)) columns_.push_back(Column{QNString(name)});
+  for (const std::string& name : Split(line, seen.delimiter)) columns_.push_back(Column{QNString(name)});
   if (!names.empty()) {
     if (names.size() != columns_.size()) return QNSuccess::Fail(kQNDAStatementFailed);
     for (size_t i = 0; i < names.size(); ++i) {
@@ -79,7 +79,7 @@ QNSuccess QNTestPersonalFileDriver::Open() {
   rows_.clear();
   while (std::getline(in, line)) {
     if (line.empty()) continue;
-    rows_.push_back(Split(line, delimiter));
+    rows_.push_back(Split(line, seen.delimiter));
     if (rows_.back().size() != columns_.size()) return QNSuccess::Fail(kQNDAStatementFailed);
   }
   nextRow_ = 0;
@@ -94,7 +94,7 @@ QNSuccess QNTestPersonalFileDriver::GetStatement(QNDAResultInfo*& statement) {
   statement = nullptr;
   if (statementGiven_) return QNSuccess::Fail(kQNDANoMoreResults);
   statementGiven_ = true;
-  statement = new QNSQLStatement(path);
+  statement = new QNSQLStatement(seen.path);
   return QNSuccess::Ok();
 }
 

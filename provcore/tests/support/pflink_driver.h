@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "access_probe.h"
 #include "provcore/driver.h"
 
 // Counts the live personal-file data accesses in the component's probe.
@@ -44,12 +45,7 @@ class QNTestPersonalFileDriver final : public QNDataAccessDriver {
   QNSuccess ReportError(QNSuccess status, int32_t, int32_t) override { return status; }
 
   // What the kernel handed over.
-  int descriptions = 0;
-  std::string path;
-  int32_t fileType = -1;
-  int32_t secondTypeValue = -1;
-  std::string delimiter;
-  int columnHandOvers = 0;
+  QNTestPersonalFileSeen seen;
   std::vector<QNString> names;
   std::vector<int32_t> kinds;
 
