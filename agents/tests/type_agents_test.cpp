@@ -100,16 +100,25 @@ class QueryTechniqueAgentTest : public AgentsTest {
     EXPECT_TRUE(Bus().LoadAgentLibrary("plugqpan"));
     return AgentOf("QPAN");
   }
+  // Loads the resource agent and activates it directly. `start` is the
+  // status before activation: the opposite of the one expected, so that an
+  // activation that leaves it alone shows.
+  QNSuccess ActivateResourceAgent(QNSuccess start) {
+    QNAgent* agent = LoadResourceAgent();
+    if (agent == nullptr) {
+      ADD_FAILURE() << "no QPAN agent";
+      return start;
+    }
+    agent->Activate(start);
+    return start;
+  }
   static QNModuleLoader& Loader() { return Bus().GetModuleLoader(); }
 };
 
 TEST_F(QueryTechniqueAgentTest, LoadsDaBeforeQpanThroughTheBusLoaderAndKeepsThem) {
   QNModule::SetAlias("da", "agents_testmod_one");
   QNModule::SetAlias("qpan", "agents_testmod_two");
-  QNAgent* agent = LoadResourceAgent();
-  ASSERT_NE(agent, nullptr);
-  QNSuccess status = QNSuccess::Fail();
-  agent->Activate(status);
+  const QNSuccess status = ActivateResourceAgent(QNSuccess::Fail());
   EXPECT_TRUE(status);
   EXPECT_EQ(Loads(), (std::vector<std::string>{"one", "two"}));
   EXPECT_TRUE(Loader().IsLoaded("da"));
@@ -119,10 +128,7 @@ TEST_F(QueryTechniqueAgentTest, LoadsDaBeforeQpanThroughTheBusLoaderAndKeepsThem
 TEST_F(QueryTechniqueAgentTest, DaThatDoesNotLoadDoesNotStopQpan) {
   QNModule::SetAlias("da", "agents_no_such_module");
   QNModule::SetAlias("qpan", "agents_testmod_two");
-  QNAgent* agent = LoadResourceAgent();
-  ASSERT_NE(agent, nullptr);
-  QNSuccess status = QNSuccess::Fail();
-  agent->Activate(status);
+  const QNSuccess status = ActivateResourceAgent(QNSuccess::Fail());
   EXPECT_TRUE(status);
   EXPECT_EQ(Loads(), (std::vector<std::string>{"two"}));
   EXPECT_FALSE(Loader().IsLoaded("da"));
@@ -131,10 +137,7 @@ TEST_F(QueryTechniqueAgentTest, DaThatDoesNotLoadDoesNotStopQpan) {
 
 TEST_F(QueryTechniqueAgentTest, DaIsTheDataAccessKernelWithoutAnAlias) {
   QNModule::SetAlias("qpan", "agents_testmod_two");
-  QNAgent* agent = LoadResourceAgent();
-  ASSERT_NE(agent, nullptr);
-  QNSuccess status = QNSuccess::Fail();
-  agent->Activate(status);
+  const QNSuccess status = ActivateResourceAgent(QNSuccess::Fail());
   EXPECT_TRUE(status);
   const QNModule* da = Loader().Find("da");
   ASSERT_NE(da, nullptr) << Loader().LastError().c_str();
@@ -144,10 +147,7 @@ TEST_F(QueryTechniqueAgentTest, DaIsTheDataAccessKernelWithoutAnAlias) {
 TEST_F(QueryTechniqueAgentTest, QpanThatDoesNotLoadIsTheAnswer) {
   QNModule::SetAlias("da", "agents_testmod_one");
   QNModule::SetAlias("qpan", "agents_no_such_module");
-  QNAgent* agent = LoadResourceAgent();
-  ASSERT_NE(agent, nullptr);
-  QNSuccess status = QNSuccess::Ok();
-  agent->Activate(status);
+  const QNSuccess status = ActivateResourceAgent(QNSuccess::Ok());
   EXPECT_TRUE(status.IsFailure());
   EXPECT_EQ(status.Code(), kQNBusComponentFailed);
   EXPECT_EQ(Loads(), (std::vector<std::string>{"one"}));
