@@ -37,10 +37,10 @@ template <typename T>
   return count == 0 ? nullptr : UniverseAt(parameters, count - 1);
 }
 
-// The panel switch: with more than kQNQpanParamPanelSwitch entries, any
-// value other than 1 means a run without the query panel.
+// The panel switch: in a list that holds it (more entries than its
+// position), any value other than 1 means a run without the query panel.
 [[nodiscard]] inline bool RunsWithoutPanel(const QNDPParameterList* parameters, size_t switchPosition) {
-  if (Count(parameters) <= switchPosition + 1) return false;
+  if (Count(parameters) <= switchPosition) return false;
   const std::optional<int32_t> value = NumberAt(parameters, switchPosition);
   return !value || *value != 1;
 }
