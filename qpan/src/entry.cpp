@@ -36,6 +36,9 @@ void QNHandleQpanDataProviderMessage(QNSuccess& result, QNMessage& message) {
       // Code 5 loads nothing here: the provider's creation phases do.
       auto* provider = new (std::nothrow) QNQpanDataProvider(control->GetSender());
       if (provider == nullptr) return;
+      // The sender's kind decides the panel's mode (GetPanelMode): a provider
+      // of kind 0 would never open the panel.
+      if (const QNBusClient* sender = control->GetSender()) provider->SetKind(sender->GetKind());
       control->SetDataProvider(provider);  // the sender's from now on
       result = QNSuccess::Ok();
       return;

@@ -214,7 +214,8 @@ QNPtrList<QNUniverseContext>* QNChooseContexts(int32_t number, int32_t flag, QNP
 int32_t QNConfirmCartesianProduct(int32_t value);
 
 // The "DOZUV" control-message handler (component handler kind 2): codes 1
-// and 5 make a provider for the sender, 2 deletes the message's provider.
+// and 5 make a provider for the sender, of the sender's bus-client kind (the
+// kind chooses the panel's mode), 2 deletes the message's provider.
 void QNHandleQpanDataProviderMessage(QNSuccess& result, QNMessage& message);
 
 // The universe operations called from outside the system (exported by name).
