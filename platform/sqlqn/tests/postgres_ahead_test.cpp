@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ahead_checks.h"
 #include "support.h"
 #include "testkit/layers.h"
 
@@ -71,48 +72,14 @@ TEST_F(PostgresAhead, EveryRowOnceAndInOrderWhenOneRowAndPacketFetchesAlternate)
 TEST_F(PostgresAhead, AnErrorAfterRowsComesAfterThemWithItsMessage) {
   // The division fails at row 100, when the server has sent 99 rows.
   const char* failing = "SELECT CASE WHEN i < 100 THEN i ELSE 1 / (i - i) END FROM generate_series(1, 200) i";
-  struct Case { bool oneRow; const char* packet; };
-  for (const Case c : {Case{true, "100"}, Case{false, "40"}, Case{false, "1"}, Case{false, "99"}}) {
-    SCOPED_TRACE(std::string(c.oneRow ? "one row" : "packet ") + c.packet);
-    ASSERT_TRUE(db.connection->SetOption(kQNSqnOptionRowsPerFetch, c.packet).IsSuccess());
-    ASSERT_TRUE(db.Run(failing).IsSuccess()) << db.CursorErrors();
-    ASSERT_TRUE(OneRow(c.oneRow).IsSuccess());
-    std::vector<int32_t> values(100), ind(100);
-    ASSERT_TRUE(db.cursor->BindColumn(1, kQNBindLong, values.data(), 4, ind.data()).IsSuccess());
-    int delivered = 0;
-    int32_t rows = 0;
-    QNSuccess s;
-    while ((s = FetchOne(rows)).IsSuccess()) {
-      for (int r = 0; r < rows; ++r) ASSERT_EQ(values[static_cast<size_t>(r)], delivered + r + 1);
-      delivered += rows;
-    }
-    EXPECT_EQ(delivered, 99);
-    EXPECT_EQ(s, QNSuccess::Fail(kQNSqnError));
-    const std::string errors = db.CursorErrors();
-    EXPECT_NE(errors.find("22012"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("division by zero"), std::string::npos) << errors;
-    // The failure is answered once; then the result set has no more rows.
-    EXPECT_EQ(FetchOne(rows), QNSuccess::Fail(kQNSqnNoData));
-  }
+  QNTestExpectRowsThenTheError(db, failing, {"22012", "division by zero"});
 }
 
 TEST_F(PostgresAhead, LargeValuesArriveWholeRowByRow) {
   // Rows of 700 KB texts: a read-ahead holds few of them at a time.
   ASSERT_TRUE(db.Run("SELECT i, i || ':' || repeat(chr(64 + i), 700000) FROM generate_series(1, 12) i").IsSuccess())
       << db.CursorErrors();
-  ASSERT_TRUE(OneRow(true).IsSuccess());
-  int32_t rows = 0;
-  std::vector<char> body(800000);
-  for (int i = 1; i <= 12; ++i) {
-    ASSERT_TRUE(FetchOne(rows).IsSuccess()) << db.CursorErrors();
-    ASSERT_EQ(rows, 1);
-    int32_t length = 0;
-    ASSERT_TRUE(db.cursor->GetData(2, kQNBindText, body.data(), static_cast<int32_t>(body.size()), length).IsSuccess());
-    const std::string expected = std::to_string(i) + ":" + std::string(700000, static_cast<char>(64 + i));
-    ASSERT_EQ(length, static_cast<int32_t>(expected.size()));
-    EXPECT_EQ(std::string(body.data()), expected) << i;
-  }
-  EXPECT_EQ(FetchOne(rows), QNSuccess::Fail(kQNSqnNoData));
+  QNTestExpectLargeRowsWhole(db);
 }
 
 TEST_F(PostgresAhead, RowsReadAheadGoWithTheStatement) {

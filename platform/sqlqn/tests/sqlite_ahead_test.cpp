@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ahead_checks.h"
 #include "support.h"
 
 namespace {
@@ -77,28 +78,7 @@ TEST_F(SqliteAhead, AnErrorAfterRowsComesAfterThemWithItsMessage) {
   const char* failing =
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
       " SELECT CASE WHEN i < 100 THEN i ELSE abs(-9223372036854775807 - 1) END FROM n";
-  struct Case { bool oneRow; const char* packet; };
-  for (const Case c : {Case{true, "100"}, Case{false, "40"}, Case{false, "1"}, Case{false, "99"}}) {
-    SCOPED_TRACE(std::string(c.oneRow ? "one row" : "packet ") + c.packet);
-    ASSERT_TRUE(db.connection->SetOption(kQNSqnOptionRowsPerFetch, c.packet).IsSuccess());
-    ASSERT_TRUE(db.Run(failing).IsSuccess()) << db.CursorErrors();
-    ASSERT_TRUE(OneRow(c.oneRow).IsSuccess());
-    std::vector<int32_t> values(100), ind(100);
-    ASSERT_TRUE(db.cursor->BindColumn(1, kQNBindLong, values.data(), 4, ind.data()).IsSuccess());
-    int delivered = 0;
-    int32_t rows = 0;
-    QNSuccess s;
-    while ((s = QNTestPoll([&] { return db.cursor->Fetch(rows); })).IsSuccess()) {
-      for (int r = 0; r < rows; ++r) ASSERT_EQ(values[static_cast<size_t>(r)], delivered + r + 1);
-      delivered += rows;
-    }
-    EXPECT_EQ(delivered, 99);
-    EXPECT_EQ(s, QNSuccess::Fail(kQNSqnError));
-    const std::string errors = db.CursorErrors();
-    EXPECT_NE(errors.find("integer overflow"), std::string::npos) << errors;
-    // The failure is answered once; then the result set has no more rows.
-    EXPECT_EQ(QNTestPoll([&] { return db.cursor->Fetch(rows); }), QNSuccess::Fail(kQNSqnNoData));
-  }
+  QNTestExpectRowsThenTheError(db, failing, {"integer overflow"});
 }
 
 TEST_F(SqliteAhead, LargeValuesArriveWholeRowByRow) {
@@ -108,19 +88,7 @@ TEST_F(SqliteAhead, LargeValuesArriveWholeRowByRow) {
        " INSERT INTO big SELECT i, printf('%d:%.700000c', i, char(64 + i)) FROM n;",
        "ahead-large");
   ASSERT_TRUE(db.Run("SELECT id, body FROM big ORDER BY id").IsSuccess());
-  ASSERT_TRUE(OneRow(true).IsSuccess());
-  int32_t rows = 0;
-  for (int i = 1; i <= 12; ++i) {
-    ASSERT_TRUE(QNTestPoll([&] { return db.cursor->Fetch(rows); }).IsSuccess()) << db.CursorErrors();
-    ASSERT_EQ(rows, 1);
-    std::vector<char> body(800000);
-    int32_t length = 0;
-    ASSERT_TRUE(db.cursor->GetData(2, kQNBindText, body.data(), static_cast<int32_t>(body.size()), length).IsSuccess());
-    const std::string expected = std::to_string(i) + ":" + std::string(700000, static_cast<char>(64 + i));
-    ASSERT_EQ(length, static_cast<int32_t>(expected.size()));
-    EXPECT_EQ(std::string(body.data()), expected) << i;
-  }
-  EXPECT_EQ(QNTestPoll([&] { return db.cursor->Fetch(rows); }), QNSuccess::Fail(kQNSqnNoData));
+  QNTestExpectLargeRowsWhole(db);
 }
 
 TEST_F(SqliteAhead, RowsReadAheadGoWithTheStatement) {
