@@ -24,10 +24,11 @@ constexpr int32_t kKindDefaultPanel = 1;
 constexpr int32_t kKindFullPermissions = 3;
 constexpr int32_t kKindCallbackPanel = 6;
 
-// Result code of a panel that did not open.
-constexpr uint16_t kPanelNotOpened = 930;
+// Result code of a panel that did not open (apart from the run's codes,
+// 930-933, so that a caller can tell the two).
+constexpr uint16_t kPanelNotOpened = 940;
 // Result code of a cancelled panel.
-constexpr uint16_t kPanelCancelled = 931;
+constexpr uint16_t kPanelCancelled = 941;
 
 }  // namespace
 
