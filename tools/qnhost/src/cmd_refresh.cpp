@@ -1,7 +1,8 @@
 // qnhost refresh DOC [--universes DIR] [--profile P]: reopens a document
 // (its local database through "LDB", each data provider through "DPC"),
 // refreshes every data provider into the local database and saves the
-// document. The first failure stops the command before anything is
+// document. A query-technique provider runs its stored query again through
+// its own creation without panel (Create with panel switch 0). The first failure stops the command before anything is
 // written, so the document on disk stays as it was.
 #include <cstdio>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "document_session.h"
 #include "host_services.h"
 #include "provcore/dataprovider_impl.h"
+#include "qpan/dataprovider.h"
 #include "refresh_failure.h"
 #include "universe_json/file_repository.h"
 
@@ -29,6 +31,9 @@ constexpr std::string_view kHelp =
     "names a universe runs only when the universe is found (DIR/NAME.json) and\n"
     "granted; it gives the row limit and the login (never stored). A refresh\n"
     "adds an entry to the data provider's history, which keeps the newest five.\n"
+    "A query-technique data provider (see qnhost show --help) opens its universe\n"
+    "by reference in DIR, generates the SQL of its stored query again and runs it\n"
+    "without panel; nobody is asked anything, so a cartesian query is declined.\n"
     "When any refresh fails, nothing is written: DOC stays as it was.\n"
     "\n"
     "options:\n"
@@ -50,6 +55,12 @@ int Fail(const std::string& why) {
   return kQNHostExitFailure;
 }
 
+// The stored query again, without panel: its universe, generation and run.
+QNSuccess RefreshQpan(QNHostDataProvider& entry, QNLDBOwner& database) {
+  constexpr int32_t kWithoutPanel = 0;
+  return entry.qpan->Create(entry.storage.get(), &database, kWithoutPanel, nullptr);
+}
+
 int RunRefresh(std::span<char*> args) {
   static constexpr QNHostOptionSpec kOptions[] = {{"--universes", true}, {"--profile", true}};
   QNHostParsedArgs parsed;
@@ -67,7 +78,8 @@ int RunRefresh(std::span<char*> args) {
   if (document->DataProviders().empty()) return Fail(path + " holds no data provider");
   for (QNHostDataProvider& entry : document->DataProviders()) {
     QNHostSupplyConnections(entry, *services.Universes());
-    const QNSuccess s = entry.provider->Refresh(document->Database());
+    const QNSuccess s = entry.qpan != nullptr ? RefreshQpan(entry, *document->Database())
+                                              : entry.provider->Refresh(document->Database());
     if (s.IsFailure())
       return Fail("the refresh of " + entry.name.str() + " failed: " +
                   QNHostDescribeRunFailure(*entry.provider, s, services.Universes()) + "; " + path +

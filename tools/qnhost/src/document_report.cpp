@@ -2,6 +2,7 @@
 #include "document_report.h"
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "document_session.h"
@@ -17,6 +18,8 @@
 #include "universe/universe.h"
 #include "universe/universe_item.h"
 #include "rdblink/longvaluename.h"
+#include "stmtforge/gen_select.h"
+#include "stmtforge/sql_generator.h"
 #include "table_printer.h"
 #include "vaultlib/vault.h"
 
@@ -267,14 +270,42 @@ bool WriteQpanQuery(std::FILE* out, const QNHostDataProvider& entry, const QNHos
   return writer.Flush();
 }
 
+// The leaf selects' statements, in tree order (the tree is never deeper
+// than the generator builds; the bound keeps a damaged one from recursing
+// without end).
+constexpr int kMaxTreeDepth = 64;
+
+void CollectLeaves(_QNGenSelect& node, int depth, std::vector<std::string>& out) {
+  if (depth > kMaxTreeDepth) return;
+  if (node.GetChildCount() == 0) {
+    out.push_back(node.GetSQL().str());
+    return;
+  }
+  for (int i = 0; i < node.GetChildCount(); ++i)
+    if (_QNGenSelect* member = node.GetChild(i)) CollectLeaves(*member, depth + 1, out);
+}
+
+// The statements of the last generation: the list a run made, else those
+// of the select tree read back from "SQL_Tree". The stored SQL text is not
+// split: its statements end their lines with the same "\r\n" that
+// separates them.
+std::vector<std::string> Statements(const QNQpanDataProvider& provider) {
+  std::vector<std::string> statements;
+  if (const QNQpanResource* resource = provider.GetQpanResource())
+    for (int i = 0; i < resource->Statements().Count(); ++i) statements.push_back(resource->Statements().At(i).str());
+  if (!statements.empty()) return statements;
+  if (const _QNSqlGenerator* generator = provider.GetGenerator())
+    if (_QNGenSelect* root = generator->GetSelectTree()) CollectLeaves(*root, 0, statements);
+  return statements;
+}
+
 bool WriteQpanSql(std::FILE* out, const QNHostDataProvider& entry, const QNHostReportOptions& options) {
-  QNQpanResource* resource = entry.qpan->GetQpanResource();
-  const int count = resource != nullptr ? resource->Statements().Count() : 0;
-  if (!Section(out, entry, "sql", {}, static_cast<uint64_t>(count))) return false;
+  const std::vector<std::string> statements = Statements(*entry.qpan);
+  if (!Section(out, entry, "sql", {}, statements.size())) return false;
   QNHostTableWriter writer(out, options.format);
   writer.Header({"statement"});
-  for (int i = 0; i < count; ++i) {
-    Text(writer, resource->Statements().At(i));
+  for (const std::string& statement : statements) {
+    writer.Cell(statement);
     writer.EndRow();
   }
   return writer.Flush();

@@ -11,6 +11,7 @@
 #include "provcore/resource_impl.h"
 #include "provsignal/controlmessage.h"
 #include "qpan/dataprovider.h"
+#include "qpan/resource.h"
 #include "dataprovider/dpmessage.h"
 #include "signalkit/componentmessage.h"
 #include "vaultlib/vault.h"
@@ -57,6 +58,25 @@ bool QNHostIsQpanStorage(QNStorage& storage) {
   if (!read) return false;
   const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), kQpanHeaderWindow));
   return head.find(kQpanFormatMark) != std::string_view::npos;
+}
+
+bool QNHostOpenQpan(QNHostDataProvider& entry, std::string& error) {
+  if (entry.qpan == nullptr) {
+    error = "the data provider " + entry.name.str() + " is not a query-technique provider";
+    return false;
+  }
+  // [no component, no reference, no query, panel switch 0]: the stored form's own.
+  const QNDPParameterList parameters{std::monostate{}, std::monostate{}, std::monostate{}, int32_t{0}};
+  const QNSuccess s = entry.qpan->Open(entry.storage.get(), 0, &parameters);
+  if (s.IsSuccess() && entry.qpan->GetUniverse() != nullptr) return true;
+  const QNQpanResource* resource = entry.qpan->GetQpanResource();
+  const QNString reference = resource != nullptr ? resource->UniverseRef().GetText() : QNString();
+  error = "the query-technique data provider " + entry.name.str() + " cannot be opened";
+  if (!reference.IsEmpty() && entry.qpan->GetUniverse() == nullptr)
+    error += ": its universe \"" + reference.str() + "\" is not found or not granted (give --universes DIR)";
+  else
+    error += ": " + QNHostDescribeStatus(s.IsFailure() ? s : QNSuccess::Fail());
+  return false;
 }
 
 std::string QNHostDescribeStatus(QNSuccess status) {

@@ -42,6 +42,12 @@ struct QNHostDataProvider {
 // "QPAN Format".
 [[nodiscard]] bool QNHostIsQpanStorage(QNStorage& storage);
 
+// Opens a stored query-technique provider for reading (not new): its
+// resource, its universe (found by reference in the repository's folder),
+// its query and select tree. False with the reason, naming the universe
+// when that is what failed.
+bool QNHostOpenQpan(QNHostDataProvider& entry, std::string& error);
+
 class QNHostDocument : public QNBusClient {
  public:
   // The prefix of a data provider's storage name, followed by its number.
