@@ -16,6 +16,7 @@
 #include "host_services.h"
 #include "provcore/dataprovider_impl.h"
 #include "qpan/dataprovider.h"
+#include "qpan/resource.h"
 #include "refresh_failure.h"
 #include "universe_json/file_repository.h"
 
@@ -61,6 +62,16 @@ QNSuccess RefreshQpan(QNHostDataProvider& entry, QNLDBOwner& database) {
   return entry.qpan->Create(entry.storage.get(), &database, kWithoutPanel, nullptr);
 }
 
+// A query-technique provider that did not find its universe ran nothing:
+// that is the reason, not the data access it never set up.
+std::string DescribeFailure(QNHostDataProvider& entry, QNSuccess status, const QNHostServices& services,
+                            const std::string& folder) {
+  if (entry.qpan != nullptr && entry.qpan->GetUniverse() == nullptr && entry.qpan->GetQpanResource() != nullptr)
+    return "its universe \"" + entry.qpan->GetQpanResource()->UniverseRef().GetText().str() +
+           "\" is not found or not granted in " + folder;
+  return QNHostDescribeRunFailure(*entry.provider, status, services.Universes());
+}
+
 int RunRefresh(std::span<char*> args) {
   static constexpr QNHostOptionSpec kOptions[] = {{"--universes", true}, {"--profile", true}};
   QNHostParsedArgs parsed;
@@ -81,9 +92,8 @@ int RunRefresh(std::span<char*> args) {
     const QNSuccess s = entry.qpan != nullptr ? RefreshQpan(entry, *document->Database())
                                               : entry.provider->Refresh(document->Database());
     if (s.IsFailure())
-      return Fail("the refresh of " + entry.name.str() + " failed: " +
-                  QNHostDescribeRunFailure(*entry.provider, s, services.Universes()) + "; " + path +
-                  " is left as it was");
+      return Fail("the refresh of " + entry.name.str() + " failed: " + DescribeFailure(entry, s, services, folder) +
+                  "; " + path + " is left as it was");
   }
   if (!document->Save(error)) return Fail(error);
   std::printf("%zu data provider(s) of %s refreshed\n", document->DataProviders().size(), path.c_str());
