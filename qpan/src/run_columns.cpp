@@ -2,8 +2,11 @@
 // the data access, the description of each column from its universe
 // object, the sort keys and the user dimensions; and the prompts prepared
 // before the SQL runs.
+#include <algorithm>
 #include <memory>
 #include <string_view>
+
+#include "dataaccess/dataaccess.h"
 
 #include "fieldset/dpcolumn.h"
 #include "fieldset/userdim.h"
@@ -18,6 +21,7 @@
 #include "universe/universe.h"
 #include "universe/universe_dictionary.h"
 #include "universe/universe_item.h"
+#include "utilkit/batchmode.h"
 #include "valuekit/variables.h"
 
 namespace {
@@ -87,9 +91,21 @@ QNSuccess QNQpanDataProvider::SetResultColumnNames(_QNGenSelect& root, QNDataAcc
 QNSuccess QNQpanDataProvider::PreparePrompts(QNDataAccess* access, const QNString& sql) {
   QNVKVariables* variables = GetVariablesMember();
   if (!variables || !access) return QNSuccess::Fail(kQNQpanNothingToRun);
-  if (QNSuccess s = variables->UseSQL(sql); s.IsFailure()) return s;
+  std::vector<QNString> found;
+  if (QNSuccess s = variables->UseSQL(sql, &found); s.IsFailure()) return s;
+  for (const auto& [question, values] : givenAnswers_) {
+    if (std::find(found.begin(), found.end(), question) == found.end()) continue;
+    if (QNSuccess s = variables->SetAnswer(question, values); s.IsFailure()) return s;
+  }
   if (GetSkipExecution() == 0) {
-    if (QNSuccess s = variables->ObtainAnswers(); s.IsFailure()) return s;
+    if (QNBatchMode::IsOn()) {
+      for (const QNString& question : found) {
+        const QNVKPrompt* prompt = variables->Find(question);
+        if (prompt == nullptr || !prompt->answered) return QNSuccess::Fail(kQNDAPromptsRefused);
+      }
+    } else if (QNSuccess s = variables->ObtainAnswers(); s.IsFailure()) {
+      return s;
+    }
   }
   access->SetVariables(variables);
 
@@ -114,6 +130,25 @@ QNSuccess QNQpanDataProvider::PreparePrompts(QNDataAccess* access, const QNStrin
     if (QNSuccess s = variables->SetListOfValues(prompt->name, offered); s.IsFailure()) return s;
   }
   return QNSuccess::Ok();
+}
+
+QNString QNQpanDataProvider::FirstUnansweredPrompt() {
+  QNVKVariables* variables = GetVariablesMember();
+  if (!variables || !qpanResource_) return QNString();
+  std::vector<QNString> found;
+  // A snapshot keeps the listing from adding prompts to the variables.
+  std::vector<QNVKPrompt> snapshot = variables->Snapshot();
+  const bool listed = variables->ListPrompts(qpanResource_->GetQpanSQLText(), &found).IsSuccess();
+  QNString first;
+  for (const QNString& question : found) {
+    const QNVKPrompt* prompt = variables->Find(question);
+    if (prompt == nullptr || !prompt->answered) {
+      first = question;
+      break;
+    }
+  }
+  variables->Restore(std::move(snapshot));
+  return listed ? first : QNString();
 }
 
 QNSuccess QNQpanDataProvider::FillColumns(_QNGenSelect& select, size_t& nextColumn, QNLDBOwner* owner) {

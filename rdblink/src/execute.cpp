@@ -106,8 +106,13 @@ QNSuccess QNSQLDataAccessImpl::SubstitutePrompts(QNString& sql) {
   std::vector<QNString> found;
   if (prompts.ListPrompts(sql, &found).IsFailure()) return QNSuccess::Fail(kQNDAPromptsRefused);
   if (found.empty()) return QNSuccess::Ok();
-  // Nobody can answer in batch mode.
-  if (QNBatchMode::IsOn()) return QNSuccess::Fail(kQNDAPromptsRefused);
+  // Nobody can answer in batch mode: only answers given beforehand run.
+  if (QNBatchMode::IsOn()) {
+    for (const QNString& question : found) {
+      const QNVKPrompt* prompt = prompts.Find(question);
+      if (prompt == nullptr || !prompt->answered) return QNSuccess::Fail(kQNDAPromptsRefused);
+    }
+  }
   if (prompts.ObtainAnswers().IsFailure()) return QNSuccess::Fail(kQNDAPromptsRefused);
   if (prompts.Substitute(sql).IsFailure()) return QNSuccess::Fail(kQNDAPromptsRefused);
   promptsAnswered_ = true;

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dataprovider/dataprovider.h"
@@ -131,7 +132,23 @@ class QNQpanDataProvider : public QNDataProviderImpl {
   QNSuccess Run(QNStorage* storage, QNLDBOwner* owner, std::shared_ptr<QNStorage> subStorage, QNDataAccess* access);
   QNSuccess RunConverted(QNStorage* storage, QNLDBOwner* owner, std::shared_ptr<QNStorage> subStorage,
                          QNDataAccess* access);
+  // Lists the prompts of the SQL, gives them the answers handed in before
+  // (SetGivenAnswers) and, unless execution is skipped, has them answered:
+  // in batch mode nobody can be asked, so a prompt still without an answer
+  // fails the run with the data access's code 1000 (kQNDAPromptsRefused).
   QNSuccess PreparePrompts(QNDataAccess* access, const QNString& sql);
+  // Answers given by a caller that runs without panel (the host's batch
+  // commands): each run answers with them the prompts of its SQL that they
+  // name, after the prompts are listed and before anything executes. They
+  // are kept by the provider, so a Create that loads the resource and its
+  // variables again still finds them; once applied they are the prompts'
+  // answers, stored with the variables like any other answer.
+  void SetGivenAnswers(std::vector<std::pair<QNString, std::vector<QNString>>> answers) {
+    givenAnswers_ = std::move(answers);
+  }
+  // The first prompt of the resource's SQL that has no answer (empty when
+  // all have one): what a batch run refused with code 1000 was waiting for.
+  [[nodiscard]] QNString FirstUnansweredPrompt();
   QNSuccess SetResultColumnNames(_QNGenSelect& root, QNDataAccess* access);
   // Describes the resource's columns from one select, from `nextColumn` on
   // (moved past those described), and rebuilds the user dimensions.
@@ -204,6 +221,7 @@ class QNQpanDataProvider : public QNDataProviderImpl {
   std::shared_ptr<QNStorage> preparedSubStorage_;
   int32_t panelFlag_ = 1;
   QNString lastResultTable_;
+  std::vector<std::pair<QNString, std::vector<QNString>>> givenAnswers_;
 };
 
 // The generator's callbacks.

@@ -13,6 +13,7 @@
 
 #include "command_line.h"
 #include "commands.h"
+#include "dataaccess/dataaccess.h"
 #include "document_report.h"
 #include "document_session.h"
 #include "host_services.h"
@@ -74,14 +75,12 @@ int Fail(const std::string& why) {
   return kQNHostExitFailure;
 }
 
-// Generates the SQL once, so that every prompt it asks is known and
-// answered before the run sends anything; the run generates again with the
-// same query and finds the answers given here.
-bool AnswerPrompts(QNQpanDataProvider& provider, const QNHostAnswers& answers, std::string& error) {
-  if (QNSuccess s = provider.GenerateSQL(); s.IsFailure()) {
-    error = "the SQL of the query cannot be generated: " + QNHostDescribeStatus(s);
-    return false;
-  }
+// Generates the SQL once, so that a prompt without an answer is named
+// before the run connects or sends anything. The answers themselves are
+// handed to the provider, which gives them to the prompts of each run.
+bool CheckPrompts(QNQpanDataProvider& provider, const QNHostAnswers& answers, std::string& error) {
+  // A generation that fails fails the run again, which says why.
+  if (provider.GenerateSQL().IsFailure()) return true;
   QNVKVariables* variables = provider.GetVariablesMember();
   std::vector<QNString> asked;
   if (variables == nullptr || variables->ListPrompts(provider.GetQpanResource()->GetQpanSQLText(), &asked).IsFailure()) {
@@ -92,11 +91,6 @@ bool AnswerPrompts(QNQpanDataProvider& provider, const QNHostAnswers& answers, s
     const auto answer = answers.find(question.str());
     if (answer == answers.end()) {
       error = "the prompt \"" + question.str() + "\" has no answer (give --answer '" + question.str() + "=VALUE')";
-      return false;
-    }
-    std::vector<QNString> values(answer->second.begin(), answer->second.end());
-    if (variables->SetAnswer(question, std::move(values)).IsFailure()) {
-      error = "the answer to the prompt \"" + question.str() + "\" cannot be used";
       return false;
     }
   }
@@ -162,7 +156,8 @@ int RunNew(std::span<char*> args) {
   if (QNReadQueryJsonFile(queryFile, *provider.GetUniverse(), query, error).IsFailure())
     return Fail(queryFile + ": " + error);
   provider.SetQuery(std::move(query));
-  if (!answers.empty() && !AnswerPrompts(provider, answers, error)) return Fail(error);
+  if (!CheckPrompts(provider, answers, error)) return Fail(error);
+  provider.SetGivenAnswers(QNHostGivenAnswers(answers));
 
   s = provider.EditAndRun();
   PrintStatements(*provider.GetQpanResource());
@@ -171,6 +166,8 @@ int RunNew(std::span<char*> args) {
     return Fail("the generation failed with error " + std::to_string(generator->GetLastError()) +
                 (generator->GetLastErrorText().IsEmpty() ? "" : ": " + generator->GetLastErrorText().str()) +
                 "; nothing is written");
+  if (s.IsFailure() && s.Code() == kQNDAPromptsRefused && !provider.FirstUnansweredPrompt().IsEmpty())
+    return Fail("the prompt \"" + provider.FirstUnansweredPrompt().str() + "\" has no answer; nothing is written");
   if (s.IsFailure())
     return Fail("the run of " + entry->name.str() + " failed: " +
                 QNHostDescribeRunFailure(provider, s, services.Universes()) + "; nothing is written");

@@ -146,3 +146,10 @@ bool QNHostAnswerPrompts(std::vector<QNString>& statements, const QNHostAnswers&
     if (!asked.count(question)) unused.push_back(question);
   return true;
 }
+
+std::vector<std::pair<QNString, std::vector<QNString>>> QNHostGivenAnswers(const QNHostAnswers& answers) {
+  std::vector<std::pair<QNString, std::vector<QNString>>> given;
+  given.reserve(answers.size());
+  for (const auto& [question, values] : answers) given.emplace_back(QNString(question), ToQNStrings(values));
+  return given;
+}

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "groundlib/qnstring.h"
@@ -28,3 +29,7 @@ using QNHostAnswers = std::map<std::string, std::vector<std::string>>;
 // (or the malformed prompt); `unused` lists the answers no prompt asked for.
 [[nodiscard]] bool QNHostAnswerPrompts(std::vector<QNString>& statements, const QNHostAnswers& answers,
                                        std::vector<std::string>& unused, std::string& error);
+
+// The answers as a data provider takes them before a run without panel
+// (QNQpanDataProvider::SetGivenAnswers).
+[[nodiscard]] std::vector<std::pair<QNString, std::vector<QNString>>> QNHostGivenAnswers(const QNHostAnswers& answers);
