@@ -8,6 +8,13 @@
 
 #include "combine.h"
 
+namespace {
+
+// Leaf tables of one run are numbered from 1; no select tree has this many.
+constexpr int32_t kMaxLeafTables = 4096;
+
+}  // namespace
+
 QNSuccess QNQpanFormulaNames::Next(QNString& out) {
   // Only names the local database does not know are taken, so a number
   // handed out once stays taken: the variable made under it holds it.
@@ -84,4 +91,14 @@ QNSuccess QNQpanRemoveIntermediates(QNLDBOwner& owner, const QNStringList& names
     if (s.IsFailure() && s.Code() != kQNLDBNotFound && status.IsSuccess()) status = s;
   }
   return status;
+}
+
+QNSuccess QNQpanRemoveLeafTablesFrom(QNLDBOwner& owner, const QNString& dataAccessName, int32_t firstStale) {
+  for (int32_t n = std::max(firstStale, int32_t{1}); n <= kMaxLeafTables; ++n) {
+    const QNString leaf = dataAccessName + "#" + QNString::FromLong(n);
+    QNLDBTable* table = nullptr;
+    if (owner.Find(leaf, kQNLDBKindAny, table).IsFailure() || !table) return QNSuccess::Ok();
+    if (QNSuccess s = owner.RemoveTable(leaf); s.IsFailure() && s.Code() != kQNLDBNotFound) return s;
+  }
+  return QNSuccess::Ok();
 }

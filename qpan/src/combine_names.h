@@ -37,3 +37,8 @@ QNSuccess QNQpanCollectIntermediates(QNLDBOwner& owner, const QNString& result, 
 
 // Removes the named tables, except those listed in `keep`.
 QNSuccess QNQpanRemoveIntermediates(QNLDBOwner& owner, const QNStringList& names, const QNStringList& keep);
+
+// Removes the leaf tables "<dataAccessName>#n" from n = `firstStale` on, up
+// to the first that is not there: a run with fewer leaves than the previous
+// one must not leave the previous run's last leaves behind it.
+QNSuccess QNQpanRemoveLeafTablesFrom(QNLDBOwner& owner, const QNString& dataAccessName, int32_t firstStale);

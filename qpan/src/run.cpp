@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dataprovider/wizardinfo.h"
+#include "fieldset/dpcolumn.h"
 #include "combine.h"
 #include "combine_names.h"
 #include "qpan/dataprovider.h"
@@ -93,13 +94,19 @@ QNSuccess QNQpanDataProvider::Run(QNStorage* storage, QNLDBOwner* owner, std::sh
     // The previous results stand until this run has results of its own.
     std::optional<QNQpanKeptResults> kept;
     if (owner) kept.emplace(*owner, lastResultTable_);
-    if (QNSuccess s = RunDA(access, subStorage.get(), preview, GetBaseFlag() == 0 ? 1 : 0, GetRefreshScope(), owner);
-        s.IsFailure())
-      return s;
+    // RunDA rebuilds the columns from what it fetched, even when that is then discarded.
+    QNDPColumnList previousColumns;
+    if (kept && !kept->IsEmpty()) previousColumns = QNQpanCopyColumns(qpanResource_->Columns());
+    const QNSuccess ran =
+        RunDA(access, subStorage.get(), preview, GetBaseFlag() == 0 ? 1 : 0, GetRefreshScope(), owner);
+    // A discard may end RunDA in failure as well: either way the previous results come back.
     if (kept && !kept->IsEmpty() && !QNQpanRunLeftResults(*access)) {
       (void)kept->Restore();
-      return QNSuccess::Fail(kQNQpanRunDiscarded);
+      qpanResource_->UsedColumns().clear();
+      qpanResource_->Columns() = std::move(previousColumns);
+      return ran.IsFailure() ? ran : QNSuccess::Fail(kQNQpanRunDiscarded);
     }
+    if (ran.IsFailure()) return ran;
   }
   if (QNSuccess s = FinishResult(*this, *root, access, owner); s.IsFailure()) return s;
   snapshot.Keep();
@@ -155,6 +162,9 @@ QNSuccess FinishResult(QNQpanDataProvider& provider, _QNGenSelect& root, QNDataA
         (void)QNQpanRemoveIntermediates(*owner, intermediates, QNStringList());
       }
     }
+    // Leaves of a previous combined run beyond this run's result sets would
+    // join "#0", the plain append of every leaf.
+    (void)QNQpanRemoveLeafTablesFrom(*owner, dataAccessName, static_cast<int32_t>(access->GetResultCount()) + 1);
     if (QNSuccess s = owner->RegisterName(resultTable); s.IsFailure()) return s;
     if (!columns.empty()) {
       size_t next = 0;
@@ -171,6 +181,9 @@ QNSuccess FinishResult(QNQpanDataProvider& provider, _QNGenSelect& root, QNDataA
                            },
                            formulaNames};
   if (QNSuccess s = QNQpanCombineResults(root, input, resultTable, previousResult); s.IsFailure()) return s;
+  // The new results stand: leaves beyond this run's count are the previous run's.
+  (void)QNQpanRemoveLeafTablesFrom(*owner, dataAccessName,
+                                   std::max(input.leafCounter, static_cast<int32_t>(access->GetResultCount()) + 1));
   provider.SetLastResultTable(resultTable);
   return QNSuccess::Ok();
 }

@@ -2,6 +2,7 @@
 // its own, and the names a data access gives its results.
 #include "combine_names.h"
 #include "fetchcore/dataaccessbase.h"
+#include "fieldset/dpcolumn.h"
 #include "run_steps.h"
 
 namespace {
@@ -15,6 +16,14 @@ constexpr int kMaxLeafTables = 4096;
 QNString QNQpanDataAccessName(QNDataAccess& access, const QNString& fallback) {
   if (auto* base = dynamic_cast<QNDataAccessBase*>(&access); base && !base->Name().IsEmpty()) return base->Name();
   return fallback;
+}
+
+QNDPColumnList QNQpanCopyColumns(const QNDPColumnList& columns) {
+  QNDPColumnList copy;
+  copy.reserve(columns.size());
+  for (const auto& column : columns)
+    if (column) copy.push_back(std::make_unique<QNDPColumn>(*column));
+  return copy;
 }
 
 bool QNQpanRunLeftResults(QNDataAccess& access) {

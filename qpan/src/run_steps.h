@@ -12,6 +12,7 @@
 #include "groundlib/collections.h"
 #include "groundlib/qnstring.h"
 #include "groundlib/success.h"
+#include "dataprovider/columnlist.h"
 #include "ldb/interfaces.h"
 
 class QNDataAccess;
@@ -77,6 +78,10 @@ class QNQpanKeptResults {
   QNLDBOwner& owner_;
   std::vector<Held> held_;
 };
+
+// A copy of each column of the list: the kernel's run rebuilds the list in
+// place, so what a discarded run must put back is held apart.
+[[nodiscard]] QNDPColumnList QNQpanCopyColumns(const QNDPColumnList& columns);
 
 // Whether the last run of the data access left at least one of its result
 // sets in the local database; true for a data access that cannot tell.
