@@ -5,24 +5,24 @@
 // or keeps the one stored at the last run. On SQLite and, when QN_PG_CONNECT
 // names the test server, on PostgreSQL.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "backend_setup.h"
 #include "host_process.h"
 #include "show_sections.h"
 #include "testkit/layers.h"
-#include "testkit/postgres.h"
 #include "testkit/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using qnhost_tests::Environment;
+using qnhost_tests::Backend;
+using qnhost_tests::BackendName;
+using qnhost_tests::BackendTest;
 using qnhost_tests::FindSection;
 using qnhost_tests::HostRun;
 using qnhost_tests::ParseShowSections;
@@ -31,8 +31,6 @@ using qnhost_tests::ShowSection;
 using qnhost_tests::SplitText;
 using qnhost_tests::Start;
 using qnhost_tests::WriteFile;
-
-enum class Backend { Sqlite, Postgres };
 
 constexpr const char* kQuestion = "Which channel?";
 
@@ -66,42 +64,15 @@ std::vector<std::string> RowsOfChannels(const std::vector<std::string>& channels
   return rows;
 }
 
-class QNHostAnswersTest : public ::testing::TestWithParam<Backend> {
+class QNHostAnswersTest : public BackendTest {
  protected:
   void SetUp() override {
     dir = QNTestTempDir(GetParam() == Backend::Sqlite ? "qnhost-answers-sqlite" : "qnhost-answers-pg");
     universes = dir / "universes";
     fs::create_directories(universes);
     std::string connection;
-    if (GetParam() == Backend::Sqlite) {
-      layer = "SQLite";
-      connect = (dir / "items.sqlite").string();
-      WriteFile(connect, "");  // an empty file is an empty database
-      connection = R"({"name": "a", "rdbms": "SQLite", "network_layer": "SQLite", "connect": ")" + connect + R"("})";
-    } else {
-      QNTestPg pg;
-      std::string why;
-      if (!QNTestPgAvailable(pg, why)) {
-        if (QNTestServerRequired()) FAIL() << why;
-        GTEST_SKIP() << why;
-      }
-      const std::map<std::string, std::string> words = QNTestPgParameters();
-      auto word = [&](const char* key) {
-        const auto it = words.find(key);
-        return it == words.end() ? std::string() : it->second;
-      };
-      layer = "PostgreSQL";
-      const std::string server = "host=" + word("host") + " port=" + word("port") + " dbname=" + word("dbname");
-      connect = server + " user=" + pg.user + " password=" + pg.password;
-      environment["QN_HOST_A_PASSWORD"] = pg.password;
-      connection = R"({"name": "a", "rdbms": "PostgreSQL", "network_layer": "PostgreSQL", "connect": ")" + server +
-                   R"(", "user": ")" + pg.user + R"(", "password_env": "QN_HOST_A_PASSWORD"})";
-    }
-    environment["QN_SQN_USER"] = std::nullopt;
-    environment["QN_SQN_PASSWORD"] = std::nullopt;
-    environment["QN_UNIVERSE_PROFILE"] = std::nullopt;
-    // Tests run side by side on one server, also from other build trees.
-    table = "QN_HOST_A_" + std::to_string(static_cast<long>(getpid()));
+    PrepareBackend(dir, "a", connection);
+    if (HasFatalFailure() || IsSkipped()) return;
     universe = universes / "a.json";
     WriteFile(universe, UniverseJson(connection));
     std::vector<std::string> statements = {"DROP TABLE IF EXISTS " + table,
@@ -125,10 +96,6 @@ class QNHostAnswersTest : public ::testing::TestWithParam<Backend> {
         {"id": 11, "name": "Number", "class": 10, "select": "@T()" + table + R"().N", "type": "number"},
         {"id": 12, "name": "City", "class": 10, "select": "@T()" + table + R"().CITY"},
         {"id": 13, "name": "Channel", "class": 10, "select": "@T()" + table + R"().CHANNEL"}]})";
-  }
-
-  void TearDown() override {
-    if (!table.empty()) (void)QNTestSqlExecute(layer, connect, {"DROP TABLE IF EXISTS " + table});
   }
 
   HostRun Host(std::vector<std::string> args) {
@@ -169,11 +136,7 @@ class QNHostAnswersTest : public ::testing::TestWithParam<Backend> {
   fs::path universes;
   fs::path universe;
   fs::path query;
-  std::string table;
-  std::string layer;
-  std::string connect;
   std::string document;
-  Environment environment;
 };
 
 TEST_P(QNHostAnswersTest, NewWithoutAnAnswerFailsNamingTheQuestionAndWritesNothing) {
@@ -233,8 +196,6 @@ TEST_P(QNHostAnswersTest, AnswersOfNewAndRefreshSelectTheirRowsAndRefreshKeepsTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QNHostAnswersTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                           return info.param == Backend::Sqlite ? std::string("SQLite") : std::string("PostgreSQL");
-                         });
+                         BackendName);
 
 }  // namespace

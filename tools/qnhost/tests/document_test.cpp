@@ -5,91 +5,38 @@
 // server, on PostgreSQL with the login taken from the universe; and on the
 // sample retail database.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "backend_setup.h"
 #include "host_process.h"
+#include "show_sections.h"
 #include "sqlqn/sqlqn.h"
 #include "testkit/layers.h"
-#include "testkit/postgres.h"
 #include "testkit/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using qnhost_tests::Environment;
+using qnhost_tests::Backend;
+using qnhost_tests::BackendName;
+using qnhost_tests::BackendTest;
+using qnhost_tests::FindSection;
 using qnhost_tests::HostRun;
 using qnhost_tests::Launch;
+using qnhost_tests::ParseShowSections;
 using qnhost_tests::ReadFile;
+using qnhost_tests::SectionColumn;
+using qnhost_tests::ShowSection;
 using qnhost_tests::Start;
 using qnhost_tests::WriteFile;
-
-// One section of show's output: its line's words and the lines after it.
-struct Section {
-  std::vector<std::string> words;  // PROVIDER SECTION [RESULT] ROWS
-  std::string header;
-  std::vector<std::string> rows;
-};
-
-std::vector<std::string> Split(const std::string& text, char by) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(text);
-  while (std::getline(in, part, by)) parts.push_back(part);
-  return parts;
-}
-
-// Reads the sections by their row counts, as the layout says readers do.
-::testing::AssertionResult ParseSections(const std::string& text, std::vector<Section>& out) {
-  const std::vector<std::string> lines = Split(text, '\n');
-  size_t i = 0;
-  while (i < lines.size()) {
-    if (lines[i].rfind("## ", 0) != 0) return ::testing::AssertionFailure() << "not a section line: " << lines[i];
-    Section section;
-    section.words = Split(lines[i].substr(3), ' ');
-    const std::string& count = section.words.empty() ? lines[i] : section.words.back();
-    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)
-      return ::testing::AssertionFailure() << "no row count: " << lines[i];
-    const size_t rows = std::stoul(count);
-    if (i + 2 + rows > lines.size()) return ::testing::AssertionFailure() << "section cut short: " << lines[i];
-    section.header = lines[i + 1];
-    section.rows.assign(lines.begin() + static_cast<ptrdiff_t>(i + 2),
-                        lines.begin() + static_cast<ptrdiff_t>(i + 2 + rows));
-    i += 2 + rows;
-    out.push_back(std::move(section));
-  }
-  return ::testing::AssertionSuccess();
-}
-
-const Section* Find(const std::vector<Section>& sections, const std::string& name) {
-  for (const Section& s : sections)
-    if (s.words.size() > 1 && s.words[1] == name) return &s;
-  return nullptr;
-}
-
-// The values of one column of a section, by its header name.
-std::vector<std::string> Column(const Section& section, const std::string& name) {
-  const std::vector<std::string> header = Split(section.header, '\t');
-  size_t at = 0;
-  while (at < header.size() && header[at] != name) ++at;
-  std::vector<std::string> values;
-  for (const std::string& row : section.rows) {
-    const std::vector<std::string> cells = Split(row, '\t');
-    values.push_back(at < cells.size() ? cells[at] : std::string("<missing>"));
-  }
-  return values;
-}
 
 // PostgreSQL folds unquoted names to lower case; the tests compare names
 // as SQL does.
@@ -99,51 +46,15 @@ std::vector<std::string> Upper(std::vector<std::string> values) {
   return values;
 }
 
-// Where the documents' data lives: a SQLite file, or the PostgreSQL test
-// server reached through libpq, with the login in the universe.
-enum class Backend { Sqlite, Postgres };
-
-class QNHostDocumentTest : public ::testing::TestWithParam<Backend> {
+class QNHostDocumentTest : public BackendTest {
  protected:
   void SetUp() override {
     dir = QNTestTempDir(GetParam() == Backend::Sqlite ? "qnhost-document-sqlite" : "qnhost-document-pg");
     fs::create_directories(dir / "universes");
     universe = dir / "universes" / "dp.json";
     std::string connection;
-    if (GetParam() == Backend::Sqlite) {
-      layer = "SQLite";
-      connect = (dir / "items.sqlite").string();
-      WriteFile(connect, "");  // an empty file is an empty database
-      connection = R"({"name": "dp", "rdbms": "SQLite", "network_layer": "SQLite", "connect": ")" + connect + R"("})";
-    } else {
-      QNTestPg pg;
-      std::string why;
-      if (!QNTestPgAvailable(pg, why)) {
-        if (QNTestServerRequired()) FAIL() << why;
-        GTEST_SKIP() << why;
-      }
-      const std::map<std::string, std::string> words = QNTestPgParameters();
-      auto word = [&](const char* key) {
-        const auto it = words.find(key);
-        return it == words.end() ? std::string() : it->second;
-      };
-      layer = "PostgreSQL";
-      const std::string server = "host=" + word("host") + " port=" + word("port") + " dbname=" + word("dbname");
-      connect = server + " user=" + pg.user + " password=" + pg.password;
-      password = pg.password;
-      // The universe names the user and the variable of the password; the
-      // middleware's own login variables are removed, so only the universe's
-      // login can reach the server.
-      environment["QN_HOST_DP_PASSWORD"] = pg.password;
-      connection = R"({"name": "dp", "rdbms": "PostgreSQL", "network_layer": "PostgreSQL", "connect": ")" + server +
-                   R"(", "user": ")" + pg.user + R"(", "password_env": "QN_HOST_DP_PASSWORD"})";
-    }
-    environment["QN_SQN_USER"] = std::nullopt;
-    environment["QN_SQN_PASSWORD"] = std::nullopt;
-    environment["QN_UNIVERSE_PROFILE"] = std::nullopt;
-    // Tests run side by side on one server, also from other build trees:
-    // each process has its own table, dropped when the test ends.
-    table = "QN_HOST_DP_" + std::to_string(static_cast<long>(getpid()));
+    PrepareBackend(dir, "dp", connection);
+    if (HasFatalFailure() || IsSkipped()) return;
     WriteFile(universe, R"({"format": "qn-universe", "version": 1, "name": "dp", "connection": )" + connection +
                             R"(,
       "parameters": {"RDBMS": {"GENERAL": {"EQUAL": "=", "DIFF": "<>", "STRICT_SUP": ">", "SUP": ">=",
@@ -158,10 +69,6 @@ class QNHostDocumentTest : public ::testing::TestWithParam<Backend> {
                          "CREATE TABLE " + table + " (N INTEGER, COUNTRY_NAME VARCHAR(40), "
                          "REGION_NAME VARCHAR(40), CITY_NAME VARCHAR(40))"}));
     document = (dir / "items.qnd").string();
-  }
-
-  void TearDown() override {
-    if (!table.empty()) (void)QNTestSqlExecute(layer, connect, {"DROP TABLE IF EXISTS " + table});
   }
 
   ::testing::AssertionResult Insert(const std::vector<std::string>& rows) {
@@ -187,22 +94,17 @@ class QNHostDocumentTest : public ::testing::TestWithParam<Backend> {
 
   HostRun Refresh() { return Host({"refresh", document, "--universes", (dir / "universes").string()}); }
 
-  std::vector<Section> Show() {
+  std::vector<ShowSection> Show() {
     const HostRun r = Host({"show", document});
     EXPECT_EQ(r.code, 0) << r.err;
-    std::vector<Section> sections;
-    EXPECT_TRUE(ParseSections(r.out, sections)) << r.out;
+    std::vector<ShowSection> sections;
+    EXPECT_TRUE(ParseShowSections(r.out, sections)) << r.out;
     return sections;
   }
 
   fs::path dir;
   fs::path universe;
-  std::string table;
-  std::string layer;
-  std::string connect;
-  std::string password;
   std::string document;
-  Environment environment;
 };
 
 const char* const kCities[] = {
@@ -218,14 +120,14 @@ TEST_P(QNHostDocumentTest, DpSqlWritesTheDocumentAndShowReadsItsRows) {
   const HostRun made = DpSql("SELECT N, CITY_NAME FROM ITEMS ORDER BY N");
   ASSERT_EQ(made.code, 0) << made.err;
 
-  const std::vector<Section> sections = Show();
-  const Section* history = Find(sections, "history");
+  const std::vector<ShowSection> sections = Show();
+  const ShowSection* history = FindSection(sections, "history");
   ASSERT_NE(history, nullptr);
-  EXPECT_EQ(Column(*history, "rows"), std::vector<std::string>{"3"});
-  const Section* columns = Find(sections, "columns");
+  EXPECT_EQ(SectionColumn(*history, "rows"), std::vector<std::string>{"3"});
+  const ShowSection* columns = FindSection(sections, "columns");
   ASSERT_NE(columns, nullptr);
-  EXPECT_EQ(Upper(Column(*columns, "name")), (std::vector<std::string>{"N", "CITY_NAME"}));
-  const Section* result = Find(sections, "result");
+  EXPECT_EQ(Upper(SectionColumn(*columns, "name")), (std::vector<std::string>{"N", "CITY_NAME"}));
+  const ShowSection* result = FindSection(sections, "result");
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(Upper({result->header}), std::vector<std::string>{"N\tCITY_NAME"});
   EXPECT_EQ(result->rows, (std::vector<std::string>{"1\tParis", "2\tVersailles", "3\tMarseille"}));
@@ -259,11 +161,11 @@ TEST_P(QNHostDocumentTest, ASixthRefreshDropsTheOldestHistoryEntry) {
     const HostRun refreshed = Refresh();
     ASSERT_EQ(refreshed.code, 0) << refreshed.err;
   }
-  const std::vector<Section> sections = Show();
-  const Section* history = Find(sections, "history");
+  const std::vector<ShowSection> sections = Show();
+  const ShowSection* history = FindSection(sections, "history");
   ASSERT_NE(history, nullptr);
   // Newest first; the entry of dp-sql's run (1 row) is gone.
-  EXPECT_EQ(Column(*history, "rows"), (std::vector<std::string>{"6", "5", "4", "3", "2"}));
+  EXPECT_EQ(SectionColumn(*history, "rows"), (std::vector<std::string>{"6", "5", "4", "3", "2"}));
 }
 
 TEST_P(QNHostDocumentTest, DistinctRowsSurviveSaveReloadAndRefresh) {
@@ -272,14 +174,14 @@ TEST_P(QNHostDocumentTest, DistinctRowsSurviveSaveReloadAndRefresh) {
   ASSERT_EQ(made.code, 0) << made.err;
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass == 0 ? "after dp-sql" : "after a refresh");
-    const std::vector<Section> sections = Show();
-    const Section* limits = Find(sections, "limits");
+    const std::vector<ShowSection> sections = Show();
+    const ShowSection* limits = FindSection(sections, "limits");
     ASSERT_NE(limits, nullptr);
-    EXPECT_EQ(Column(*limits, "duplicate_rows"), std::vector<std::string>{"0"});
-    const Section* history = Find(sections, "history");
+    EXPECT_EQ(SectionColumn(*limits, "duplicate_rows"), std::vector<std::string>{"0"});
+    const ShowSection* history = FindSection(sections, "history");
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(Column(*history, "rows").front(), "5");  // fetched: every row
-    const Section* result = Find(sections, "result");
+    EXPECT_EQ(SectionColumn(*history, "rows").front(), "5");  // fetched: every row
+    const ShowSection* result = FindSection(sections, "result");
     ASSERT_NE(result, nullptr);
     std::vector<std::string> rows = result->rows;
     std::sort(rows.begin(), rows.end());
@@ -303,10 +205,10 @@ TEST_P(QNHostDocumentTest, ShowReadsLongValuesKeptBesideTheDataAccess) {
   const HostRun made = DpSql("SELECT N, NOTE AS \"NOTE\" FROM " + notes + " ORDER BY N");
   (void)QNTestSqlExecute(layer, connect, {"DROP TABLE " + notes});
   ASSERT_EQ(made.code, 0) << made.err;
-  const std::vector<Section> sections = Show();
-  const Section* result = Find(sections, "result");
+  const std::vector<ShowSection> sections = Show();
+  const ShowSection* result = FindSection(sections, "result");
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(Column(*result, "NOTE"), (std::vector<std::string>{"short", longNote}));
+  EXPECT_EQ(SectionColumn(*result, "NOTE"), (std::vector<std::string>{"short", longNote}));
 }
 
 TEST_P(QNHostDocumentTest, DetectionFindsOneDimensionOfThreeLevels) {
@@ -317,17 +219,17 @@ TEST_P(QNHostDocumentTest, DetectionFindsOneDimensionOfThreeLevels) {
   ASSERT_EQ(made.code, 0) << made.err;
   // dp-sql prints the new document's data provider; the dimensions live in
   // the provider while it is open (the document data manager keeps them).
-  std::vector<Section> sections;
-  ASSERT_TRUE(ParseSections(made.out, sections)) << made.out;
-  const Section* dimensions = Find(sections, "dimensions");
+  std::vector<ShowSection> sections;
+  ASSERT_TRUE(ParseShowSections(made.out, sections)) << made.out;
+  const ShowSection* dimensions = FindSection(sections, "dimensions");
   ASSERT_NE(dimensions, nullptr);
-  const std::vector<std::string> ids = Column(*dimensions, "dimension");
+  const std::vector<std::string> ids = SectionColumn(*dimensions, "dimension");
   ASSERT_EQ(ids.size(), 3u) << made.out;
   EXPECT_EQ(ids[0], ids[1]);
   EXPECT_EQ(ids[1], ids[2]);
-  EXPECT_EQ(Upper(Column(*dimensions, "column")),
+  EXPECT_EQ(Upper(SectionColumn(*dimensions, "column")),
             (std::vector<std::string>{"COUNTRY_NAME", "REGION_NAME", "CITY_NAME"}));
-  EXPECT_EQ(Column(*dimensions, "level"), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(SectionColumn(*dimensions, "level"), (std::vector<std::string>{"1", "2", "3"}));
 }
 
 TEST_P(QNHostDocumentTest, AFailedRefreshLeavesTheDocumentAsItWas) {
@@ -357,9 +259,7 @@ TEST_P(QNHostDocumentTest, AFailedRefreshLeavesTheDocumentAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QNHostDocumentTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                           return info.param == Backend::Sqlite ? std::string("SQLite") : std::string("PostgreSQL");
-                         });
+                         BackendName);
 
 // The command lines the three commands refuse, and what they say.
 TEST(QNHostDocumentCommands, RefuseWrongCommandLinesAndMissingDocuments) {
@@ -429,14 +329,14 @@ TEST(QNHostDocumentSamples, TheSampleGeographyGivesOneDimension) {
              "WHERE CITIES.REGION_ID = REGIONS.REGION_ID AND REGIONS.COUNTRY_ID = COUNTRIES.COUNTRY_ID"},
             launch);
   ASSERT_EQ(r.code, 0) << r.err;
-  std::vector<Section> sections;
-  ASSERT_TRUE(ParseSections(r.out, sections)) << r.out;
-  const Section* dimensions = Find(sections, "dimensions");
+  std::vector<ShowSection> sections;
+  ASSERT_TRUE(ParseShowSections(r.out, sections)) << r.out;
+  const ShowSection* dimensions = FindSection(sections, "dimensions");
   ASSERT_NE(dimensions, nullptr);
-  const std::vector<std::string> ids = Column(*dimensions, "dimension");
+  const std::vector<std::string> ids = SectionColumn(*dimensions, "dimension");
   ASSERT_EQ(ids.size(), 3u) << r.out;
   EXPECT_TRUE(ids[0] == ids[1] && ids[1] == ids[2]) << r.out;
-  EXPECT_EQ(Column(*dimensions, "column"), (std::vector<std::string>{"COUNTRY_NAME", "REGION_NAME", "CITY_NAME"}));
+  EXPECT_EQ(SectionColumn(*dimensions, "column"), (std::vector<std::string>{"COUNTRY_NAME", "REGION_NAME", "CITY_NAME"}));
 }
 
 }  // namespace

@@ -6,26 +6,26 @@
 // names the test server, on PostgreSQL with the login taken from the
 // universe.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "backend_setup.h"
 #include "host_process.h"
 #include "show_sections.h"
 #include "testkit/layers.h"
-#include "testkit/postgres.h"
 #include "testkit/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using qnhost_tests::Environment;
+using qnhost_tests::Backend;
+using qnhost_tests::BackendName;
+using qnhost_tests::BackendTest;
 using qnhost_tests::FindSection;
 using qnhost_tests::HostRun;
 using qnhost_tests::ParseShowSections;
@@ -34,8 +34,6 @@ using qnhost_tests::SectionColumn;
 using qnhost_tests::ShowSection;
 using qnhost_tests::Start;
 using qnhost_tests::WriteFile;
-
-enum class Backend { Sqlite, Postgres };
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -50,45 +48,15 @@ constexpr const char* kCitiesQuery = R"({"name": "Cities", "requests": [{
 constexpr const char* kCartesianQuery = R"({"name": "Both", "requests": [{
   "results": [{"class": "Items", "object": "City"}, {"class": "Other", "object": "Code"}]}]})";
 
-class QNHostQueryDocumentTest : public ::testing::TestWithParam<Backend> {
+class QNHostQueryDocumentTest : public BackendTest {
  protected:
   void SetUp() override {
     dir = QNTestTempDir(GetParam() == Backend::Sqlite ? "qnhost-query-sqlite" : "qnhost-query-pg");
     universes = dir / "universes";
     fs::create_directories(universes);
     std::string connection;
-    if (GetParam() == Backend::Sqlite) {
-      layer = "SQLite";
-      connect = (dir / "items.sqlite").string();
-      WriteFile(connect, "");  // an empty file is an empty database
-      connection = R"({"name": "q", "rdbms": "SQLite", "network_layer": "SQLite", "connect": ")" + connect + R"("})";
-    } else {
-      QNTestPg pg;
-      std::string why;
-      if (!QNTestPgAvailable(pg, why)) {
-        if (QNTestServerRequired()) FAIL() << why;
-        GTEST_SKIP() << why;
-      }
-      const std::map<std::string, std::string> words = QNTestPgParameters();
-      auto word = [&](const char* key) {
-        const auto it = words.find(key);
-        return it == words.end() ? std::string() : it->second;
-      };
-      layer = "PostgreSQL";
-      const std::string server = "host=" + word("host") + " port=" + word("port") + " dbname=" + word("dbname");
-      connect = server + " user=" + pg.user + " password=" + pg.password;
-      password = pg.password;
-      // Only the universe's login can reach the server: the middleware's
-      // own login variables are removed.
-      environment["QN_HOST_Q_PASSWORD"] = pg.password;
-      connection = R"({"name": "q", "rdbms": "PostgreSQL", "network_layer": "PostgreSQL", "connect": ")" + server +
-                   R"(", "user": ")" + pg.user + R"(", "password_env": "QN_HOST_Q_PASSWORD"})";
-    }
-    environment["QN_SQN_USER"] = std::nullopt;
-    environment["QN_SQN_PASSWORD"] = std::nullopt;
-    environment["QN_UNIVERSE_PROFILE"] = std::nullopt;
-    // Tests run side by side on one server, also from other build trees.
-    table = "QN_HOST_Q_" + std::to_string(static_cast<long>(getpid()));
+    PrepareBackend(dir, "q", connection);
+    if (HasFatalFailure() || IsSkipped()) return;
     other = table + "_OTHER";
     universe = universes / "q.json";
     WriteFile(universe, UniverseJson("Query items", connection, ""));
@@ -120,7 +88,7 @@ class QNHostQueryDocumentTest : public ::testing::TestWithParam<Backend> {
   }
 
   void TearDown() override {
-    if (!table.empty()) (void)QNTestSqlExecute(layer, connect, {"DROP TABLE IF EXISTS " + table});
+    BackendTest::TearDown();
     if (!other.empty()) (void)QNTestSqlExecute(layer, connect, {"DROP TABLE IF EXISTS " + other});
   }
 
@@ -160,13 +128,8 @@ class QNHostQueryDocumentTest : public ::testing::TestWithParam<Backend> {
   fs::path universe;
   fs::path forbidding;
   fs::path query;
-  std::string table;
   std::string other;
-  std::string layer;
-  std::string connect;
-  std::string password;
   std::string document;
-  Environment environment;
 };
 
 TEST_P(QNHostQueryDocumentTest, NewShowAndRefreshTakeTheQueryFromDatabaseToDocumentAndBack) {
@@ -279,9 +242,7 @@ TEST_P(QNHostQueryDocumentTest, FailuresWriteNothingAndSayWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QNHostQueryDocumentTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const ::testing::TestParamInfo<Backend>& info) {
-                           return info.param == Backend::Sqlite ? std::string("SQLite") : std::string("PostgreSQL");
-                         });
+                         BackendName);
 
 // What the help of the three commands promises about query documents.
 TEST(QNHostQueryDocumentCommands, HelpSaysHowQueryDocumentsAreKnownAndRun) {
