@@ -50,3 +50,31 @@ inline constexpr int32_t kQNTextCartesianAdvice = 25434;
 inline constexpr int32_t kQNTextCartesianRun = 25438;
 inline constexpr int32_t kQNTextCartesianCancel = 25439;
 inline constexpr int32_t kQNTextCartesianHelp = 25440;
+
+// The query panel's condition editor.
+// Operand kinds offered for an operator, by the kind's list code.
+inline constexpr int32_t kQNTextOperandConstant = 25001;
+inline constexpr int32_t kQNTextOperandListOfValues = 25004;
+inline constexpr int32_t kQNTextOperandNewPrompt = 25007;
+inline constexpr int32_t kQNTextOperandExistingPrompt = 25008;
+inline constexpr int32_t kQNTextOperandObject = 25010;
+inline constexpr int32_t kQNTextOperandSubQuery = 25012;
+inline constexpr int32_t kQNTextOperandSubQueryAll = 25013;
+inline constexpr int32_t kQNTextOperandSubQueryAny = 25014;
+inline constexpr int32_t kQNTextOperandWizard = 25015;
+inline constexpr int32_t kQNTextOperandHostChosen = 25021;
+inline constexpr int32_t kQNTextOperandHostTyped = 25022;
+inline constexpr int32_t kQNTextOperandHostList = 25023;
+// Operator words: operator list code c has text kQNTextOperatorFirst + c
+// (codes 0 to 15), condition operator code c has kQNTextOperatorNone + c
+// (codes 1 to 16); kQNTextOperatorNone itself stands for no operator.
+inline constexpr int32_t kQNTextOperatorNone = 25024;
+inline constexpr int32_t kQNTextOperatorFirst = 25025;
+inline constexpr int32_t kQNTextOperatorLast = 25040;
+// The condition editor's caption, editor modes 1 to 5 from this number on.
+inline constexpr int32_t kQNTextEditorModeFirst = 25044;
+inline constexpr int32_t kQNTextEditorModeLast = 25048;
+// Placeholder nodes: an operator that takes no operand, and a list with
+// nothing to show (no host values, no select tree).
+inline constexpr int32_t kQNTextNoOperand = 25052;
+inline constexpr int32_t kQNTextNothingToShow = 25053;
