@@ -48,6 +48,23 @@ QNSuccess Scan(std::string_view sql, const std::function<void(size_t, size_t, co
   }
   return QNSuccess::Ok();
 }
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         c == '"' || c == '$' || c == '#' || c == '@' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the text before `at` ends with the keyword IN (blanks and line
+// breaks between them), as in "x IN @variable(...)" or "x NOT IN ...".
+bool FollowsInKeyword(std::string_view sql, size_t at) {
+  size_t end = at;
+  while (end > 0 && (sql[end - 1] == ' ' || sql[end - 1] == '\t' || sql[end - 1] == '\r' || sql[end - 1] == '\n'))
+    --end;
+  constexpr std::string_view kIn = "IN";
+  if (end < kIn.size()) return false;
+  const size_t start = end - kIn.size();
+  if (!QNString(sql.substr(start, kIn.size())).EqualsNoCase(kIn)) return false;
+  return start == 0 || !IsWordCharacter(sql[start - 1]);
+}
 }  // namespace
 
 QNSuccess QNVKVariables::ListPrompts(const QNString& sql, std::vector<QNString>* found) {
@@ -228,6 +245,9 @@ QNSuccess QNVKVariables::Substitute(QNString& sql) {
       text += q.view();
     }
     if (p->values.empty()) text = "''";
+    // "x IN @variable('Q')" is how conditions write a prompt of several
+    // values: the list needs its parentheses, for one value as for many.
+    if (FollowsInKeyword(sql.view(), start)) text = "(" + text + ")";
     pieces.push_back({start, end, text});
   });
   if (s.IsFailure()) return s;

@@ -55,3 +55,33 @@ TEST(ValuekitVariables, ChildrenShareTheParentsPromptsAndSnapshotsRestore) {
   child.ResetAnswers();
   EXPECT_TRUE(child.ObtainAnswers().IsFailure());
 }
+
+TEST(ValuekitVariables, APromptRightAfterInBecomesAParenthesisedList) {
+  struct Case {
+    const char* sql;
+    std::vector<QNString> answer;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"c  IN  @variable('Q')", {"a", "b"}, "c  IN  ('a','b')"},
+      {"c IN @variable('Q')", {"a"}, "c IN ('a')"},
+      {"c NOT IN\r\n  @variable('Q')", {"a", "b"}, "c NOT IN\r\n  ('a','b')"},
+      {"c in @variable('Q')", {"x'y"}, "c in ('x''y')"},
+      {"c IN @variable('Q')", {}, "c IN ('')"},
+      // Already in parentheses, or not after the keyword: the values as they are.
+      {"c IN (@variable('Q'))", {"a", "b"}, "c IN ('a','b')"},
+      {"c = @variable('Q')", {"a"}, "c = 'a'"},
+      {"c = MIN @variable('Q')", {"a"}, "c = MIN 'a'"},
+      {"c = JOIN @variable('Q')", {"a"}, "c = JOIN 'a'"},
+      {"@variable('Q')", {"a", "b"}, "'a','b'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    QNVKVariables vars;
+    ASSERT_TRUE(vars.ListPrompts(c.sql).IsSuccess());
+    ASSERT_TRUE(vars.SetAnswer("Q", c.answer).IsSuccess());
+    QNString sql = c.sql;
+    ASSERT_TRUE(vars.Substitute(sql).IsSuccess());
+    EXPECT_EQ(sql.str(), c.expected);
+  }
+}

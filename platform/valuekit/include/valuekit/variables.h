@@ -172,7 +172,9 @@ class QNVKVariables {
   // Succeeds when every prompt has an answer (there is no one to ask here).
   QNSuccess ObtainAnswers();
 
-  // Replaces each prompt of the SQL text by its quoted answer.
+  // Replaces each prompt of the SQL text by its quoted answer, several
+  // values separated by ","; a prompt right after the keyword IN becomes a
+  // parenthesised list ("x IN @variable('Q')" -> "x IN ('a','b')").
   QNSuccess Substitute(QNString& sql);
   static QNSuccess QuoteValue(const QNString& value, QNString& out);
 
