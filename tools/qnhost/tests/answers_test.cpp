@@ -88,7 +88,7 @@ class QNHostAnswersTest : public BackendTest {
 
   std::string UniverseJson(const std::string& connection) {
     return R"({"format": "qn-universe", "version": 1, "name": "Answers", "connection": )" + connection + R"(,
-      "parameters": {"RDBMS": {"GENERAL": {"EQUAL": "=", "UNION": "UNION", "INTERSECT": "INTERSECT",
+      "parameters": {"RDBMS": {"GENERAL": {"EQUAL": "=", "IN_LIST": "IN", "NOT_IN_LIST": "NOT IN", "UNION": "UNION", "INTERSECT": "INTERSECT",
         "MINUS": "EXCEPT"}}},
       "tables": [{"id": 1, "name": ")" + table + R"("}],
       "classes": [{"id": 10, "name": "Items"}],
@@ -193,6 +193,46 @@ TEST_P(QNHostAnswersTest, AnswersOfNewAndRefreshSelectTheirRowsAndRefreshKeepsTh
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.err.find("\"Which city?\""), std::string::npos) << r.err;
   EXPECT_EQ(ShownRows(), shopNow);
+}
+
+// A prompt of a list condition takes one value or several, each answer's
+// values separated by commas; new and refresh select the rows of exactly
+// those values.
+TEST_P(QNHostAnswersTest, AListConditionsPromptTakesOneValueOrSeveral) {
+  struct Case {
+    const char* op;
+    const char* answer;
+    std::vector<std::string> rows;
+  };
+  std::vector<std::string> notWeb;
+  for (const Item& item : kItems)
+    if (std::string(item.channel) != "Web") notWeb.push_back(std::string(item.city) + "\t" + std::to_string(item.number));
+  const Case cases[] = {
+      {"IN_LIST", "Web,Shop", RowsOfChannels({"Web", "Shop"})},
+      {"IN_LIST", "Webshop", RowsOfChannels({"Webshop"})},
+      {"IN_LIST", "web,Webshop,Nowhere", RowsOfChannels({"web", "Webshop"})},
+      {"NOT_IN_LIST", "Web", notWeb},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " " + c.answer);
+    std::string json = kCitiesOfChannelQuery;
+    const std::string equal = "\"EQUAL\"";
+    json.replace(json.find(equal), equal.size(), std::string("\"") + c.op + "\"");
+    WriteFile(query, json);
+    fs::remove(document);
+    const HostRun made = New({std::string(kQuestion) + "=" + c.answer});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(PrintedRows(made), c.rows) << made.out;
+    EXPECT_EQ(ShownRows(), c.rows);
+  }
+  // refresh of the last document with an answer of two values.
+  const HostRun r = Refresh({std::string(kQuestion) + "=Web,web"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> others;
+  for (const Item& item : kItems)
+    if (std::string(item.channel) != "Web" && std::string(item.channel) != "web")
+      others.push_back(std::string(item.city) + "\t" + std::to_string(item.number));
+  EXPECT_EQ(ShownRows(), others);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QNHostAnswersTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
