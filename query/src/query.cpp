@@ -50,6 +50,17 @@ _QNQuery::~_QNQuery() {
 
 _QNQuery& _QNQuery::operator=(const _QNQuery& source) {
   if (this == &source) return *this;
+  // The assigned query replaces this one's requests and lists; only the
+  // source's tree is not copied, so this one's old tree goes too.
+  ClearTree();
+  requests_.Clear();
+  requestIds_.Clear();
+  usedHierarchies_.Clear();
+  drillable_.Clear();
+  scope_.Clear();
+  secondaryScope_.Clear();
+  filterObjects_.Clear();
+  filterValues_.Clear();
   version_ = source.version_;
   dictionary_ = source.dictionary_;
   universe_ = source.universe_;

@@ -333,6 +333,42 @@ TEST_F(QueryTest, CopyKeepsRequestsScopeAndFilters) {
   EXPECT_EQ(copy.GetFilterCount(), 1);
 }
 
+TEST_F(QueryTest, AssignmentReplacesTheRequestsListsAndTree) {
+  _QNQuery target("T", universe_.get());
+  for (int32_t object : {5, 6, 7}) target.AddRequest()->GetResultPart()->AddObject(object, 0);
+  target.AddScopeObject(8);
+  target.AddFilterObject(9);
+  target.AddFilterValue("old");
+  ASSERT_NE(target.InitRequestTree(), 0);
+  ASSERT_FALSE(target.GetTreeItemIds()->empty());
+
+  query_.AddRequest()->GetResultPart()->AddObject(1, 0);
+  query_.AddRequest()->GetResultPart()->AddObject(2, 0);
+  query_.AddScopeObject(3);
+  query_.AddFilterObject(4);
+  query_.AddFilterValue("x");
+  target = query_;
+
+  ASSERT_EQ(target.GetRequestCount(), 2);
+  EXPECT_EQ(Operators(target), Operators(query_));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(target.GetRequest(i)->GetQuery(), &target);
+    EXPECT_EQ(target.GetRequest(i)->GetResultPart()->GetObjectId(0), i + 1);
+  }
+  EXPECT_EQ(target.GetRequestIds().Count(), 2);
+  EXPECT_EQ(target.GetScopeObjects()->values(), (std::vector<int32_t>{3}));
+  ASSERT_EQ(target.GetFilterCount(), 1);
+  EXPECT_EQ(target.GetFilterObject(0), 4);
+  QNString value;
+  ASSERT_NE(target.GetFilterValue(0, value), nullptr);
+  EXPECT_EQ(value.str(), "x");
+  EXPECT_TRUE(target.GetTreeItemIds()->empty()) << "the old requests' tree is gone";
+
+  const _QNQuery& same = target;
+  target = same;
+  EXPECT_EQ(target.GetRequestCount(), 2) << "assigning a query to itself keeps it";
+}
+
 TEST_F(QueryTest, ObjectPropertyOfResultObjects) {
   query_.AddRequest()->GetResultPart()->AddObject(1, 0);
   EXPECT_EQ(query_.HasObjectWithProperty(), 0);
