@@ -11,18 +11,19 @@ void QNDAInterruptDlg::Select(QNDialogState& state, int choice) {
   for (int i = 0; i < kQNDAChoiceCount; ++i) state.SetCheck(kControlFirstChoice + i, i == choice ? 1 : 0);
 }
 
-void QNDAInterruptDlg::OnInit(QNDialogState& state) {
+bool QNDAInterruptDlg::OnInit(QNDialogState& state) {
+  if (!state.Bind({kQNControlOK, kControlHelp, kControlFirstChoice, kControlFirstChoice + 1, kControlFirstChoice + 2,
+                   kControlFirstChoice + 3, kControlPicture, kControlExplanation}))
+    return false;
   state.SetText(kQNControlOK, QNResourceString(kQNTextOK));
   state.SetText(kControlHelp, QNResourceString(kQNTextHelp));
   state.SetText(kControlExplanation, QNResourceString(kQNTextInterruptExplanation));
   const int32_t choiceTexts[kQNDAChoiceCount] = {kQNTextChoiceGoOn, kQNTextChoiceKeep, kQNTextChoiceDiscard,
                                                  kQNTextChoiceRestore};
   for (int i = 0; i < kQNDAChoiceCount; ++i) state.SetText(kControlFirstChoice + i, QNResourceString(choiceTexts[i]));
-  state.Control(kControlPicture);
-  // The close command (Escape, the window's close box) arrives as id 2.
-  state.Control(kQNControlCancel);
   Select(state, kQNDAChoiceKeep);
   state.Enable(kControlFirstChoice + kQNDAChoiceRestore, !restoreDisabled_);
+  return true;
 }
 
 bool QNDAInterruptDlg::OnEvent(QNDialogState& state, const QNDialogEvent& event) {
@@ -46,10 +47,10 @@ bool QNDAInterruptDlg::OnEvent(QNDialogState& state, const QNDialogEvent& event)
   return false;
 }
 
-void QNDAFetchProgressDlg::OnInit(QNDialogState& state) {
-  state.Control(kControlStop);
-  state.Control(kControlProgress);
+bool QNDAFetchProgressDlg::OnInit(QNDialogState& state) {
+  if (!state.Bind({kControlStop, kControlProgress})) return false;
   stopRequested_ = false;
+  return true;
 }
 
 bool QNDAFetchProgressDlg::OnEvent(QNDialogState& state, const QNDialogEvent& event) {

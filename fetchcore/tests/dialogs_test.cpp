@@ -60,7 +60,7 @@ TEST(InterruptDialog, EachWayOfClosingGivesItsChoice) {
 TEST(InterruptDialog, InitialStateAndIgnoredEvents) {
   QNDAInterruptDlg dialog(true, "Sales");
   QNDialogState state;
-  dialog.OnInit(state);
+  ASSERT_TRUE(dialog.OnInit(state));
   EXPECT_EQ(state.Check(1001), 1);
   EXPECT_EQ(state.Check(1000) + state.Check(1002) + state.Check(1003), 0);
   EXPECT_FALSE(state.IsEnabled(1003));

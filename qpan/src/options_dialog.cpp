@@ -63,7 +63,11 @@ int QNDPOptionsDialog::Run() { return QNUI::RunModal(*this, kQNControlCancel); }
 
 QNString QNDPOptionsDialog::Title() const { return QNResourceString(kQNTextOptionsCaption); }
 
-void QNDPOptionsDialog::OnInit(QNDialogState& state) {
+bool QNDPOptionsDialog::OnInit(QNDialogState& state) {
+  if (!state.Bind({kQNControlOK, kQNControlCancel, kControlHelp, kControlKeepDuplicates, kControlRemoveDuplicates,
+                   kControlAllRows, kControlTenRows, kControlTwentyRows, kControlCustomRows, kControlRowCount,
+                   kControlNoRetrieve, kControlDuplicatesGroup, kControlRowsGroup, kControlOptionsGroup}))
+    return false;
   for (const ControlText& entry : kControlTexts) state.SetText(entry.control, QNResourceString(entry.text));
 
   // A provider without resource answers failures: the dialog then shows all
@@ -92,6 +96,7 @@ void QNDPOptionsDialog::OnInit(QNDialogState& state) {
   state.Enable(kControlNoRetrieve, true);
 
   ShowChoices(state);
+  return true;
 }
 
 void QNDPOptionsDialog::ShowChoices(QNDialogState& state) const {

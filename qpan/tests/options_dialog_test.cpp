@@ -58,7 +58,7 @@ int RunScripted(Dlg& dialog, std::vector<Step> steps) {
 // A dialog logic that only opens: the state OnInit leaves.
 QNDialogState Opened(Dlg& dialog) {
   QNDialogState state;
-  dialog.OnInit(state);
+  EXPECT_TRUE(dialog.OnInit(state));
   return state;
 }
 

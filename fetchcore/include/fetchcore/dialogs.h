@@ -48,7 +48,10 @@ class QNDAInterruptDlg : public QNDialogLogic {
       : name_(daName), restoreDisabled_(restoreChoiceDisabled) {}
 
   [[nodiscard]] QNString Title() const override;
-  void OnInit(QNDialogState& state) override;
+  [[nodiscard]] int TemplateId() const override { return kTemplate; }
+  [[nodiscard]] int HelpContext() const override { return kHelpContext; }
+  // Fails when one of the eight controls is missing.
+  [[nodiscard]] bool OnInit(QNDialogState& state) override;
   bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override;
 
   [[nodiscard]] int Choice() const { return choice_; }
@@ -72,7 +75,9 @@ class QNDAFetchProgressDlg : public QNDialogLogic {
   QNDAFetchProgressDlg(int32_t rangeEnd, int32_t second) : second_(second), rangeEnd_(rangeEnd) {}
 
   [[nodiscard]] QNString Title() const override { return "Fetching Progress "; }
-  void OnInit(QNDialogState& state) override;
+  [[nodiscard]] int TemplateId() const override { return kTemplate; }
+  // Fails when the stop button or the progress control is missing.
+  [[nodiscard]] bool OnInit(QNDialogState& state) override;
   bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override;
 
   [[nodiscard]] bool StopRequested() const { return stopRequested_; }

@@ -5,6 +5,57 @@
 #include <charconv>
 #include <limits>
 
+#include "viewkit/control_makers.h"
+
+QNDialogState::QNDialogState() = default;
+QNDialogState::~QNDialogState() = default;
+QNDialogState::QNDialogState(QNDialogState&&) noexcept = default;
+QNDialogState& QNDialogState::operator=(QNDialogState&&) noexcept = default;
+
+QNControlState& QNDialogState::AddControl(int id, QNControlKind kind) {
+  QNControlState& c = controls_[id];
+  c.kind = kind;
+  return c;
+}
+
+QNControlKind QNDialogState::Kind(int id) const {
+  const QNControlState* c = Find(id);
+  return c ? c->kind : QNControlKind::Unknown;
+}
+
+std::vector<int> QNDialogState::ControlIds() const {
+  std::vector<int> ids;
+  ids.reserve(controls_.size());
+  for (const auto& [id, control] : controls_) ids.push_back(id);
+  return ids;
+}
+
+bool QNDialogState::Bind(std::initializer_list<int> ids) {
+  bool all = true;
+  for (int id : ids) {
+    if (Has(id)) continue;
+    if (templateId_ == 0) Control(id);
+    else all = false;
+  }
+  return all;
+}
+
+void QNDialogState::AdoptMaker(int id, std::unique_ptr<QNControlMaker> maker) {
+  if (maker) makers_[id] = std::move(maker);
+  else makers_.erase(id);
+}
+
+QNControlMaker* QNDialogState::Maker(int id) const {
+  auto it = makers_.find(id);
+  return it == makers_.end() ? nullptr : it->second.get();
+}
+
+void QNDispatchDialogEvent(QNDialogLogic& logic, QNDialogState& state, const QNDialogEvent& event) {
+  if (logic.OnEvent(state, event) || event.kind != QNDialogEvent::Kind::Click) return;
+  if (event.control == kQNControlOK) state.End(kQNControlOK);
+  else if (event.control == kQNControlCancel) state.End(kQNControlCancel);
+}
+
 const QNControlState* QNDialogState::Find(int id) const {
   auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : &it->second;

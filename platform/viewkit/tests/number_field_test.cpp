@@ -80,11 +80,13 @@ TEST(NumberField, OtherControlsAreNoNumberFields) {
 class CountDialog : public QNDialogLogic {
  public:
   [[nodiscard]] QNString Title() const override { return "Count"; }
-  void OnInit(QNDialogState& state) override {
+  [[nodiscard]] int TemplateId() const override { return 0; }
+  bool OnInit(QNDialogState& state) override {
     state.SetNumberRange(kField, 0, 1000);
     state.SetNumberStep(kField, 50);
     state.SetText(1000, "");
     state.SetText(kQNControlOK, "OK");
+    return true;
   }
   bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override {
     if (event.kind != QNDialogEvent::Kind::Change || event.control != kField) return false;

@@ -120,13 +120,15 @@ TEST(UIScript, FileChoosersAnswerPathAndFilterOrCancel) {
 class NameDialog : public QNDialogLogic {
  public:
   QNString Title() const override { return "New group"; }
-  void OnInit(QNDialogState& state) override {
+  int TemplateId() const override { return 0; }
+  bool OnInit(QNDialogState& state) override {
     ++inits;
     state.SetText(1000, "");
     state.Enable(kQNControlOK, false);
     state.Control(kQNControlCancel);
     state.SetCheck(1001, 0);
     state.SetItems(1002, {"a", "b"});
+    return true;
   }
   bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override {
     if (event.kind == QNDialogEvent::Kind::Change && event.control == 1000) {

@@ -63,7 +63,10 @@ class QNDPOptionsDialog : public QNDialogLogic {
   int Run();
 
   [[nodiscard]] QNString Title() const override;
-  void OnInit(QNDialogState& state) override;
+  [[nodiscard]] int TemplateId() const override { return kTemplate; }
+  [[nodiscard]] int HelpContext() const override { return kHelpContext; }
+  // Fails when one of the dialog's controls is missing.
+  [[nodiscard]] bool OnInit(QNDialogState& state) override;
   bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override;
 
   [[nodiscard]] QNDPDuplicateChoice DuplicateChoice() const { return duplicates_; }

@@ -1,11 +1,19 @@
 // Dialog logic without a toolkit: the controls of a dialog by id, their
 // state, the events a user raises on them, and the end code.
 //
-// A dialog is a QNDialogLogic: OnInit fills the initial state, OnEvent reacts
-// to each event and may end the dialog with a code. An event the logic does
-// not handle gets the usual default: a click on control 1 (OK) ends with 1, a
-// click on control 2 (Cancel) ends with 2. The UI service (ui.h) runs a
-// dialog modally and feeds it the events of its script.
+// A dialog is a QNDialogLogic built on a template (TemplateId, a number of
+// the template table). The UI service (ui.h) makes the dialog's state: every
+// control of the template, with its kind and text, already exists. OnInit
+// binds the logic to its controls (Bind: false when one is missing, and then
+// the dialog does not open) and fills the initial state; OnEvent reacts to
+// each event and may end the dialog with a code. An event the logic does not
+// handle gets the usual default (QNDispatchDialogEvent): a press on control
+// 1 (OK) ends with 1, a press on control 2 (Cancel, also the close box and
+// Escape) ends with 2. The same logic runs under a test's script, headless
+// and in a real window.
+//
+// Every event carries the notification code of viewkit/notify_codes.h and a
+// detail (the item of a list or tree, the key of an activation).
 //
 // A number field (an edit box with spin buttons) is a control with a number
 // model: its value always lies in its range, its text always shows the
@@ -15,14 +23,53 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "groundlib/collections.h"
 #include "groundlib/qnstring.h"
+#include "viewkit/control_set.h"
 
 inline constexpr int kQNControlOK = 1;
 inline constexpr int kQNControlCancel = 2;
+// RunModal's answer when the dialog could not open (OnInit failed).
+inline constexpr int kQNDialogNotOpened = -1;
+
+class QNControlMaker;
+
+// A rectangle in window units (pixels of the owner): left/top inclusive,
+// right/bottom exclusive.
+struct QNRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  [[nodiscard]] int Width() const { return right - left; }
+  [[nodiscard]] int Height() const { return bottom - top; }
+  bool operator==(const QNRect&) const = default;
+};
+
+// The kinds of control a template places. Unknown: a control the logic made
+// itself on a dialog without a template (tests, old callers).
+enum class QNControlKind {
+  Unknown,
+  Button,
+  Radio,
+  CheckBox,
+  Static,
+  Picture,
+  Edit,
+  ListBox,
+  Combo,
+  Tree,
+  Progress,
+  NumberField,
+  Tab,
+  Custom,  // "custom:<ClassName>": made by the control maker of that class
+};
 
 struct QNNumberField {
   int32_t minimum = 0;
@@ -32,6 +79,8 @@ struct QNNumberField {
 };
 
 struct QNControlState {
+  QNControlKind kind = QNControlKind::Unknown;
+  QNString className;  // Custom controls: the maker's class name
   QNString text;
   int check = 0;  // 0 clear, 1 checked, 2 indeterminate
   bool enabled = true;
@@ -43,8 +92,38 @@ struct QNControlState {
 
 class QNDialogState {
  public:
+  QNDialogState();
+  ~QNDialogState();
+  QNDialogState(QNDialogState&&) noexcept;
+  QNDialogState& operator=(QNDialogState&&) noexcept;
+  QNDialogState(const QNDialogState&) = delete;
+  QNDialogState& operator=(const QNDialogState&) = delete;
+
   // The control, created (empty, enabled, visible) on first use.
   QNControlState& Control(int id) { return controls_[id]; }
+  // The models of the controls (trees, lists, combo boxes, edits, progress
+  // bars, pictures) by id, made on first use: viewkit/control_set.h.
+  QNControlSet& Models() { return models_.Attach(*this); }
+  [[nodiscard]] const QNControlSet& Models() const { return models_; }
+  // Adds a control of the given kind (the UI service does, from the
+  // template); an existing control only takes the kind.
+  QNControlState& AddControl(int id, QNControlKind kind);
+  [[nodiscard]] QNControlKind Kind(int id) const;
+  // The ids of the controls, ascending.
+  [[nodiscard]] std::vector<int> ControlIds() const;
+
+  // The template the state was made from (0: none). A state from a template
+  // holds exactly the template's controls.
+  void SetTemplate(int templateId) { templateId_ = templateId; }
+  [[nodiscard]] int TemplateId() const { return templateId_; }
+  // Binds a logic to its controls: true when every id is a control of the
+  // dialog. On a state made without a template the missing controls are
+  // created instead (the logic then defines the dialog) and the answer is true.
+  [[nodiscard]] bool Bind(std::initializer_list<int> ids);
+
+  // The maker of a custom control, kept as long as the dialog (null: none).
+  void AdoptMaker(int id, std::unique_ptr<QNControlMaker> maker);
+  [[nodiscard]] QNControlMaker* Maker(int id) const;
   // Null when the dialog has no such control.
   [[nodiscard]] const QNControlState* Find(int id) const;
   [[nodiscard]] bool Has(int id) const { return Find(id) != nullptr; }
@@ -86,22 +165,43 @@ class QNDialogState {
 
  private:
   std::map<int, QNControlState> controls_;
+  QNControlSet models_;  // after controls_: models refer to their states
+  std::map<int, std::unique_ptr<QNControlMaker>> makers_;
+  int templateId_ = 0;
   bool ended_ = false;
   int endCode_ = 0;
 };
 
+// What the user did. `kind` is the broad class of the action; `code` the
+// notification code (viewkit/notify_codes.h) and `detail` its detail: the
+// item index of a list or tree selection or double click, the key of an
+// activation (269 Enter, 525 Ctrl+Enter), the tab index of a tab press, 0
+// otherwise.
 struct QNDialogEvent {
-  enum class Kind { Click, Change, Select, DoubleClick, Notify };
+  enum class Kind { Click, Change, Select, DoubleClick, Notify, Activate };
   Kind kind = Kind::Click;
   int control = 0;
-  int code = 0;  // the notification code of Notify
+  int code = 0;
+  int detail = 0;
 };
 
 class QNDialogLogic {
  public:
   virtual ~QNDialogLogic() = default;
   [[nodiscard]] virtual QNString Title() const = 0;
-  virtual void OnInit(QNDialogState& state) = 0;
+  // The template number the dialog is built on (0: none; the logic's Bind
+  // then makes its controls).
+  [[nodiscard]] virtual int TemplateId() const = 0;
+  // The help topic of the dialog (0: none).
+  [[nodiscard]] virtual int HelpContext() const { return 0; }
+  // Binds the controls and fills the initial state. False when a control it
+  // needs is missing: the dialog does not open (RunModal answers -1).
+  [[nodiscard]] virtual bool OnInit(QNDialogState& state) = 0;
   // True when the logic handled the event (no default then).
   virtual bool OnEvent(QNDialogState& state, const QNDialogEvent& event) = 0;
 };
+
+// Hands the event to the logic and, when the logic leaves it, applies the
+// default: a press on OK ends with 1, one on Cancel with 2. Scripts and
+// window backends both deliver events through here.
+void QNDispatchDialogEvent(QNDialogLogic& logic, QNDialogState& state, const QNDialogEvent& event);

@@ -1,5 +1,7 @@
 // QNUI: the one service through which the system shows anything: message
-// boxes, questions, file choosers and modal runs of dialog logic.
+// boxes, questions, file choosers, modal runs of dialog logic, modeless
+// windows (modeless.h), in-place editors (in_place_edit.h), beeps and the
+// wait cursor.
 //
 // Answer codes. A box's buttons are a list of labels; button k (from 0)
 // answers 2 << k: the first button (OK, Yes, the affirmative answer) 2, the
@@ -11,41 +13,66 @@
 // Who answers, in this order:
 //  1. Batch mode (QNBatchMode): nothing is shown or recorded; a box answers
 //     its default answer, a file chooser answers cancelled, a dialog its
-//     caller's default end code without running.
-//  2. A script set with SetScript (tests): the script answers and records.
-//  3. Otherwise the headless default: the box is written to groundlib's
+//     caller's default end code without running, an in-place edit
+//     cancelled; beeps and pumps do nothing.
+//  2. A script set with SetScript (tests, `--script`): the script answers
+//     and records.
+//  3. A window backend set with SetBackend (ui_backend.h; qtview's on a
+//     desktop or offscreen): real windows answer.
+//  4. Otherwise the headless default: the box is written to groundlib's
 //     trace and answers as in batch mode (a dialog is initialised, then ended
 //     with the default end code).
+// A dialog's state is made from its template (TemplateId) before any of them
+// runs it; when its OnInit fails the dialog does not open and RunModal
+// answers -1 (kQNDialogNotOpened) in every mode but batch mode.
 //
-// Script format (QNUIScript): a queue of expectations, used in order, one
-// per box shown. Each names the kind of box it expects (message, question,
-// open file, save file, dialog), optionally a text the box's text must
-// contain, and the answer:
+// Script format (QNUIScript; as JSON in docs/ui-script-format.md): a queue of
+// expectations, used in order, one per box shown. Each names the kind of box
+// it expects (message, question, open file, save file, dialog, in-place
+// edit), optionally a text the box's text (a dialog's title, an editor's
+// initial text) must contain, and the answer:
 //   - message or question: the answer code (2, 4, 8; must be one of the
 //     box's buttons);
 //   - open or save file: confirmed (with the chosen path and filter index,
 //     1-based) or cancelled;
 //   - dialog: a list of steps run in order, each acting on a control by id:
-//     SetText (sets the text, then a Change event), SetCheck (sets the check,
-//     then a Click event), Select (sets the selection, then a Select event),
-//     Spin (moves a number field by a count of steps, then a Change event),
-//     Click, DoubleClick, Notify (with a code). The dialog must end within
-//     its steps.
-// Every box shown is recorded (kind, title, text, buttons, answer; for
-// files the request and the chosen path; for dialogs the title and end
-// code). A box that the queue does not expect (queue empty, other kind, text
-// not contained, answer not among its buttons, a step on a missing or
-// disabled control, a dialog still open after its steps) is recorded as a
-// script error and answers its default; tests check Errors() and
-// Remaining().
+//     SetText (sets the text, then a Change event, code 200), SetCheck (sets
+//     the check, then a Click event: 400 on a radio button, 500 otherwise),
+//     Select (sets the selection, then a Select event: 1302 on a tree, 602
+//     otherwise, detail the index), Spin (moves a number field by a count of
+//     steps, then a Change event, 200), Click (300; on a radio button it
+//     turns it on first and gives 400, on a check box it toggles it and gives
+//     500), DoubleClick (1304 on a tree, 603 otherwise, detail the
+//     selection), Activate (1310, detail 269 Enter or 525 Ctrl+Enter), Notify
+//     (with a code and detail). The dialog must end within its steps.
+//   - in-place edit: keys typed through the editor's logic (text, Backspace,
+//     Delete, caret moves), then Enter, Escape or a press elsewhere. The edit
+//     must end within its steps; a refused key or commit beeps.
+// Separately, pump steps (AtPump) press the controls of a modeless window
+// between pumps: at each QNUI::PumpEvents the first pending entry runs when a
+// modeless window whose title contains its text is open and its count of
+// pumps to skip has run down.
+// Every box shown is recorded (kind, title, text, buttons, answer; for files
+// the request and the chosen path; for dialogs the title and end code; for
+// in-place edits the text taken and 1 committed or 2 cancelled; modeless
+// windows when opened; each beep). A box that the queue does not expect
+// (queue empty, other kind, text not contained, answer not among its
+// buttons, a step on a missing or disabled control, a dialog still open
+// after its steps) is recorded as a script error and answers its default;
+// tests check Errors(), Remaining() and PendingPumps().
 #pragma once
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "groundlib/collections.h"
 #include "groundlib/qnstring.h"
 #include "viewkit/dialog.h"
+#include "viewkit/in_place_edit.h"
+#include "viewkit/modeless.h"
+
+class QNUIBackend;
 
 enum QNAnswer : int {
   kQNAnswerNone = 0,
@@ -67,7 +94,7 @@ enum QNAnswer : int {
 [[nodiscard]] QNStringList QNButtonsYesNo();
 [[nodiscard]] QNStringList QNButtonsYesNoCancel();
 
-enum class QNBoxKind { Message, Question, OpenFile, SaveFile, Dialog };
+enum class QNBoxKind { Message, Question, OpenFile, SaveFile, Dialog, InPlaceEdit, Modeless, Beep };
 
 struct QNMessageBox {
   QNBoxKind kind = QNBoxKind::Message;  // Message or Question
@@ -96,11 +123,14 @@ struct QNFileAnswer {
 };
 
 struct QNDialogStep {
-  enum class Action { SetText, SetCheck, Select, Spin, Click, DoubleClick, Notify };
+  enum class Action { SetText, SetCheck, Select, Spin, Click, DoubleClick, Notify, Activate };
   Action action = Action::Click;
   int control = 0;
   QNString text;  // SetText
-  int value = 0;  // SetCheck: the check; Select: the index; Spin: the clicks; Notify: the code
+  // SetCheck: the check; Select: the index; Spin: the clicks; Notify: the
+  // code; Activate: the key detail (269 or 525)
+  int value = 0;
+  int detail = 0;  // Notify
 
   static QNDialogStep Make(Action action, int control, std::string_view text = {}, int value = 0) {
     QNDialogStep s;
@@ -116,7 +146,33 @@ struct QNDialogStep {
   static QNDialogStep Spin(int control, int clicks) { return Make(Action::Spin, control, {}, clicks); }
   static QNDialogStep Click(int control) { return Make(Action::Click, control); }
   static QNDialogStep DoubleClick(int control) { return Make(Action::DoubleClick, control); }
-  static QNDialogStep Notify(int control, int code) { return Make(Action::Notify, control, {}, code); }
+  static QNDialogStep Notify(int control, int code, int detail = 0) {
+    QNDialogStep s = Make(Action::Notify, control, {}, code);
+    s.detail = detail;
+    return s;
+  }
+  // Enter (269) or, with ctrl, Ctrl+Enter (525) on a tree or list.
+  static QNDialogStep Activate(int control, bool ctrl = false) {
+    return Make(Action::Activate, control, {}, ctrl ? 525 : 269);
+  }
+};
+
+// One step of a scripted in-place edit.
+struct QNInPlaceStep {
+  enum class Action { Type, Backspace, Delete, Home, End, Left, Right, SelectAll, Enter, Escape, Elsewhere };
+  Action action = Action::Type;
+  QNString text;  // Type: the UTF-8 text typed, character by character
+
+  static QNInPlaceStep Type(std::string_view text) {
+    QNInPlaceStep s;
+    s.text = QNString(text);
+    return s;
+  }
+  static QNInPlaceStep Key(Action action) {
+    QNInPlaceStep s;
+    s.action = action;
+    return s;
+  }
 };
 
 struct QNUIRecord {
@@ -124,7 +180,9 @@ struct QNUIRecord {
   QNString title;
   QNString text;
   QNStringList buttons;
-  int answer = kQNAnswerNone;  // boxes: the answer; dialogs: the end code
+  // boxes: the answer; dialogs: the end code; in-place edits: 1 committed,
+  // 2 cancelled (text: the text taken)
+  int answer = kQNAnswerNone;
   QNFileRequest file;          // file choosers: the request
   QNFileAnswer fileAnswer;     // file choosers: the answer
 };
@@ -137,6 +195,13 @@ class QNUIScript {
     int answer = kQNAnswerFirst;
     QNFileAnswer file;
     std::vector<QNDialogStep> steps;
+    std::vector<QNInPlaceStep> keys;  // in-place edits
+  };
+  // Steps run on a modeless window at a pump.
+  struct PumpAction {
+    QNString titleContains;
+    int skipPumps = 0;  // pumps to let pass, with the window open, before the steps run
+    std::vector<QNDialogStep> steps;
   };
 
   void Expect(Expectation e) { queue_.push_back(std::move(e)); }
@@ -144,22 +209,35 @@ class QNUIScript {
   void AnswerQuestion(int answer, std::string_view textContains = {});
   void ChooseFile(bool open, std::string_view path, int filterIndex = 1);
   void CancelFile(bool open);
-  void RunDialog(std::vector<QNDialogStep> steps);
+  void RunDialog(std::vector<QNDialogStep> steps, std::string_view titleContains = {});
+  void EditInPlace(std::vector<QNInPlaceStep> keys, std::string_view textContains = {});
+  void AtPump(std::string_view titleContains, std::vector<QNDialogStep> steps, int skipPumps = 0);
 
   [[nodiscard]] const std::vector<QNUIRecord>& Shown() const { return shown_; }
   [[nodiscard]] const std::vector<QNString>& Errors() const { return errors_; }
   // Expectations not used yet.
   [[nodiscard]] int Remaining() const { return static_cast<int>(queue_.size() - next_); }
+  // Pump actions not run yet.
+  [[nodiscard]] int PendingPumps() const { return static_cast<int>(pumps_.size() - nextPump_); }
+  // Beeps recorded while the script was installed.
+  [[nodiscard]] int Beeps() const { return beeps_; }
 
   // Used by the service: the next expectation when it fits a box of this
   // kind and text (null, with an error recorded, otherwise), and the records.
   const Expectation* Take(QNBoxKind kind, std::string_view text);
   void AddError(QNString error) { errors_.push_back(std::move(error)); }
   void Record(QNUIRecord record) { shown_.push_back(std::move(record)); }
+  void RecordBeep();
+  // The first pending pump action, null when none; Pumped consumes it.
+  PumpAction* NextPump() { return nextPump_ < pumps_.size() ? &pumps_[nextPump_] : nullptr; }
+  void Pumped() { ++nextPump_; }
 
  private:
   std::vector<Expectation> queue_;
   size_t next_ = 0;
+  std::vector<PumpAction> pumps_;
+  size_t nextPump_ = 0;
+  int beeps_ = 0;
   std::vector<QNUIRecord> shown_;
   std::vector<QNString> errors_;
 };
@@ -174,14 +252,51 @@ class QNUI {
   static int Ask(std::string_view text, std::string_view title = {}, QNStringList buttons = {},
                  int defaultAnswer = kQNAnswerNone);
   static QNFileAnswer ChooseFile(const QNFileRequest& request);
-  // Runs the dialog modally and answers its end code.
+  // Runs the dialog modally and answers its end code; -1 when it could not
+  // open (its OnInit failed).
   static int RunModal(QNDialogLogic& dialog, int defaultEndCode = 2);
+  // Makes the dialog's state from its template and runs its OnInit: false
+  // when the dialog cannot open. RunModal, OpenModeless and the window
+  // backends' test kits start every dialog this way.
+  [[nodiscard]] static bool PrepareDialog(QNDialogLogic& dialog, QNDialogState& state);
+
+  // Runs an in-place editor (in_place_edit.h) until the user commits or
+  // cancels.
+  static QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic);
+
+  // A warning beep. Every beep asked for (outside batch mode) is counted.
+  static void Beep();
+  [[nodiscard]] static int BeepCount();
+  // Lets the windows handle pending events (repaint, presses on modeless
+  // windows); under a script, runs its due pump steps. Call on the UI
+  // thread only.
+  static void PumpEvents();
+
+  // Modeless windows (modeless.h; QNModelessWindow wraps these). The logic
+  // is not owned and must outlive its window. OpenModeless answers 0 when
+  // the logic's OnInit failed.
+  static QNModelessId OpenModeless(QNDialogLogic& dialog);
+  // Null when the id names no window (never opened or closed).
+  [[nodiscard]] static QNDialogState* ModelessState(QNModelessId id);
+  [[nodiscard]] static bool IsModelessOpen(QNModelessId id);
+  // Shows the changes the caller made to the window's state.
+  static void Refresh(QNModelessId id);
+  static void Close(QNModelessId id);
+  // The windows open now, in opening order.
+  [[nodiscard]] static std::vector<QNModelessId> OpenModelessWindows();
+  // Delivers an event to a modeless window's logic (backends and scripts);
+  // a logic that ends the state closes the window.
+  static void DispatchModeless(QNModelessId id, const QNDialogEvent& event);
 
   // The script that answers (not owned; null: none).
   static void SetScript(QNUIScript* script);
   [[nodiscard]] static QNUIScript* Script();
+  // The window backend (ui_backend.h; not owned; null: none).
+  static void SetBackend(QNUIBackend* backend);
+  [[nodiscard]] static QNUIBackend* Backend();
 
-  // The wait cursor's nesting depth (QNWaitCursor).
+  // The wait cursor's nesting depth (QNWaitCursor). The backend shows the
+  // wait cursor while the depth is above 0.
   [[nodiscard]] static int WaitDepth();
   static void BeginWait();
   static void EndWait();
