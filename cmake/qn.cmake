@@ -1,9 +1,12 @@
 # Helpers that give every library, test, fuzz target and benchmark the same shape.
 #
-#   qn_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...] [TEXTS <file>])
+#   qn_library(<name> SOURCES ... [PUBLIC ...] [PRIVATE ...] [TEXTS <file>]
+#              [TEMPLATES <file>])
 #     A SHARED library whose public headers live in <folder>/include/<name>/
 #     and are included as "<name>/<header>.h". TEXTS names the library's
-#     resource texts (its texts.tsv), compiled into textpool's table.
+#     resource texts (its texts.tsv), compiled into textpool's table;
+#     TEMPLATES its dialog templates (its templates.tsv,
+#     docs/templates-format.md), compiled into viewkit's table.
 #   qn_require(<library> <target>...)
 #     Stops the configuration with the missing layer named when a restricted
 #     build leaves out a layer the library needs.
@@ -22,7 +25,7 @@
 #     A Google Benchmark program, run by hand, never by ctest.
 
 function(qn_library name)
-  cmake_parse_arguments(ARG "" "TEXTS" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEXTS;TEMPLATES" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "qn_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -34,6 +37,14 @@ function(qn_library name)
       message(FATAL_ERROR "qn_library(${name}): TEXTS file ${texts_file} not found")
     endif()
     set_property(GLOBAL APPEND PROPERTY QN_TEXT_FILES ${texts_file})
+  endif()
+  if(ARG_TEMPLATES)
+    cmake_path(ABSOLUTE_PATH ARG_TEMPLATES BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+               OUTPUT_VARIABLE templates_file)
+    if(NOT EXISTS ${templates_file})
+      message(FATAL_ERROR "qn_library(${name}): TEMPLATES file ${templates_file} not found")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QN_TEMPLATE_FILES ${templates_file})
   endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
@@ -179,6 +190,7 @@ endmacro()
 # from them, and refuses a component folder holding a texts.tsv that its
 # library does not declare (its texts would be missing from the table).
 function(qn_finish_texts)
+  qn_finish_templates(${ARGN})
   get_property(text_files GLOBAL PROPERTY QN_TEXT_FILES)
   list(SORT text_files)
   foreach(component IN LISTS ARGN)
@@ -194,4 +206,25 @@ function(qn_finish_texts)
     return()
   endif()
   set_property(TARGET textpool PROPERTY QN_TEXT_FILES ${text_files})
+endfunction()
+
+# qn_finish_templates(<component folder>...): the same for dialog templates
+# (qn_finish_texts calls it first): hands the declared templates.tsv files to
+# viewkit, whose table is generated from them, and refuses an undeclared one.
+function(qn_finish_templates)
+  get_property(template_files GLOBAL PROPERTY QN_TEMPLATE_FILES)
+  list(SORT template_files)
+  foreach(component IN LISTS ARGN)
+    set(candidate ${CMAKE_SOURCE_DIR}/${component}/templates.tsv)
+    if(EXISTS ${candidate} AND NOT candidate IN_LIST template_files)
+      message(FATAL_ERROR "${candidate} is not declared: add TEMPLATES templates.tsv to its qn_library()")
+    endif()
+  endforeach()
+  if(NOT TARGET viewkit)
+    if(template_files)
+      message(FATAL_ERROR "libraries declare dialog templates but platform/viewkit is not built")
+    endif()
+    return()
+  endif()
+  set_property(TARGET viewkit PROPERTY QN_TEMPLATE_FILES ${template_files})
 endfunction()
