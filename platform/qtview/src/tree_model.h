@@ -1,0 +1,75 @@
+// QNQtTreeModel: viewkit's QNTreeControl as a Qt item model, so a QTreeView
+// shows the control's nodes and follows every change the control reports
+// through its observer, row by row, without rebuilding.
+//
+// A model index carries the node's handle (QNTreeControl::Handle), which
+// stays valid while the node lives, so indexes survive inserts and removals
+// elsewhere; an index of a node that has gone answers nothing.
+//
+// A fill of thousands of nodes inside SuspendRedraw (what the tree lists'
+// Refill does) is reported to views as one model reset when the last
+// suspension ends, instead of one signal per node: the view lays the tree
+// out once. Outside a suspension every change is signalled as it happens.
+//
+// What the model shows of a node:
+//   text         Qt::DisplayRole
+//   images       Qt::DecorationRole, from the control's image list (bitmap
+//                and index, painted by icons.h): kind 3 while the node is
+//                expanded, else kind 1, and kind 2 in the icon's selected mode
+//   style 0x02   Qt::FontRole, italic
+//   style 0x10   Qt::ForegroundRole, the palette's disabled text colour
+//
+// The control must outlive the model (it lives in the dialog's state, which
+// outlives the dialog's window).
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+
+#include "viewkit/tree_control.h"
+
+class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
+ public:
+  explicit QNQtTreeModel(QNTreeControl& control, QObject* parent = nullptr);
+  ~QNQtTreeModel() override;
+
+  [[nodiscard]] QNTreeControl& Control() const { return control_; }
+  // The node of an index (-1 for the root or a node that has gone), and the
+  // index of a node (invalid for -1 or no node).
+  [[nodiscard]] int NodeOf(const QModelIndex& index) const;
+  [[nodiscard]] QModelIndex IndexOf(int node) const;
+  // True between the first change of a suspended batch and the end of the
+  // suspension, while views wait for the model's reset.
+  [[nodiscard]] bool IsBatching() const { return batching_; }
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  // QNTreeObserver
+  void WillInsert(int parent, int row) override;
+  void DidInsert(int node) override;
+  void WillRemove(int node, int parent, int row, int count) override;
+  void DidRemove() override;
+  void WillReset() override;
+  void DidReset() override;
+  void Changed(int node, uint32_t what) override;
+  void RedrawSuspended(bool suspended) override;
+  void OptionsChanged() override;
+
+  // Starts the batch of a suspension: true when the change is covered by it.
+  bool JoinBatch();
+  [[nodiscard]] QIcon IconOf(int node) const;
+
+  QNTreeControl& control_;
+  bool batching_ = false;
+  // Icons by (bitmap, shown image, selected image): a tree shows a handful
+  // of different images on thousands of nodes.
+  mutable QHash<quint64, QIcon> icons_;
+};
