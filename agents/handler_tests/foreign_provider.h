@@ -15,7 +15,7 @@ class QNForeignDataProvider final : public QNDataProvider {
   QNSuccess AttachResource(QNStorage*, int32_t, int32_t) override { return QNSuccess::Fail(); }
   QNQuery* GetQuery() override { return nullptr; }
   void SetStatusFactory(QNDAStatusFactory) override {}
-  void SetPanelCallback(QNDPPanelCallback) override {}
+  void SetPanelCallback(QNPanelCallback) override {}
   int32_t IsNewDA() override { return 0; }
   void SetRetrieveData(int32_t) override {}
   void GetRetrieveData(int32_t&) override {}

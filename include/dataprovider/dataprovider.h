@@ -38,6 +38,7 @@
 
 #include "dataaccess/status.h"
 #include "dataprovider/columnlist.h"
+#include "dataprovider/panel_callback.h"
 #include "dataprovider/wizardinfo.h"
 #include "groundlib/collections.h"
 #include "groundlib/qnstring.h"
@@ -73,9 +74,6 @@ inline constexpr size_t kQNDPHistoryLimit = 5;
 // derived provider records one.
 using QNDPUniverseStamp = std::optional<QNDateTime>;
 
-// The query panel's callback, which the windows layer fills: a code, the
-// record it concerns and an extra pointer.
-using QNDPPanelCallback = QNSuccess (*)(int32_t code, void* record, void* extra);
 
 // The object ForwardIfColumns hands its value to. Its callers live outside
 // the kernel; none exists yet.
@@ -96,7 +94,7 @@ class QNDataProvider : public QNBusClient {
   virtual QNSuccess AttachResource(QNStorage* storage, int32_t value, int32_t extra) = 0;
   [[nodiscard]] virtual QNQuery* GetQuery() = 0;
   virtual void SetStatusFactory(QNDAStatusFactory factory) = 0;
-  virtual void SetPanelCallback(QNDPPanelCallback callback) = 0;
+  virtual void SetPanelCallback(QNPanelCallback callback) = 0;
   [[nodiscard]] virtual int32_t IsNewDA() = 0;
   virtual void SetRetrieveData(int32_t flag) = 0;
   virtual void GetRetrieveData(int32_t& flag) = 0;

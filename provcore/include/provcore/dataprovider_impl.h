@@ -71,7 +71,7 @@ class QNDataProviderImpl : public QNDataProvider {
   QNSuccess AttachResource(QNStorage* storage, int32_t value, int32_t extra) override;
   [[nodiscard]] QNQuery* GetQuery() override { return nullptr; }
   void SetStatusFactory(QNDAStatusFactory factory) override { statusFactory_ = factory; }
-  void SetPanelCallback(QNDPPanelCallback callback) override { panelCallback_ = callback; }
+  void SetPanelCallback(QNPanelCallback callback) override { panelCallback_ = callback; }
   [[nodiscard]] int32_t IsNewDA() override { return newDA_; }
   void SetRetrieveData(int32_t flag) override;
   void GetRetrieveData(int32_t& flag) override;
@@ -218,7 +218,7 @@ class QNDataProviderImpl : public QNDataProvider {
   void SetModifiedMember(int32_t modified) { modified_ = modified; }
   void SetDriverOption(int32_t option) { driverOption_ = option; }
   void SetNewDA(int32_t isNew) { newDA_ = isNew; }
-  [[nodiscard]] QNDPPanelCallback GetPanelCallback() const { return panelCallback_; }
+  [[nodiscard]] QNPanelCallback GetPanelCallback() const { return panelCallback_; }
   [[nodiscard]] const QNString& GetMode() const { return mode_; }
   void SetMode(const QNString& mode) { mode_ = mode; }
   [[nodiscard]] int32_t GetPendingRetrieveData() const { return pendingRetrieveData_; }
@@ -244,7 +244,7 @@ class QNDataProviderImpl : public QNDataProvider {
   QNDPUniverseStamp universeStamp_;
   int32_t driverOption_ = 1;
   int32_t newDA_ = 0;
-  QNDPPanelCallback panelCallback_ = nullptr;
+  QNPanelCallback panelCallback_ = nullptr;
   QNString mode_;
   int32_t pendingRetrieveData_ = 0;
   int32_t skipExecution_ = 0;

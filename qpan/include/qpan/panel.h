@@ -75,7 +75,7 @@ struct QNQpanPanelArguments {
   QNString prefix;
   QNString title;
   int32_t mode = kQNPanelModeNotOpened;
-  QNDPPanelCallback callback = nullptr;
+  QNPanelCallback callback = nullptr;
   std::optional<int32_t> excludedObject;   // the object whose list of values is defined
 };
 
