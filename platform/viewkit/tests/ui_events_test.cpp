@@ -1,0 +1,144 @@
+// Tests of the events scripted steps raise: every event carries the
+// notification code of its control's kind and its detail, and the step
+// changes the control as the user's action would.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "viewkit/notify_codes.h"
+#include "viewkit/ui.h"
+
+namespace {
+
+enum Control : int {
+  kButton = 100,
+  kRadio = 101,
+  kCheck = 102,
+  kList = 103,
+  kTree = 104,
+  kEdit = 105,
+  kNumber = 106,
+  kTab = 107,
+  kCombo = 108,
+};
+
+// A dialog with one control of each kind that records what reaches it.
+class KindsDialog : public QNDialogLogic {
+ public:
+  QNString Title() const override { return "Kinds"; }
+  int TemplateId() const override { return 0; }
+  bool OnInit(QNDialogState& state) override {
+    state.AddControl(kQNControlOK, QNControlKind::Button);
+    state.AddControl(kButton, QNControlKind::Button);
+    state.AddControl(kRadio, QNControlKind::Radio);
+    state.AddControl(kCheck, QNControlKind::CheckBox);
+    state.AddControl(kList, QNControlKind::ListBox);
+    state.SetItems(kList, {"a", "b", "c"});
+    state.AddControl(kTree, QNControlKind::Tree);
+    state.AddControl(kEdit, QNControlKind::Edit);
+    state.AddControl(kNumber, QNControlKind::NumberField);
+    state.SetNumberRange(kNumber, 0, 10);
+    state.AddControl(kTab, QNControlKind::Tab);
+    state.AddControl(kCombo, QNControlKind::Combo);
+    state.SetItems(kCombo, {"x", "y"});
+    return true;
+  }
+  bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override {
+    events.push_back(event);
+    checks.push_back(state.Check(event.control));
+    return false;
+  }
+  std::vector<QNDialogEvent> events;
+  std::vector<int> checks;  // the control's check as the logic saw it
+};
+
+using Step = QNDialogStep;
+using Kind = QNDialogEvent::Kind;
+
+TEST(UIEvents, EveryStepCarriesItsNotificationCodeAndDetail) {
+  struct Case {
+    const char* name;
+    QNDialogStep step;
+    Kind kind;
+    int code;
+    int detail;
+    int checkSeen;
+  };
+  const Case cases[] = {
+      {"button press", Step::Click(kButton), Kind::Click, kQNNotifyPress, 0, 0},
+      {"radio click turns it on", Step::Click(kRadio), Kind::Click, kQNNotifyRadio, 0, 1},
+      {"radio set", Step::SetCheck(kRadio, 1), Kind::Click, kQNNotifyRadio, 0, 1},
+      {"check box click toggles", Step::Click(kCheck), Kind::Click, kQNNotifyCheck, 1, 1},
+      {"check box set indeterminate", Step::SetCheck(kCheck, 2), Kind::Click, kQNNotifyCheck, 2, 2},
+      {"list selection", Step::Select(kList, 2), Kind::Select, kQNNotifyListSelect, 2, 0},
+      {"list selection cleared", Step::Select(kList, -1), Kind::Select, kQNNotifyListSelect, -1, 0},
+      {"combo selection", Step::Select(kCombo, 1), Kind::Select, kQNNotifyListSelect, 1, 0},
+      {"list double click", Step::DoubleClick(kList), Kind::DoubleClick, kQNNotifyListActivate, -1, 0},
+      {"tree selection", Step::Select(kTree, 7), Kind::Select, kQNNotifyTreeSelect, 7, 0},
+      {"tree double click", Step::DoubleClick(kTree), Kind::DoubleClick, kQNNotifyTreeExpand, -1, 0},
+      {"tree Enter", Step::Activate(kTree), Kind::Activate, kQNNotifyTreeActivate, kQNActivateEnter, 0},
+      {"tree Ctrl+Enter", Step::Activate(kTree, true), Kind::Activate, kQNNotifyTreeActivate, kQNActivateCtrlEnter,
+       0},
+      {"edit text", Step::SetText(kEdit, "North"), Kind::Change, kQNNotifyEditChange, 0, 0},
+      {"number spin", Step::Spin(kNumber, 3), Kind::Change, kQNNotifyEditChange, 0, 0},
+      {"tab press", Step::Click(kTab), Kind::Click, kQNNotifyPress, -1, 0},
+      {"free notification", Step::Notify(kTree, 1308, 4), Kind::Notify, 1308, 4, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QNUIScript script;
+    script.RunDialog({c.step, Step::Click(kQNControlOK)});
+    QNUIScriptScope scope(script);
+    KindsDialog dialog;
+    EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+    EXPECT_TRUE(script.Errors().empty());
+    ASSERT_EQ(dialog.events.size(), 2u);
+    const QNDialogEvent& event = dialog.events[0];
+    EXPECT_EQ(event.control, c.step.control);
+    EXPECT_EQ(event.kind, c.kind);
+    EXPECT_EQ(event.code, c.code);
+    EXPECT_EQ(event.detail, c.detail);
+    EXPECT_EQ(dialog.checks[0], c.checkSeen);
+    EXPECT_EQ(dialog.events[1].code, kQNNotifyPress);
+  }
+}
+
+TEST(UIEvents, TheStepChangesTheControlBeforeTheLogicSeesIt) {
+  QNUIScript script;
+  script.RunDialog({Step::Select(kList, 1), Step::DoubleClick(kList), Step::Spin(kNumber, 4), Step::Click(kCheck),
+                    Step::Click(kCheck), Step::Click(kQNControlOK)});
+  QNUIScriptScope scope(script);
+  KindsDialog dialog;
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+  ASSERT_EQ(dialog.events.size(), 6u);
+  EXPECT_EQ(dialog.events[1].detail, 1);  // the double click names the selected item
+  EXPECT_EQ(dialog.checks[3], 1);
+  EXPECT_EQ(dialog.checks[4], 0);  // a second click clears it again
+  EXPECT_EQ(dialog.events[4].detail, 0);
+}
+
+// The close command (the close box, Escape) is a press on control 2, which
+// every dialog has even when no Cancel button is placed.
+TEST(UIEvents, TheCloseCommandReachesADialogWithoutCancelButton) {
+  QNUIScript script;
+  script.RunDialog({Step::Click(kQNControlCancel)});
+  QNUIScriptScope scope(script);
+  KindsDialog dialog;
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlCancel);
+  ASSERT_EQ(dialog.events.size(), 1u);
+  EXPECT_EQ(dialog.events[0].code, kQNNotifyPress);
+  EXPECT_TRUE(script.Errors().empty());
+}
+
+TEST(UIEvents, StepsTheUserCouldNotDoAreErrors) {
+  QNUIScript script;
+  script.RunDialog({Step::Select(kList, 3), Step::Select(kCombo, -2), Step::Spin(kEdit, 1), Step::DoubleClick(999),
+                    Step::Click(kQNControlOK)});
+  QNUIScriptScope scope(script);
+  KindsDialog dialog;
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+  EXPECT_EQ(script.Errors().size(), 4u);
+  EXPECT_EQ(dialog.events.size(), 1u);  // only OK reached the logic
+}
+
+}  // namespace
