@@ -81,9 +81,11 @@ int CQPConditionEdit::Edit(const void* owner, const QNRect& rect, const QNFontSp
   if (font != nullptr) request.font = *font;
   request.text = DisplayText(initialText);
   const QNInPlaceEditResult result = QNUI::EditInPlace(request, *this);
-  // The backend asked AcceptCommit before it committed; a text is checked
-  // again here so that nothing unchecked is ever stored.
-  if (!result.committed || !AcceptCommit(result.text.view(), QNInPlaceTrigger::Elsewhere)) return 0;
+  // The editor asked AcceptCommit before it committed; the text is checked
+  // again so that nothing unchecked is ever stored, whatever the backend.
+  const QNNumberChars chars{decimalSeparator_, listSeparator_, negativeSign_};
+  if (!result.committed || !QNAcceptConditionText(chars, NumberEntry(), SeveralValues(), result.text.view()))
+    return 0;
   entered_ = result.text;
   return 1;
 }
@@ -94,11 +96,14 @@ bool CQPConditionEdit::AcceptKey(const QNEditText& before, char32_t key) {
   return QNAcceptNumberKey(chars, SeveralValues(), before.text, before.selectionStart, before.selectionEnd, key);
 }
 
-bool CQPConditionEdit::AcceptCommit(std::string_view text, QNInPlaceTrigger /*trigger*/) {
-  // Enter and a press elsewhere differ only in what a refusal does, which
-  // is the editor's: it stays open on Enter and is cancelled otherwise.
+bool CQPConditionEdit::AcceptCommit(std::string_view text, QNInPlaceTrigger trigger) {
   const QNNumberChars chars{decimalSeparator_, listSeparator_, negativeSign_};
-  return QNAcceptConditionText(chars, NumberEntry(), SeveralValues(), text);
+  const bool accepted = QNAcceptConditionText(chars, NumberEntry(), SeveralValues(), text);
+  // On Enter the editor beeps and stays open; a commit forced from
+  // elsewhere ends the edit, and the beep tells the user the text was not
+  // taken.
+  if (!accepted && trigger == QNInPlaceTrigger::Elsewhere) QNUI::Beep();
+  return accepted;
 }
 
 QNString CQPConditionEdit::WithDecimalPoints(bool all) const {

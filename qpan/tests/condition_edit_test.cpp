@@ -135,8 +135,11 @@ TEST_F(ConditionEditTest, ACommitIsCheckedWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "options " << c.options << " text \"" << c.text << "\"");
     Edit edit(c.options);
+    const int beeps = QNUI::BeepCount();
     EXPECT_EQ(edit.AcceptCommit(c.text, QNInPlaceTrigger::Enter), c.accepted);
+    EXPECT_EQ(QNUI::BeepCount(), beeps) << "Enter's refusal is the editor's to sound";
     EXPECT_EQ(edit.AcceptCommit(c.text, QNInPlaceTrigger::Elsewhere), c.accepted);
+    EXPECT_EQ(QNUI::BeepCount(), beeps + (c.accepted ? 0 : 1));
   }
 }
 
@@ -216,7 +219,7 @@ TEST_F(ConditionEditTest, ScriptedEditsBeepAtRefusalsAndNeverStoreABadText) {
        {Key::Type("1e"), Key::Key(A::Elsewhere)},
        0,
        kKept,
-       0,
+       1,
        2},
       {"an empty Enter beeps, Escape then cancels",
        kText,

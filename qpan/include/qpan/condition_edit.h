@@ -11,7 +11,7 @@
 //   - Enter with a text that fails the check beeps and the editor stays
 //     open; Escape cancels;
 //   - a press or activation anywhere else commits, but a text that fails the
-//     check then ends the edit as cancelled;
+//     check then beeps and ends the edit as cancelled;
 // so a failed commit never stores a value and the operand keeps its own.
 //
 // One editor runs at a time in the process (UI thread only): Edit answers 0
