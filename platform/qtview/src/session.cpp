@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "backend.h"
+
 namespace {
 
 QNQtSession* g_current = nullptr;
@@ -27,6 +29,8 @@ bool IsSet(const char* name) {
 struct QNQtSession::Impl {
   Arguments arguments;
   std::unique_ptr<QApplication> ownApplication;  // null when one existed already
+  std::unique_ptr<QNQtBackend> backend;
+  QNUIBackend* previousBackend = nullptr;
   bool ready = false;
 };
 
@@ -44,15 +48,27 @@ QNQtSession::QNQtSession(QNQtPlatform platform) : impl_(std::make_unique<Impl>()
     impl_->ownApplication = std::make_unique<QApplication>(a.argc, a.argv);
   }
   impl_->ready = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-  if (impl_->ready) g_current = this;
+  if (!impl_->ready) return;
+  g_current = this;
+  impl_->backend = std::make_unique<QNQtBackend>();
+  impl_->previousBackend = QNUI::Backend();
+  QNUI::SetBackend(impl_->backend.get());
+  // A wait begun before the session shows its cursor now.
+  if (QNUI::WaitDepth() > 0) impl_->backend->ShowWaitCursor(true);
 }
 
 QNQtSession::~QNQtSession() {
-  if (g_current == this) g_current = nullptr;
+  if (g_current != this) return;
+  g_current = nullptr;
+  QNUI::SetBackend(impl_->previousBackend);
+  // The backend's windows go before the application.
+  impl_->backend.reset();
   impl_->ownApplication.reset();
 }
 
 bool QNQtSession::IsReady() const { return impl_->ready; }
+
+QNQtBackend* QNQtSession::Backend() const { return impl_->backend.get(); }
 
 bool QNQtSession::HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
 

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QNQtBackend;
+
 enum class QNQtPlatform {
   Desktop,    // the display of DISPLAY or WAYLAND_DISPLAY
   Offscreen,  // no display: windows are drawn into memory (tests, PNGs)
@@ -24,6 +26,9 @@ class QNQtSession {
   QNQtSession& operator=(const QNQtSession&) = delete;
 
   [[nodiscard]] bool IsReady() const;
+  // The installed backend (qtview's own code and its test kit); null when
+  // the session is not ready.
+  [[nodiscard]] QNQtBackend* Backend() const;
   [[nodiscard]] QNQtPlatform Platform() const { return platform_; }
 
   // True when DISPLAY or WAYLAND_DISPLAY is set, so a desktop session can

@@ -1,0 +1,135 @@
+// The offscreen test kit: real Qt windows of dialog logic, built and driven
+// without a screen and without running their event loop, so a test of any
+// library can check what its dialog looks like and how it answers a user.
+// The header has no Qt types; link qtview (tests run with
+// QT_QPA_PLATFORM=offscreen, though the kit asks for the offscreen platform
+// itself when it makes the application).
+//
+// Controls are found by the object name qn_<id> of their widgets and driven
+// with QTest: a click, typed keys or a chosen item reach the dialog's logic
+// as the events a user's would, with their notification codes, and the
+// logic's answer shows in the widgets at once. Reading a control answers
+// what the widget shows, not what the state holds, so a test sees both
+// sides of the sync.
+//
+// A call naming a control the window lacks, or one that cannot take the
+// action (a click on a hidden control, an item beyond the list), answers
+// false and does nothing.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "groundlib/qnstring.h"
+#include "viewkit/dialog.h"
+#include "viewkit/modeless.h"
+
+class QNQtSession;
+
+// The process's offscreen session, made on first use and kept to the end;
+// the session already running when there is one.
+QNQtSession& QNOffscreenSession();
+
+enum class QNOffscreenKey { Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, Backspace, Delete };
+
+// A verdict on a picture of the window (see Judge).
+struct QNOffscreenPicture {
+  int width = 0;  // of the picture
+  int height = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  double differingFraction = 0;  // of pixels unlike the dominant colour
+  // Not blank: the window's size, and more than 1% of the pixels differ
+  // from the dominant colour.
+  bool hasContent = false;
+};
+
+class QNOffscreenDialog {
+ public:
+  // Prepares the logic's state from its template (QNUI::PrepareDialog) and
+  // builds its window, shown offscreen but not run. IsOpen is false when the
+  // logic's OnInit failed (the dialog would not open).
+  explicit QNOffscreenDialog(QNDialogLogic& logic);
+  // The window of an open modeless window (QNUI::OpenModeless under the
+  // offscreen session), not owned: it goes when the UI service closes it.
+  // Null when the id names no window of the session's backend.
+  [[nodiscard]] static std::unique_ptr<QNOffscreenDialog> ForModeless(QNModelessId id);
+  ~QNOffscreenDialog();
+  QNOffscreenDialog(const QNOffscreenDialog&) = delete;
+  QNOffscreenDialog& operator=(const QNOffscreenDialog&) = delete;
+
+  // Built, and for a modeless window still open.
+  [[nodiscard]] bool IsOpen() const;
+  [[nodiscard]] QNDialogState& State() const;
+  // The logic ended the dialog (a press on OK, Cancel, the close box...).
+  [[nodiscard]] bool IsEnded() const;
+  [[nodiscard]] int EndCode() const;
+  // Shows the state again, as after an event: for changes a test makes to
+  // the state itself.
+  void Sync();
+
+  // What the window shows.
+  [[nodiscard]] QNString Title() const;
+  [[nodiscard]] bool Has(int id) const;
+  // The widget's class ("QPushButton", "QTreeView"...), empty when missing.
+  [[nodiscard]] QNString WidgetClass(int id) const;
+  // The text shown: a button's or static's label, an edit's text, a combo's
+  // current text, a number field's text, a tab bar's current tab.
+  [[nodiscard]] QNString Text(int id) const;
+  [[nodiscard]] bool IsEnabled(int id) const;
+  // Shown in the window (the window itself is shown offscreen).
+  [[nodiscard]] bool IsVisible(int id) const;
+  // A check box's or radio button's check (0, 1, 2), -1 for other kinds.
+  [[nodiscard]] int Check(int id) const;
+  // Items of a list, combo or tab bar; a tree's top-level nodes.
+  [[nodiscard]] int ItemCount(int id) const;
+  [[nodiscard]] QNString ItemText(int id, int index) const;
+  // The current item of a list, combo or tab bar, the current node of a
+  // tree; -1 for none.
+  [[nodiscard]] int CurrentIndex(int id) const;
+  // Items or nodes selected in the widget (lists and trees).
+  [[nodiscard]] QNIntArray SelectedIndexes(int id) const;
+  // A number field's or progress bar's value; 0 for other kinds.
+  [[nodiscard]] int Value(int id) const;
+  // A progress bar's or number field's range.
+  [[nodiscard]] int Minimum(int id) const;
+  [[nodiscard]] int Maximum(int id) const;
+  // A tree node shown open in the view.
+  [[nodiscard]] bool IsExpanded(int id, int node) const;
+  // Every node a tree's view can reach through its item model, open or not
+  // (it matches the control's count when the model shows every node).
+  [[nodiscard]] int TreeNodeCount(int id) const;
+  // Whether a tree node's icon or a picture control shows an image.
+  [[nodiscard]] bool HasImage(int id, int node = -1) const;
+
+  // What a user does.
+  // A mouse click in the middle of the control.
+  bool Click(int id);
+  // Gives the control the keyboard focus and types the UTF-8 text, after
+  // selecting what is there when replace is true.
+  bool Type(int id, std::string_view text, bool replace = true);
+  // A key on the control (with Ctrl when ctrl).
+  bool Key(int id, QNOffscreenKey key, bool ctrl = false);
+  // Clicks an item: a list row, a combo entry (through its popup), a tab, a
+  // tree node (in pre-order numbering; its parents are opened first).
+  bool Select(int id, int index);
+  // Double-clicks a list row or a tree node.
+  bool DoubleClick(int id, int index);
+  // Clicks a tree node's expander.
+  bool ToggleExpander(int id, int node);
+  // A number field's spin arrows: steps up (positive) or down.
+  bool Spin(int id, int steps);
+  // The window's close box; Escape on the window.
+  void Close();
+  void Escape();
+
+  // A picture of the window as it is now.
+  [[nodiscard]] QNOffscreenPicture Judge() const;
+  // Writes the picture as PNG; false when it cannot be written.
+  bool SavePng(std::string_view path) const;
+
+ private:
+  QNOffscreenDialog();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

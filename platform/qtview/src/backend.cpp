@@ -1,0 +1,87 @@
+// The backend's calls, each handed to the part of qtview that shows it.
+#include "backend.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include "boxes.h"
+#include "dialog_window.h"
+#include "in_place_editor.h"
+
+QNQtBackend::QNQtBackend() = default;
+
+QNQtBackend::~QNQtBackend() {
+  for (auto& [id, window] : modeless_) {
+    window->Detach();
+    delete window;
+  }
+  if (waitCursor_) QApplication::restoreOverrideCursor();
+}
+
+int QNQtBackend::MessageBox(const QNMessageBox& box) { return QNQtMessageBox(box, nullptr); }
+
+QNFileAnswer QNQtBackend::ChooseFile(const QNFileRequest& request) { return QNQtChooseFile(request, nullptr); }
+
+int QNQtBackend::RunModal(QNDialogLogic& dialog, QNDialogState& state) {
+  QNQtDialogWindow window(dialog, state, kQNNoModeless, QApplication::activeWindow());
+  return window.RunModal();
+}
+
+QNInPlaceEditResult QNQtBackend::EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) {
+  return QNQtEditInPlace(request, logic);
+}
+
+void QNQtBackend::Beep() {
+  ++beeps_;
+  QApplication::beep();
+}
+
+void QNQtBackend::PumpEvents() {
+  // Deferred deletions too: a pump outside any event loop (a fetch on the
+  // UI thread) is the only chance a closed window gets to go.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void QNQtBackend::ShowWaitCursor(bool on) {
+  if (on == waitCursor_) return;
+  waitCursor_ = on;
+  if (on) {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+void QNQtBackend::OpenModeless(QNModelessId id, QNDialogLogic& dialog, QNDialogState& state) {
+  CloseModeless(id);
+  auto* window = new QNQtDialogWindow(dialog, state, id, QApplication::activeWindow());
+  window->setModal(false);
+  window->show();
+  modeless_[id] = window;
+}
+
+void QNQtBackend::RefreshModeless(QNModelessId id) {
+  if (QNQtDialogWindow* window = ModelessWindow(id)) {
+    window->SyncAll();
+    window->update();
+  }
+}
+
+void QNQtBackend::CloseModeless(QNModelessId id) {
+  const auto found = modeless_.find(id);
+  if (found == modeless_.end()) return;
+  QNQtDialogWindow* window = found->second;
+  modeless_.erase(found);
+  window->Detach();
+  if (window->IsRaising()) {
+    window->deleteLater();
+  } else {
+    delete window;
+  }
+}
+
+QNQtDialogWindow* QNQtBackend::ModelessWindow(QNModelessId id) const {
+  const auto found = modeless_.find(id);
+  return found == modeless_.end() ? nullptr : found->second;
+}

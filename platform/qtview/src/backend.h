@@ -1,0 +1,38 @@
+// QNQtBackend: the UI service's window backend on Qt (viewkit/ui_backend.h).
+// QNQtSession installs one; every call runs on the UI thread.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "viewkit/ui_backend.h"
+
+class QNQtDialogWindow;
+
+class QNQtBackend : public QNUIBackend {
+ public:
+  QNQtBackend();
+  ~QNQtBackend() override;
+
+  int MessageBox(const QNMessageBox& box) override;
+  QNFileAnswer ChooseFile(const QNFileRequest& request) override;
+  int RunModal(QNDialogLogic& dialog, QNDialogState& state) override;
+  QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) override;
+  void Beep() override;
+  void PumpEvents() override;
+  void ShowWaitCursor(bool on) override;
+  void OpenModeless(QNModelessId id, QNDialogLogic& dialog, QNDialogState& state) override;
+  void RefreshModeless(QNModelessId id) override;
+  void CloseModeless(QNModelessId id) override;
+
+  // The window of an open modeless id (tests), null when none.
+  [[nodiscard]] QNQtDialogWindow* ModelessWindow(QNModelessId id) const;
+  // Beeps asked of this backend.
+  [[nodiscard]] int Beeps() const { return beeps_; }
+  [[nodiscard]] bool IsWaitCursorShown() const { return waitCursor_; }
+
+ private:
+  std::map<QNModelessId, QNQtDialogWindow*> modeless_;  // owned: closed and deleted by CloseModeless
+  int beeps_ = 0;
+  bool waitCursor_ = false;
+};
