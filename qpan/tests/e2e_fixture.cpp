@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "provsignal/controlmessage.h"
 #include "queryjson/query_reader.h"
 #include "samples/retail_postgres.h"
@@ -41,6 +43,30 @@ std::string ReadFile(const std::filesystem::path& path) {
 std::string Word(const std::map<std::string, std::string>& words, const char* key) {
   const auto it = words.find(key);
   return it == words.end() ? std::string() : it->second;
+}
+
+// The retail universe as a database without set operators would describe
+// it, so that every request of a combined query stays a leaf computed in
+// the local database, and with a table that no join reaches.
+std::string CombiningUniverse(const std::string& retail) {
+  nlohmann::json universe = nlohmann::json::parse(retail);
+  universe["name"] = kCombiningUniverse;
+  universe["display_name"] = "Retail, combined locally";
+  universe["options"]["cartesian_forbidden"] = false;
+  for (auto& [profile, parameters] : universe["profiles"].items()) {
+    nlohmann::json& general = parameters["RDBMS"]["GENERAL"];
+    for (const char* op : {"UNION", "INTERSECT", "MINUS"}) general[op] = "";
+  }
+  universe["tables"].push_back({{"id", kUnjoinedTableId},
+                                {"name", "CHANNEL_LIST"},
+                                {"weight", 1},
+                                {"derived", "SELECT DISTINCT CHANNEL AS CHANNEL_NAME FROM ORDERS"}});
+  universe["classes"].push_back({{"id", kUnjoinedClassId}, {"name", kUnjoinedClass}});
+  universe["objects"].push_back({{"id", kUnjoinedObjectId},
+                                 {"name", kUnjoinedObject},
+                                 {"class", kUnjoinedClassId},
+                                 {"select", "@T(CHANNEL_LIST).CHANNEL_NAME"}});
+  return universe.dump(2);
 }
 
 }  // namespace
@@ -99,6 +125,8 @@ void QpanEndToEnd::SetUp() {
     setEnvironment("QN_RETAIL_PG_PASSWORD", pg.password);
   }
   std::ofstream(universes / "retail.json", std::ios::binary) << universe;
+  std::ofstream(universes / (std::string(kCombiningUniverse) + ".json"), std::ios::binary)
+      << CombiningUniverse(universe);
 
   QNBatchMode::Set(true);
   QNSwitchboard::Instance().Shutdown();

@@ -23,6 +23,17 @@ namespace qpan_e2e {
 
 enum class Engine { Sqlite, Postgres };
 
+// A second universe in the universes folder: the retail universe without
+// set-operator texts (combined queries are computed in the local database)
+// and with cartesian products allowed, plus a class over a table that no
+// join reaches (CHANNEL_LIST: the distinct channels of the orders).
+inline constexpr char kCombiningUniverse[] = "retaillocal";
+inline constexpr char kUnjoinedClass[] = "Channel List";
+inline constexpr char kUnjoinedObject[] = "Listed Channel";
+inline constexpr int kUnjoinedTableId = 90;
+inline constexpr int kUnjoinedClassId = 90;
+inline constexpr int kUnjoinedObjectId = 9001;
+
 // The bus owner of the providers: a document manager's kind, whose
 // providers open the panel in its default mode.
 class Owner : public QNBusClient {};

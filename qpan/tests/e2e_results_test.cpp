@@ -1,6 +1,7 @@
 // What a query-technique run leaves in the local database beside its own
 // results: a run the user discards gives back the previous results and the
 // previous columns whole.
+#include <algorithm>
 #include <variant>
 
 #include "dataaccess/status.h"
@@ -8,7 +9,10 @@
 #include "fetchcore/dialogs.h"
 #include "fieldset/dpcolumn.h"
 #include "qpan/resource.h"
+#include "querymodel/codes.h"
 #include "run_steps.h"
+#include "stmtforge/gen_select.h"
+#include "stmtforge/sql_generator.h"
 #include "utilkit/batchmode.h"
 #include "viewkit/ui.h"
 
@@ -99,6 +103,125 @@ TEST_P(QpanResultsEndToEnd, ADiscardedRunKeepsThePreviousRowsAndColumns) {
   EXPECT_EQ(LdbRows(*ldb_, result), rows);
   EXPECT_EQ(LocalNames(*provider->GetQpanResource()), columns) << "the columns of the previous results";
   EXPECT_EQ(provider->GetLastResultTable().str(), result);
+}
+
+namespace {
+
+// Customers in ranges of their ids, combined by the local database.
+std::string CustomerRequest(const char* combine, const char* op, int bound) {
+  std::string request = "{";
+  if (combine) request += std::string(R"("combine": ")") + combine + "\", ";
+  request += R"("results": [{"class": "Customers", "object": "Customer Id"}, {"class": "Customers", "object": "Gender"}],
+    "conditions": [{"class": "Customers", "object": "Customer Id", "operator": ")" +
+             std::string(op) + R"(", "values": [")" + std::to_string(bound) + R"("]}]})";
+  return request;
+}
+
+// The combination of the select tree's leaves as one statement of the
+// database's own set operators, every operand a derived table so that
+// neither engine's rules about parenthesised members apply.
+class OwnStatement {
+ public:
+  std::string Of(_QNGenSelect& node) {
+    if (node.GetChildCount() == 0) return node.GetSQL().str();
+    const char* op = OperatorOf(node.GetCombineKind());
+    if (!op) return "<kind " + std::to_string(node.GetCombineKind()) + ">";
+    std::string combined = Derived(Of(*node.GetChild(0)));
+    for (int j = 1; j < node.GetChildCount(); ++j) {
+      if (j > 1) combined = Derived(combined);
+      combined += op + Derived(Of(*node.GetChild(j)));
+    }
+    return combined;
+  }
+
+ private:
+  static const char* OperatorOf(int32_t kind) {
+    switch (kind) {
+      case kQNCombineUnion: return " UNION ";
+      case kQNCombineMinus: return " EXCEPT ";
+      case kQNCombineIntersection: return " INTERSECT ";
+      default: return nullptr;
+    }
+  }
+  std::string Derived(const std::string& sql) { return "SELECT * FROM (" + sql + ") q" + std::to_string(++alias_); }
+  int alias_ = 0;
+};
+
+std::string OwnStatementOf(QNQpanDataProvider& provider) {
+  _QNSqlGenerator* generator = provider.GetGenerator();
+  _QNGenSelect* root = generator != nullptr ? generator->GetSelectTree() : nullptr;
+  return root != nullptr ? OwnStatement().Of(*root) : std::string("<no select tree>");
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> rows) {
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+}  // namespace
+
+// A combined query that loses requests: its result is the database's own
+// combination of the requests it still has (or the one request's rows),
+// and the leaves of the lost requests are gone from the local database,
+// also after saving and opening again.
+TEST_P(QpanResultsEndToEnd, ACombinedQueryOfFewerRequestsLeavesNoneOfTheOldLeavesRows) {
+  const std::string below20 = CustomerRequest(nullptr, "STRICT_INF", 20);
+  const std::string minusBelow10 = CustomerRequest("minus", "STRICT_INF", 10);
+  const std::string unionAbove15 = CustomerRequest("union", "STRICT_SUP", 15);
+  const std::string threeRequests = below20 + "," + minusBelow10 + "," + unionAbove15;
+  struct Case {
+    const char* label;
+    std::string requests;
+    size_t kept;  // leaves of the rerun
+  };
+  const Case cases[] = {
+      {"two of three", below20 + "," + minusBelow10, 2},
+      {"one of three", below20, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::shared_ptr<QNStorage> fresh;
+    ASSERT_TRUE(document_->Root()->OpenOrCreateStorage(std::string("#DP#") + std::to_string(&c - cases + 2), fresh)
+                    .IsSuccess());
+    dpStorage_ = fresh;
+    std::unique_ptr<QNQpanDataProvider> provider = MakeProvider(kQNMsgCreate);
+    ASSERT_NE(provider, nullptr);
+    QNDPWizardInfo record(kQNQpanComponentKey);
+    record.parameters =
+        QNDPParameterList{QNString(kQNQpanComponentKey), QNString(kCombiningUniverse), std::monostate{}, 0};
+    ASSERT_TRUE(provider->PrepareCreate(dpStorage_.get(), ldb_.get(), record).IsSuccess());
+
+    ASSERT_TRUE(SetQueryJson(*provider, R"({"name": "Ranges", "requests": [)" + threeRequests + "]}"));
+    QNSuccess run = provider->EditAndRun();
+    ASSERT_TRUE(run.IsSuccess()) << run.Code();
+    const std::string result = provider->GetLastResultTable().str();
+    ASSERT_EQ(result.substr(result.size() - 2), "#0");
+    const std::string stem = result.substr(0, result.size() - 1);
+    const std::vector<std::string> three = Sorted(DatabaseRows(OwnStatementOf(*provider)));
+    ASSERT_FALSE(three.empty());
+    ASSERT_EQ(Sorted(LdbRows(*ldb_, result)), three);
+    ASSERT_FALSE(LdbRows(*ldb_, stem + "3").empty()) << "the third request has a leaf of its own";
+
+    ASSERT_TRUE(SetQueryJson(*provider, R"({"name": "Ranges", "requests": [)" + c.requests + "]}"));
+    run = provider->Run(dpStorage_.get(), ldb_.get(), nullptr, nullptr);
+    ASSERT_TRUE(run.IsSuccess()) << run.Code();
+    EXPECT_EQ(provider->GetLastResultTable().str(), result);
+    const std::vector<std::string> fewer = Sorted(DatabaseRows(OwnStatementOf(*provider)));
+    ASSERT_FALSE(fewer.empty());
+    ASSERT_NE(fewer, three) << "the lost requests changed the rows";
+    EXPECT_EQ(Sorted(LdbRows(*ldb_, result)), fewer);
+    for (size_t n = c.kept + 1; n <= 3; ++n) {
+      QNLDBTable* stale = nullptr;
+      EXPECT_TRUE(ldb_->GetTable(QNString(stem + std::to_string(n)), stale).IsFailure())
+          << "no leaf " << n << " of the lost requests";
+    }
+    provider.reset();
+
+    // Saved and opened again, the document holds the same rows.
+    SaveAndClose();
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_EQ(Sorted(LdbRows(*ldb_, result)), fewer);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QpanResultsEndToEnd, ::testing::Values(Engine::Sqlite, Engine::Postgres),
