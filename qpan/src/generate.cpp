@@ -38,14 +38,15 @@ QNSuccess QNQpanDataProvider::GenerateSQL() {
   // SQL entered by hand lives in the generator's tree: keep it.
   if (!generator_ || userSQL_ == 0) {
     generator_ = std::make_unique<_QNSqlGenerator>(query_.get());
-    if (GetMode() == kQNDPModeRead31) {
-      generator_->SetRead31Mode(1);
-      userSQL_ = 1;  // later generations reuse this generator
-    }
+    const bool converted = GetMode() == kQNDPModeRead31;
+    if (converted) generator_->SetRead31Mode(1);
     if (generator_->Generate(QNChooseContexts, QNConfirmCartesianProduct) == 0) {
       ReportGenerationError(generator_->GetLastError());
       return QNSuccess::Fail(kQNQpanGenerationFailed);
     }
+    // Later generations reuse a converted provider's generator; one that
+    // failed is not kept, or the next run would find no statements in it.
+    if (converted) userSQL_ = 1;
   }
 
   // The previous statements stay until the new ones are all collected.
