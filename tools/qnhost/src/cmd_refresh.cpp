@@ -50,7 +50,8 @@ constexpr std::string_view kHelp =
     "  --profile NAME   the universes' parameter profile (default: QN_UNIVERSE_PROFILE,\n"
     "                   else each file's default_profile)\n"
     "  --answer 'Q=V[,V...]'  the answer to the prompt Q of a query-technique data\n"
-    "                   provider (repeatable)\n"
+    "                   provider (repeatable); every ',' separates two values, so a\n"
+    "                   single value cannot hold a comma\n"
     "  -h, --help       this text\n"
     "\n"
     "example: qnhost refresh /tmp/cities.qnd --universes samples\n";

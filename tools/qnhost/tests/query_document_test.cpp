@@ -255,6 +255,8 @@ TEST(QNHostQueryDocumentCommands, HelpSaysHowQueryDocumentsAreKnownAndRun) {
       {"show", "QPAN Format"},
       {"show", "--universes DIR"},
       {"refresh", "without panel"},
+      {"new", "cannot hold a comma"},
+      {"refresh", "cannot hold a comma"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + ": " + c.says);
