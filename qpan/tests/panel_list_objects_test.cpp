@@ -145,6 +145,39 @@ TEST(PanelObjectList, ConditionsModeShowsTheShownConditions) {
   EXPECT_EQ(Outline(*list.Tree()), "Customer\n  Name\nRegion\n  City\n    City name\n");
 }
 
+// The node whose text is `text`, or -1.
+int NodeByText(const QNTreeControl& tree, std::string_view text) {
+  for (int node = 0; node < tree.Count(); ++node)
+    if (tree.Text(node) == text) return node;
+  return -1;
+}
+
+TEST(PanelObjectList, TheSampleUniverseHidesTheSalaryBelowLevelFive) {
+  std::unique_ptr<QNFileUniverse> retail;
+  QNString error;
+  ASSERT_TRUE(QNFileUniverse::FromFile(QN_RETAIL_UNIVERSE, {}, retail, error).IsSuccess()) << error.str();
+  const QNUniverseDictionary* dictionary = retail->GetDictionary();
+  const int32_t salaryId = dictionary->FindObjectId("Staff", "Salary");
+  ASSERT_NE(salaryId, 0);
+  ASSERT_EQ(dictionary->GetObject(salaryId)->GetAccessLevel(), 5);
+  const std::pair<int32_t, bool> levels[] = {{0, false}, {4, false}, {5, true}, {9, true}, {0x10004, false}};
+  for (const auto& [level, shown] : levels) {
+    SCOPED_TRACE("user level " + std::to_string(level));
+    retail->SetUserAccessLevel(level);
+    QNDialogState window;
+    QNCOTreeList list(&window, retail.get());
+    ASSERT_EQ(list.CreateControl(kTreeId, 0, 0), 1);
+    list.Refill(-1);
+    EXPECT_EQ(NodeByText(*list.Tree(), "Salary") >= 0, shown);
+    // The rest of the class stays whatever the level.
+    const int staff = NodeByText(*list.Tree(), "Staff");
+    ASSERT_GE(staff, 0);
+    EXPECT_EQ(list.Tree()->Parent(NodeByText(*list.Tree(), "Employee")), staff);
+    // Every class of the sample shows something at any level.
+    EXPECT_EQ(list.Tree()->ChildCount(kQNTreeNoNode), 9);  // Geography sits under Customers
+  }
+}
+
 TEST(PanelObjectList, RegisteredUnderTheClassObjectList) {
   const QNClassRecord* record = QNClassRegistry::Find("QNCOTreeList");
   ASSERT_NE(record, nullptr);

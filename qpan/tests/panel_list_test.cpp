@@ -102,6 +102,35 @@ TEST(PanelOperatorList, PatternsOnlyWhenAskedAndLastTwoAlways) {
   EXPECT_EQ(NodeTexts(list), (std::vector<std::string>{QNResourceString(25039).str(), QNResourceString(25040).str()}));
 }
 
+TEST(PanelOperatorList, PatternsForCharacterAndLongTextObjectsOfTheSample) {
+  std::unique_ptr<QNFileUniverse> retail;
+  QNString error;
+  ASSERT_TRUE(QNFileUniverse::FromFile(QN_RETAIL_UNIVERSE, {}, retail, error).IsSuccess()) << error.str();
+  const QNUniverseDictionary* dictionary = retail->GetDictionary();
+  const Codes withPatterns{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Codes withoutPatterns{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 14, 15};
+  struct Case {
+    const char* className;
+    const char* objectName;
+    const Codes& expected;
+  };
+  const Case cases[] = {
+      {"Customers", "Customer", withPatterns},     // character
+      {"Time", "Year", withoutPatterns},           // number
+      {"Orders", "Order Date", withoutPatterns},   // date
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objectName);
+    const QNUniverseItem* object = dictionary->GetObject(dictionary->FindObjectId(c.className, c.objectName));
+    ASSERT_NE(object, nullptr);
+    QNDialogState window;
+    CQPOperatorTreeList list(&window, retail.get(), 0);
+    ASSERT_EQ(list.CreateControl(kTreeId, 0), 1);
+    ASSERT_EQ(list.Fill(QNOffersPatternOperators(object->GetDataType()) ? 1 : 0), 1);
+    EXPECT_EQ(NodeCodes(list), c.expected);
+  }
+}
+
 TEST(PanelOperatorList, FailsWithoutUniverseOrControl) {
   QNDialogState window;
   CQPOperatorTreeList noUniverse(&window, nullptr, 0);
