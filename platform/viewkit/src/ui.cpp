@@ -12,7 +12,9 @@
 #include "utilkit/batchmode.h"
 #include "utilkit/restext.h"
 #include "utilkit/uithread.h"
+#include "viewkit/control_makers.h"
 #include "viewkit/notify_codes.h"
+#include "viewkit/templates.h"
 #include "viewkit/ui_backend.h"
 
 namespace {
@@ -394,6 +396,23 @@ QNFileAnswer QNUI::ChooseFile(const QNFileRequest& request) {
 
 bool QNUI::PrepareDialog(QNDialogLogic& dialog, QNDialogState& state) {
   state = QNDialogState();
+  if (const int number = dialog.TemplateId(); number != 0) {
+    const QNTemplate* dialogTemplate = QNFindTemplate(number);
+    if (!dialogTemplate) {
+      // No window can be built; only the logic's own controls exist then.
+      QNTrace::Printf("UI dialog \"%b\": no template %d, its logic makes the controls", dialog.Title(), number);
+    } else {
+      QNCreateTemplateControls(*dialogTemplate, state);
+      for (const QNTemplateControl& line : dialogTemplate->Controls()) {
+        if (line.kind != QNControlKind::Custom || state.Maker(line.id)) continue;
+        if (QNMakeCustomControl(state, line.id, line.className) == 0) {
+          QNTrace::Printf("UI dialog \"%b\": no control maker %b for control %d", dialog.Title(),
+                          QNString(line.className), line.id);
+          return false;
+        }
+      }
+    }
+  }
   return dialog.OnInit(state);
 }
 

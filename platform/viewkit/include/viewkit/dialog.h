@@ -189,8 +189,10 @@ class QNDialogLogic {
  public:
   virtual ~QNDialogLogic() = default;
   [[nodiscard]] virtual QNString Title() const = 0;
-  // The template number the dialog is built on (0: none; the logic's Bind
-  // then makes its controls).
+  // The template number the dialog is built on. With 0, or a number no
+  // library's templates.tsv defines (traced), the logic's Bind makes the
+  // controls: scripts and the headless default run it, but no window has a
+  // layout for it.
   [[nodiscard]] virtual int TemplateId() const = 0;
   // The help topic of the dialog (0: none).
   [[nodiscard]] virtual int HelpContext() const { return 0; }
