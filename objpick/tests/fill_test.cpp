@@ -2,25 +2,11 @@
 // with its images and styles, and the view each mode remembers.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "tree_fixture.h"
 #include "universe/universe.h"
 #include "viewkit/image_list.h"
 
 namespace {
-
-// One table that every object reads from.
-QNUniverseBuilder& Base(QNUniverseBuilder& b) {
-  b.StandardOperators().Table(1, "T");
-  return b;
-}
-
-QNObjectSpec Obj(int32_t id, std::string_view name, int32_t classId, int32_t qualification = kQNDimension,
-                 int32_t dimension = 0) {
-  return {.id = id, .name = name, .classId = classId, .select = "@T(T).C", .qualification = qualification,
-          .dimension = dimension};
-}
 
 struct ListOnState {
   QNDialogState state;
@@ -131,36 +117,10 @@ TEST(ClsObjTreeListFill, ADetailGoesUnderItsShownDimensionElseUnderItsClass) {
   EXPECT_EQ(plain->Tree().Count(), count);
 }
 
-// Day (a date object) with derived objects.
-void AddDerived(std::string& json, int count) {
-  nlohmann::json doc = nlohmann::json::parse(json);
-  static const char* kNames[] = {"Day Year", "Day Quarter", "Day Month", "Day Week"};
-  for (auto& object : doc["objects"]) {
-    if (object["id"] != 12) continue;
-    object["type"] = "date";
-    nlohmann::json derived = nlohmann::json::array();
-    for (int k = 0; k < count; ++k) derived.push_back({{"name", kNames[k]}, {"object", 20 + k}});
-    object["derived"] = derived;
-  }
-  json = doc.dump();
-}
-
-QNUniverseBuilder& DateUniverse(QNUniverseBuilder& b) {
-  Base(b).Class(1, "Time").Class(2, "Parts");
-  b.Object(Obj(11, "Year", 1)).Object(Obj(12, "Day", 1)).Object(Obj(13, "Day Name", 1, kQNDetail, 12));
-  static const char* kParts[] = {"Year part", "Quarter part", "Month part", "Week part"};
-  for (int k = 0; k < 4; ++k) b.Object(Obj(20 + k, kParts[k], 2));
-  return b;
-}
-
 TEST(ClsObjTreeListFill, ADateObjectGetsOneChildPerPresentDerivedObject) {
   for (int count : {0, 2, 4}) {
     SCOPED_TRACE(count);
-    QNUniverseBuilder b("u");
-    DateUniverse(b);
-    std::string json(b.ToJson().c_str());
-    AddDerived(json, count);
-    auto universe = UniverseFromJson(json);
+    auto universe = DateUniverse(count);
     ASSERT_TRUE(universe);
     auto on = Show(*universe, 0);
     QNTreeControl& tree = on->Tree();

@@ -168,4 +168,38 @@ TEST(ClsObjTreeListSelection, SelectItemExpandsItsAncestors) {
   EXPECT_EQ(r.list.GetLastRootNode(), r.Node("Return Measures"));
 }
 
+TEST(ClsObjTreeListSelection, ADateDimensionBringsItsDetailsPastItsDerivedNodes) {
+  auto universe = DateUniverse(2);
+  ASSERT_TRUE(universe);
+  QNDialogState state;
+  QNClsObjTreeList list(&state, universe.get());
+  ASSERT_EQ(list.CreateControl(kTestTreeControlId, 1, 0), 1);
+  list.Refill(-1);
+  QNTreeControl& tree = *list.Tree();
+  const int day = NodeByText(tree, "Day");
+  const int dayYear = NodeByText(tree, "Day Year");
+  ASSERT_EQ(tree.Parent(dayYear), day);
+  struct Case {
+    const char* name;
+    std::vector<int> selected;
+    int close, skipDerived;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // The derived nodes come first under Day; its detail still follows it.
+      {.name = "close descendants", .selected = {day}, .close = 1, .skipDerived = 0, .expected = {"Day", "Day Name"}},
+      // A derived node stands for its date object...
+      {.name = "a derived node", .selected = {dayYear}, .close = 0, .skipDerived = 0, .expected = {"Day"}},
+      // ... unless derived nodes are skipped.
+      {.name = "derived skipped", .selected = {day, dayYear}, .close = 0, .skipDerived = 1, .expected = {"Day"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.ClearSelection();
+    for (int node : c.selected) tree.Select(node, true, true);
+    QNPtrList<QNUniverseItem> out;
+    EXPECT_EQ(list.GetSelectedObjects(&out, c.close, c.skipDerived, 0), 1);
+    EXPECT_EQ(Names(out), c.expected);
+  }
+}
+
 }  // namespace

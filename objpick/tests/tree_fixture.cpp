@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "universe/universe.h"
 
 std::unique_ptr<QNFileUniverse> LoadRetail() {
@@ -46,4 +48,33 @@ int NodeOfId(const QNClsObjTreeList& list, int32_t id) {
     if (item != nullptr && item->GetId() == id) return node;
   }
   return -1;
+}
+
+QNUniverseBuilder& Base(QNUniverseBuilder& b) {
+  b.StandardOperators().Table(1, "T");
+  return b;
+}
+
+QNObjectSpec Obj(int32_t id, std::string_view name, int32_t classId, int32_t qualification, int32_t dimension) {
+  return {.id = id, .name = name, .classId = classId, .select = "@T(T).C", .qualification = qualification,
+          .dimension = dimension};
+}
+
+std::unique_ptr<QNFileUniverse> DateUniverse(int derivedCount) {
+  QNUniverseBuilder b("u");
+  Base(b).Class(1, "Time").Class(2, "Parts");
+  b.Object(Obj(11, "Year", 1)).Object(Obj(12, "Day", 1)).Object(Obj(13, "Day Name", 1, kQNDetail, 12));
+  static const char* kParts[] = {"Year part", "Quarter part", "Month part", "Week part"};
+  for (int k = 0; k < 4; ++k) b.Object(Obj(20 + k, kParts[k], 2));
+  // The builder writes no derived objects: they go into its JSON.
+  nlohmann::json doc = nlohmann::json::parse(std::string(b.ToJson().c_str()));
+  static const char* kNames[] = {"Day Year", "Day Quarter", "Day Month", "Day Week"};
+  for (auto& object : doc["objects"]) {
+    if (object["id"] != 12) continue;
+    object["type"] = "date";
+    nlohmann::json derived = nlohmann::json::array();
+    for (int k = 0; k < derivedCount; ++k) derived.push_back({{"name", kNames[k]}, {"object", 20 + k}});
+    object["derived"] = derived;
+  }
+  return UniverseFromJson(doc.dump());
 }

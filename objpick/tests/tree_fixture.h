@@ -20,6 +20,15 @@ std::unique_ptr<QNFileUniverse> LoadRetail();
 // Reads a universe from JSON text; null (with the error reported) when invalid.
 std::unique_ptr<QNFileUniverse> UniverseFromJson(std::string_view json);
 
+// One table (T) that every object reads from, and an object on it.
+QNUniverseBuilder& Base(QNUniverseBuilder& b);
+QNObjectSpec Obj(int32_t id, std::string_view name, int32_t classId, int32_t qualification = kQNDimension,
+                 int32_t dimension = 0);
+// Class Time (1) with Year (11), the date object Day (12) and its detail
+// Day Name (13); class Parts (2) with the objects 20 to 23 that Day's
+// first derivedCount derived objects name.
+std::unique_ptr<QNFileUniverse> DateUniverse(int derivedCount);
+
 // A list whose hooks filter: objects and conditions in `rejected` are not
 // accepted, and the classes are filtered in both modes.
 class FilteringList : public QNClsObjTreeList {
