@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -74,7 +75,8 @@ class Session : public QObject {
     if (place.width() <= 0 || place.height() <= 0) place.setSize(editor_->sizeHint());
     editor_->setGeometry(place);
 
-    editor_->installEventFilter(this);
+    // One application filter sees the editor's own events and the presses
+    // elsewhere (a filter on the editor as well would judge each key twice).
     qApp->installEventFilter(this);
     // The owner (and the editor with it) may go while the edit runs.
     connect(editor_, &QObject::destroyed, this, [this] { Finish(false); });
@@ -82,10 +84,7 @@ class Session : public QObject {
 
   ~Session() override {
     qApp->removeEventFilter(this);
-    if (editor_) {
-      editor_->removeEventFilter(this);
-      delete editor_;
-    }
+    delete editor_;  // null when it went with its owner
     if (previousFocus_) previousFocus_->setFocus(Qt::OtherFocusReason);
   }
 
@@ -140,8 +139,15 @@ class Session : public QObject {
         return false;
       }
       case QEvent::FocusOut: {
+        // Judged on the next turn of the loop: the focus also leaves a
+        // widget that is being destroyed, and its text is no longer there
+        // to read; then the edit ends cancelled through destroyed().
         auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason) CommitElsewhere();
+        if (reason != Qt::PopupFocusReason) {
+          QTimer::singleShot(0, this, [this] {
+            if (editor_ && !editor_->hasFocus()) CommitElsewhere();
+          });
+        }
         return false;
       }
       default:

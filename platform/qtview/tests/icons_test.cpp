@@ -3,12 +3,14 @@
 // the table.
 #include "icons.h"
 
+#include "qtview/session.h"
+
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,21 +22,11 @@
 
 namespace {
 
-class GuiEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "icons_test";
-    static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  std::unique_ptr<QGuiApplication> app_;
+// Letters are painted with the application's fonts.
+class ImageTable : public testing::Test {
+ protected:
+  QNQtSession session_{QNQtPlatform::Offscreen};
 };
-
-const testing::Environment* const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 // The share of pixels that differ from the most common one.
 double ShareNotDominant(const QImage& image) {
@@ -48,25 +40,80 @@ double ShareNotDominant(const QImage& image) {
   return total == 0 ? 0 : 1.0 - static_cast<double>(dominant) / total;
 }
 
-[[maybe_unused]] std::filesystem::path RepositoryRoot() {
+std::filesystem::path RepositoryRoot() {
   // The tests live in platform/qtview/tests.
-  return std::filesystem::path(QN_TEST_SOURCE_DIR_VALUE).parent_path().parent_path().parent_path();
+  const char* dir = std::getenv("QN_TEST_SOURCE_DIR");
+  std::filesystem::path tests = dir != nullptr && *dir != '\0' ? dir : QN_TEST_SOURCE_DIR_VALUE;
+  return tests.parent_path().parent_path().parent_path();
 }
 
-[[maybe_unused]] std::string ReadFile(const std::filesystem::path& path) {
+std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-TEST(ImageTable, BuiltinParsesWhole) {
+// The images the system's code names, found the way its sources name them:
+// a bitmap or picture resource as a constant (kQNClsObjBitmap = 7002,
+// kPicture = 24033) and, in the file that names one bitmap, the image
+// indexes of that bitmap as constants (kQNImageDetail = 5). A picture, or a
+// bitmap named without indexes, needs its image 0 (pictures) or any image.
+struct NamedImages {
+  std::map<int, std::set<int>> indexes;  // bitmap -> image indexes named with it
+  std::set<int> pictures;
+  std::map<int, std::string> where;  // resource -> the file that names it
+};
+
+NamedImages ScanSources(const std::filesystem::path& root) {
+  // Platform layers, tests, benchmarks and build trees name no resource of
+  // the system (viewkit's largest bitmap id is a bound, not a bitmap).
+  const std::set<std::string> skipped = {"platform", "tests", "bench", "fuzz", "build", ".git", "docs"};
+  const std::regex resource(R"(\b(k\w*(Bitmap|Picture)\w*)\s*=\s*(\d+)\s*[;,}])");
+  const std::regex image(R"(\b(k\w*Image\w*)\s*=\s*(\d+)\s*[;,}])");
+  const std::regex notAnIndex("Width|Height|Kind|Count|Size|Mask");
+  const std::regex notAResource("Control|Mask|Largest");  // kControlPicture is a control id
+  NamedImages named;
+  for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
+       ++it) {
+    std::string name = it->path().filename().string();
+    if (it->is_directory()) {
+      if (skipped.count(name) != 0 || name.rfind("build", 0) == 0) it.disable_recursion_pending();
+      continue;
+    }
+    std::string ext = it->path().extension().string();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::string text = ReadFile(it->path());
+    if (text.find("Bitmap") == std::string::npos && text.find("Picture") == std::string::npos) continue;
+    std::string file = std::filesystem::relative(it->path(), root).string();
+    std::vector<int> bitmaps;
+    for (std::sregex_iterator m(text.begin(), text.end(), resource), end; m != end; ++m) {
+      if (std::regex_search((*m)[1].str(), notAResource)) continue;
+      int number = std::stoi((*m)[3]);
+      named.where.emplace(number, file);
+      if ((*m)[2] == "Picture") {
+        named.pictures.insert(number);
+      } else {
+        bitmaps.push_back(number);
+        named.indexes[number];
+      }
+    }
+    if (bitmaps.size() != 1) continue;
+    for (std::sregex_iterator m(text.begin(), text.end(), image), end; m != end; ++m) {
+      if (std::regex_search((*m)[1].str(), notAnIndex)) continue;
+      named.indexes[bitmaps[0]].insert(std::stoi((*m)[2]));
+    }
+  }
+  return named;
+}
+
+TEST_F(ImageTable, BuiltinParsesWhole) {
   const QNImageTable& table = QNImageTable::Builtin();
   for (const std::string& error : table.Errors()) ADD_FAILURE() << "images.tsv " << error;
   EXPECT_FALSE(table.Images().empty());
 }
 
-TEST(ImageTable, EveryImagePaintsAtItsSizeAndIsNotBlank) {
+TEST_F(ImageTable, EveryImagePaintsAtItsSizeAndIsNotBlank) {
   for (const QNImageTable::Image& image : QNImageTable::Builtin().Images()) {
     SCOPED_TRACE("bitmap " + std::to_string(image.bitmap) + " image " + std::to_string(image.index) + ": " +
                  image.description);
@@ -78,7 +125,7 @@ TEST(ImageTable, EveryImagePaintsAtItsSizeAndIsNotBlank) {
   }
 }
 
-TEST(ImageTable, ImagesOfOneBitmapDiffer) {
+TEST_F(ImageTable, ImagesOfOneBitmapDiffer) {
   // Two node images painted alike would make, say, a detail look like a dimension.
   const QNImageTable& table = QNImageTable::Builtin();
   std::map<std::pair<int, QByteArray>, int> seen;
@@ -91,7 +138,7 @@ TEST(ImageTable, ImagesOfOneBitmapDiffer) {
   }
 }
 
-TEST(ImageTable, NodeBitmapHasAllThirtySixImagesOfSixteenByFifteen) {
+TEST_F(ImageTable, NodeBitmapHasAllThirtySixImagesOfSixteenByFifteen) {
   const QNImageTable& table = QNImageTable::Builtin();
   for (int index = 0; index < 36; ++index) {
     const QNImageTable::Image* image = table.Find(7002, index);
@@ -102,13 +149,13 @@ TEST(ImageTable, NodeBitmapHasAllThirtySixImagesOfSixteenByFifteen) {
   EXPECT_EQ(table.Find(7002, 36), nullptr);
 }
 
-TEST(ImageTable, MissingImagePaintsNull) {
+TEST_F(ImageTable, MissingImagePaintsNull) {
   EXPECT_TRUE(QNBitmapImage(7002, 999).isNull());
   EXPECT_TRUE(QNBitmapPixmap(1, 0).isNull());
   EXPECT_FALSE(QNPicturePixmap(24033).isNull());
 }
 
-TEST(ImageTable, MalformedLinesAreNamedAndLeftOut) {
+TEST_F(ImageTable, MalformedLinesAreNamedAndLeftOut) {
   struct Case {
     const char* line;
     const char* message;
@@ -147,7 +194,7 @@ TEST(ImageTable, MalformedLinesAreNamedAndLeftOut) {
   }
 }
 
-TEST(ImageTable, SecondLineForAnImageIsRefused) {
+TEST_F(ImageTable, SecondLineForAnImageIsRefused) {
   QNImageTable table = QNImageTable::Parse(
       "24033\t0\t32\t32\tfirst\trect 1 1 2 2\r\n"
       "24033\t0\t32\t32\tsecond\tellipse 1 1 2 2\r\n");
@@ -157,7 +204,7 @@ TEST(ImageTable, SecondLineForAnImageIsRefused) {
   EXPECT_EQ(table.Images()[0].description, "first");
 }
 
-TEST(ImageTable, ShapesPaintWherePlacedInTheirColours) {
+TEST_F(ImageTable, ShapesPaintWherePlacedInTheirColours) {
   QNImageTable table = QNImageTable::Parse(
       "1\t0\t10\t10\ttwo squares\tpen none; fill #ff0000; rect 0 0 5 5; fill #0000ff; rect 5 5 5 5\n");
   ASSERT_TRUE(table.Errors().empty());
@@ -165,6 +212,29 @@ TEST(ImageTable, ShapesPaintWherePlacedInTheirColours) {
   EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 0, 0));
   EXPECT_EQ(image.pixelColor(7, 7), QColor(0, 0, 255));
   EXPECT_EQ(image.pixelColor(7, 2).alpha(), 0);  // the background stays transparent
+}
+
+TEST_F(ImageTable, EveryImageTheCodeNamesIsThere) {
+  NamedImages named = ScanSources(RepositoryRoot());
+  // The scan must see the names it is known to find, or it proves nothing.
+  ASSERT_TRUE(named.indexes.count(7002)) << "the object pickers' bitmap was not found in the sources";
+  for (int index : {2, 3, 4, 5, 6, 30}) EXPECT_TRUE(named.indexes[7002].count(index)) << "7002 image " << index;
+  ASSERT_TRUE(named.pictures.count(24033)) << "the interrupt dialog's picture was not found in the sources";
+
+  const QNImageTable& table = QNImageTable::Builtin();
+  for (const auto& [bitmap, indexes] : named.indexes) {
+    SCOPED_TRACE("bitmap " + std::to_string(bitmap) + " named in " + named.where[bitmap]);
+    if (indexes.empty()) {
+      bool any = std::any_of(table.Images().begin(), table.Images().end(),
+                             [&](const QNImageTable::Image& image) { return image.bitmap == bitmap; });
+      EXPECT_TRUE(any) << "images.tsv has no image of this bitmap";
+    }
+    for (int index : indexes) EXPECT_TRUE(table.Has(bitmap, index)) << "images.tsv lacks image " << index;
+  }
+  for (int picture : named.pictures) {
+    EXPECT_TRUE(table.Has(picture, 0)) << "images.tsv lacks picture " << picture << " named in "
+                                       << named.where[picture];
+  }
 }
 
 }  // namespace
