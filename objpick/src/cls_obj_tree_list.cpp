@@ -53,7 +53,14 @@ QNClsObjTreeList::~QNClsObjTreeList() {
 
 QNUniverseItem* QNClsObjTreeList::NodeItem(int32_t node) const {
   if (Tree() == nullptr || node < 0) return nullptr;
-  return reinterpret_cast<QNUniverseItem*>(Tree()->Data(node));
+  const QNTreeData data = Tree()->Data(node);
+  return items_.count(data) != 0 ? reinterpret_cast<QNUniverseItem*>(data) : nullptr;
+}
+
+void QNClsObjTreeList::SetItemData(int32_t node, QNUniverseItem* item, int32_t normal, int32_t second,
+                                   int32_t expanded) {
+  items_.insert(reinterpret_cast<QNTreeData>(item));
+  InsertNode(node, item, normal, second, expanded);
 }
 
 int32_t QNClsObjTreeList::FindNodeOf(const QNUniverseItem* item) const {
@@ -167,7 +174,7 @@ int32_t QNClsObjTreeList::InsertItem(QNUniverseItem* item, int32_t where, int32_
   }
   if (node < 0) return -1;
   const NodeImages images = ImagesOf(*item);
-  InsertNode(node, item, images.normal, images.second, images.expanded);
+  SetItemData(node, item, images.normal, images.second, images.expanded);
   SetNodeStyle(item, node);
   return node;
 }
@@ -196,10 +203,13 @@ int32_t QNClsObjTreeList::AddItem(QNUniverseItem* item, int32_t where, int32_t i
       children = mode_ != 0 ? AddConditions(node, classId) : AddObjects(node, classId);
     if (children > 0 && IsRememberedExpanded(classId)) tree->Expand(node);
     int32_t subClasses = 0;
-    if (QNIntList* subs = GetChildClasses(classId)) {
+    QNIntList* subs = addDepth_ < kQNMaxClassDepth ? GetChildClasses(classId) : nullptr;
+    if (subs != nullptr) {
+      ++addDepth_;
       for (int32_t subId : *subs)
         if (AddItem(dictionary_->GetClass(subId), node, kQNInsertLastChild, IsRememberedExpanded(subId), 0, 0) >= 0)
           ++subClasses;
+      --addDepth_;
       ReleaseList(subs);
     }
     if (children == 0 && subClasses == 0) tree->SetNoChildren(node);
@@ -231,7 +241,7 @@ void QNClsObjTreeList::AddDerivedObjects(int32_t node, QNUniverseItem* item) {
     if (!item->HasDerivedObject(k)) continue;
     const int32_t child = tree->InsertLast(node, item->GetDerivedObjectName(k));
     if (child < 0) continue;
-    InsertNode(child, item, images.normal, images.second, images.expanded);
+    SetItemData(child, item, images.normal, images.second, images.expanded);
     SetNodeStyle(item, child);
   }
 }
@@ -361,8 +371,10 @@ QNIntList* QNClsObjTreeList::GetChildClasses(int32_t classId) {
     QNIntList* contents = objectsMode ? GetClassObjects(subId) : GetClassConditions(subId);
     bool keep = contents != nullptr && !contents->IsEmpty();
     if (contents != nullptr) ReleaseList(contents);
-    if (!keep) {
+    if (!keep && filterDepth_ < kQNMaxClassDepth) {
+      ++filterDepth_;
       QNIntList* grandChildren = GetChildClasses(subId);
+      --filterDepth_;
       keep = grandChildren != nullptr && !grandChildren->IsEmpty();
       if (grandChildren != nullptr) ReleaseList(grandChildren);
     }

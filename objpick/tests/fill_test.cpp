@@ -282,6 +282,53 @@ TEST(ClsObjTreeListFill, WithoutAUniverseOrControlNothingBreaks) {
   EXPECT_EQ(orphan.Tree(), nullptr);
 }
 
+TEST(ClsObjTreeListFill, ANodeAnotherListFilledHoldsNoItem) {
+  // Lists may share one control (the query panel's editor pane does): data
+  // another list wrote is never taken for a universe item.
+  auto retail = LoadRetail();
+  ASSERT_TRUE(retail);
+  auto on = Show(*retail, 0);
+  QNTreeControl& tree = on->Tree();
+  const int foreign = tree.InsertLast(-1, "an operator");
+  ASSERT_GE(foreign, 0);
+  tree.SetData(foreign, 5);
+  EXPECT_EQ(on->list->NodeItem(foreign), nullptr);
+  EXPECT_EQ(on->list->GetNodeType(foreign), 0);
+  EXPECT_EQ(on->list->GetNodeObjectId(foreign), 0);
+  tree.Select(foreign);
+  EXPECT_EQ(on->list->GetSelectionType(), 0);
+  QNPtrList<QNUniverseItem> out;
+  EXPECT_EQ(on->list->GetSelectedObjects(&out, 1, 1, 1), 1);
+  EXPECT_TRUE(out.IsEmpty());
+  tree.DeleteAll();
+  tree.InsertLast(-1, "a host value");
+  tree.SetData(0, kQNTreeNoData);
+  EXPECT_EQ(on->list->NodeItem(0), nullptr);
+}
+
+TEST(ClsObjTreeListFill, ClassesNestedBeyondTheDepthLimitAreLeftOut) {
+  constexpr int kChain = 1000;
+  QNUniverseBuilder b("deep");
+  Base(b);
+  for (int i = 1; i <= kChain; ++i) {
+    b.Class(i, "Class " + std::to_string(i), i - 1);
+    b.Object(Obj(100000 + i, "Object " + std::to_string(i), i));
+  }
+  auto universe = b.Build();
+  ASSERT_TRUE(universe);
+  for (bool filtering : {false, true}) {
+    SCOPED_TRACE(filtering ? "filtering" : "show everything");
+    QNDialogState state;
+    std::unique_ptr<QNClsObjTreeList> list = filtering
+                                                 ? std::make_unique<FilteringList>(&state, universe.get(), std::set<int32_t>{})
+                                                 : std::make_unique<QNClsObjTreeList>(&state, universe.get());
+    ASSERT_EQ(list->CreateControl(kTestTreeControlId, 0, 0), 1);
+    list->Refill(-1);
+    // The top class and kQNMaxClassDepth levels under it, each with its object.
+    EXPECT_EQ(list->Tree()->Count(), 2 * (kQNMaxClassDepth + 1));
+  }
+}
+
 TEST(ClsObjTreeListFill, ClassRecordsAreRegisteredAtLoad) {
   const QNClassRecord* base = QNClassRegistry::Find("QNMgrTreeList");
   const QNClassRecord* derived = QNClassRegistry::Find("QNClsObjTreeList");

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "groundlib/collections.h"
@@ -53,6 +54,9 @@ inline constexpr int32_t kQNItemClassLike = 7;
 inline constexpr int32_t kQNNoSingleSelection = 1;
 // A date object carries at most this many derived objects.
 inline constexpr int32_t kQNMaxDerivedObjects = 4;
+// Sub-classes nested deeper than this are not shown: the tree is built
+// recursively, and a universe file may chain classes without bound.
+inline constexpr int32_t kQNMaxClassDepth = 256;
 
 // Insert modes of AddItem.
 enum : int32_t {
@@ -117,7 +121,8 @@ class QNClsObjTreeList : public QNMgrTreeList {
   [[nodiscard]] int IsNestedSameItem(int32_t node) const;
   [[nodiscard]] int32_t GetLastRootNode() const;
 
-  // The universe item a node carries (null for none).
+  // The universe item a node carries: null for none, and for a node this
+  // list did not fill (another list may share the control).
   [[nodiscard]] QNUniverseItem* NodeItem(int32_t node) const;
   [[nodiscard]] int32_t CurrentNode() const { return currentNode_; }
   [[nodiscard]] QNUniverse* Universe() const { return universe_; }
@@ -180,6 +185,7 @@ class QNClsObjTreeList : public QNMgrTreeList {
   int32_t AddConditions(int32_t node, int32_t classId);
   void AddDerivedObjects(int32_t node, QNUniverseItem* item);
   void GiveDimensionFromTree(int32_t node, QNUniverseItem* item);
+  void SetItemData(int32_t node, QNUniverseItem* item, int32_t normal, int32_t second, int32_t expanded);
   [[nodiscard]] int ModeIndex() const { return mode_ == 0 ? 0 : 1; }
   [[nodiscard]] bool IsObjectNode(int32_t node) const;
   [[nodiscard]] int32_t FindNodeOf(const QNUniverseItem* item) const;
@@ -196,4 +202,10 @@ class QNClsObjTreeList : public QNMgrTreeList {
   // Each object list taken and not yet given back, with its filter.
   std::vector<HeldFilter> filters_;
   int32_t topNode_[2] = {-1, -1};
+  // Every item this list gave a node, so that a node's data is read as an
+  // item only when it is one.
+  std::unordered_set<std::uintptr_t> items_;
+  // Nesting of the class being added / filtered, against kQNMaxClassDepth.
+  int32_t addDepth_ = 0;
+  int32_t filterDepth_ = 0;
 };
