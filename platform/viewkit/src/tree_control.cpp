@@ -39,13 +39,21 @@ void QNTreeControl::AddObserver(QNTreeObserver* observer) {
 }
 
 void QNTreeControl::RemoveObserver(QNTreeObserver* observer) {
+  if (telling_ > 0) {
+    std::replace(observers_.begin(), observers_.end(), observer, static_cast<QNTreeObserver*>(nullptr));
+    return;
+  }
   observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void QNTreeControl::DropRemovedObservers() {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), nullptr), observers_.end());
 }
 
 bool QNTreeControl::SetImageList(const QNImageList* images) {
   if (images && !images->IsValid()) return false;
   images_ = images;
-  for (QNTreeObserver* o : observers_) o->OptionsChanged();
+  Tell([&](QNTreeObserver& o) { o.OptionsChanged(); });
   return true;
 }
 
@@ -57,16 +65,15 @@ void QNTreeControl::SetMultipleSelection(bool on) {
     const Slot keep = caret_ != kRootSlot && nodes_[caret_].selected ? caret_ : kRootSlot;
     for (Slot s : order_)
       if (s != keep) Deselect(nodes_[s]);
-    if (keep == kRootSlot && selectedCount_ > 1) ClearSelection();
-    for (QNTreeObserver* o : observers_) o->SelectionChanged();
+    Tell([&](QNTreeObserver& o) { o.SelectionChanged(); });
   }
-  for (QNTreeObserver* o : observers_) o->OptionsChanged();
+  Tell([&](QNTreeObserver& o) { o.OptionsChanged(); });
 }
 
 bool QNTreeControl::SetDefaultImage(int kind, int image) {
   if (!IsImageKind(kind)) return false;
   defaultImages_[static_cast<size_t>(kind - kFirstImageKind)] = image < 0 ? -1 : image;
-  for (QNTreeObserver* o : observers_) o->OptionsChanged();
+  Tell([&](QNTreeObserver& o) { o.OptionsChanged(); });
   return true;
 }
 
@@ -112,7 +119,7 @@ int QNTreeControl::InsertAt(Slot parent, std::uint32_t row, std::string_view tex
   // subtree when it becomes the last child.
   const auto position = static_cast<std::uint32_t>(
       row < p.children.size() ? IndexOf(p.children[row]) : parentIndex + static_cast<int>(p.size));
-  for (QNTreeObserver* o : observers_) o->WillInsert(parentIndex, static_cast<int>(row));
+  Tell([&](QNTreeObserver& o) { o.WillInsert(parentIndex, static_cast<int>(row)); });
 
   const Slot s = NewSlot();
   Node& parentNode = nodes_[parent];  // NewSlot may have moved the vector
@@ -138,7 +145,7 @@ int QNTreeControl::InsertAt(Slot parent, std::uint32_t row, std::string_view tex
     validUpTo_ = std::min(validUpTo_, position);
   }
   IndexData(s);
-  for (QNTreeObserver* o : observers_) o->DidInsert(static_cast<int>(position));
+  Tell([&](QNTreeObserver& o) { o.DidInsert(static_cast<int>(position)); });
   return static_cast<int>(position);
 }
 
@@ -169,8 +176,9 @@ bool QNTreeControl::DeleteNode(int node) {
   const std::uint32_t row = nodes_[s].row;
   const std::uint32_t count = nodes_[s].size;
   const int parentIndex = IndexOf(parent);
-  for (QNTreeObserver* o : observers_)
-    o->WillRemove(node, parentIndex, static_cast<int>(row), static_cast<int>(count));
+  Tell([&](QNTreeObserver& o) {
+    o.WillRemove(node, parentIndex, static_cast<int>(row), static_cast<int>(count));
+  });
 
   // A subtree is a contiguous run of the numbering.
   const auto first = order_.begin() + node;
@@ -204,16 +212,16 @@ bool QNTreeControl::DeleteNode(int node) {
   const bool collapsed = parent != kRootSlot && p.children.empty() && p.expanded;
   if (collapsed) p.expanded = false;
 
-  for (QNTreeObserver* o : observers_) o->DidRemove();
+  Tell([&](QNTreeObserver& o) { o.DidRemove(); });
   if (collapsed)
-    for (QNTreeObserver* o : observers_) o->Changed(IndexOf(parent), kQNTreeChangedExpanded);
+    Tell([&](QNTreeObserver& o) { o.Changed(IndexOf(parent), kQNTreeChangedExpanded); });
   if (selectionChanged)
-    for (QNTreeObserver* o : observers_) o->SelectionChanged();
+    Tell([&](QNTreeObserver& o) { o.SelectionChanged(); });
   return true;
 }
 
 void QNTreeControl::DeleteAll() {
-  for (QNTreeObserver* o : observers_) o->WillReset();
+  Tell([&](QNTreeObserver& o) { o.WillReset(); });
   const bool hadSelection = selectedCount_ > 0;
   // Generations survive, so a handle from before the reset never names a
   // node made after it.
@@ -232,9 +240,9 @@ void QNTreeControl::DeleteAll() {
   selectedCount_ = 0;
   caret_ = kRootSlot;
   firstVisible_ = kRootSlot;
-  for (QNTreeObserver* o : observers_) o->DidReset();
+  Tell([&](QNTreeObserver& o) { o.DidReset(); });
   if (hadSelection)
-    for (QNTreeObserver* o : observers_) o->SelectionChanged();
+    Tell([&](QNTreeObserver& o) { o.SelectionChanged(); });
 }
 
 // ---- structure ----
@@ -291,7 +299,7 @@ int QNTreeControl::NodeOfHandle(QNTreeHandle handle) const {
 // ---- contents ----
 
 void QNTreeControl::Notify(int node, uint32_t what) {
-  for (QNTreeObserver* o : observers_) o->Changed(node, what);
+  Tell([&](QNTreeObserver& o) { o.Changed(node, what); });
 }
 
 bool QNTreeControl::SetText(int node, std::string_view text) {
@@ -417,7 +425,7 @@ bool QNTreeControl::EnsureVisible(int node) {
     Notify(IndexOf(*it), kQNTreeChangedExpanded);
   }
   if (node < FirstVisible()) SetFirstVisible(node);
-  for (QNTreeObserver* o : observers_) o->MadeVisible(node);
+  Tell([&](QNTreeObserver& o) { o.MadeVisible(node); });
   return true;
 }
 
@@ -426,7 +434,7 @@ bool QNTreeControl::SetFirstVisible(int node) {
   const Slot s = SlotOf(node);
   if (s == firstVisible_) return true;
   firstVisible_ = s;
-  for (QNTreeObserver* o : observers_) o->FirstVisibleChanged(node);
+  Tell([&](QNTreeObserver& o) { o.FirstVisibleChanged(node); });
   return true;
 }
 
@@ -437,13 +445,13 @@ int QNTreeControl::FirstVisible() const {
 
 void QNTreeControl::SuspendRedraw() {
   if (suspended_++ == 0)
-    for (QNTreeObserver* o : observers_) o->RedrawSuspended(true);
+    Tell([&](QNTreeObserver& o) { o.RedrawSuspended(true); });
 }
 
 void QNTreeControl::ResumeRedraw() {
   if (suspended_ == 0) return;
   if (--suspended_ == 0)
-    for (QNTreeObserver* o : observers_) o->RedrawSuspended(false);
+    Tell([&](QNTreeObserver& o) { o.RedrawSuspended(false); });
 }
 
 // ---- selection ----
@@ -470,14 +478,14 @@ bool QNTreeControl::Select(int node, bool on, bool keepOthers) {
     }
     caret_ = s;
   }
-  for (QNTreeObserver* o : observers_) o->SelectionChanged();
+  Tell([&](QNTreeObserver& o) { o.SelectionChanged(); });
   return true;
 }
 
 void QNTreeControl::ClearSelection() {
   if (selectedCount_ == 0) return;
   for (Slot s : order_) Deselect(nodes_[s]);
-  for (QNTreeObserver* o : observers_) o->SelectionChanged();
+  Tell([&](QNTreeObserver& o) { o.SelectionChanged(); });
 }
 
 bool QNTreeControl::IsSelected(int node) const { return IsNode(node) && nodes_[SlotOf(node)].selected; }

@@ -435,3 +435,44 @@ TEST(TreeControl, AFillWithChildrenAddedUnderEarlierNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Observers that come and go from inside a call must not make another
+// observer miss the event.
+class LeavingView : public QNTreeObserver {
+ public:
+  explicit LeavingView(QNTreeControl& tree) : tree_(tree) {}
+  void DidInsert(int /*node*/) override {
+    ++inserts_;
+    tree_.RemoveObserver(this);
+  }
+  int inserts_ = 0;
+
+ private:
+  QNTreeControl& tree_;
+};
+
+class CountingView : public QNTreeObserver {
+ public:
+  void DidInsert(int /*node*/) override { ++inserts_; }
+  int inserts_ = 0;
+};
+
+TEST(TreeControl, AnObserverLeavingDuringACallCostsNoOtherOneTheEvent) {
+  QNTreeControl tree;
+  LeavingView leaving(tree);
+  CountingView counting;
+  tree.AddObserver(&leaving);
+  tree.AddObserver(&counting);
+  tree.InsertLast(-1, "a");
+  tree.InsertLast(-1, "b");
+  EXPECT_EQ(leaving.inserts_, 1);
+  EXPECT_EQ(counting.inserts_, 2);
+  // Adding one twice tells it once.
+  tree.AddObserver(&counting);
+  tree.InsertLast(-1, "c");
+  EXPECT_EQ(counting.inserts_, 3);
+}
+
+}  // namespace

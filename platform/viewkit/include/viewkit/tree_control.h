@@ -65,7 +65,8 @@ enum QNTreeChange : uint32_t {
 
 // Told of every change as it happens, also while redrawing is suspended
 // (the suspension is a hint to repaint once, not a licence to miss rows).
-// Node numbers are those valid at the moment of the call. Default bodies do
+// Node numbers are those valid at the moment of the call. An observer may
+// read the tree from inside a call but not change it. Default bodies do
 // nothing, so a view overrides what it needs.
 class QNTreeObserver {
  public:
@@ -218,6 +219,17 @@ class QNTreeControl : public QNControlModel {
   int InsertAt(Slot parent, std::uint32_t row, std::string_view text);
   Slot NewSlot();
   void Notify(int node, uint32_t what);
+  // Calls f on every observer. An observer may add or remove observers
+  // from inside its call: a removed one is blanked and dropped afterwards,
+  // so no other observer misses the event.
+  template <typename F>
+  void Tell(F&& f) {
+    ++telling_;
+    for (size_t i = 0; i < observers_.size(); ++i)
+      if (observers_[i]) f(*observers_[i]);
+    if (--telling_ == 0) DropRemovedObservers();
+  }
+  void DropRemovedObservers();
   void IndexData(Slot slot);
   void UnindexData(Slot slot);
   void Deselect(Node& n);
@@ -228,6 +240,7 @@ class QNTreeControl : public QNControlModel {
   mutable std::uint32_t validUpTo_ = 0;
   std::unordered_map<QNTreeData, std::vector<Slot>> byData_;
   std::vector<QNTreeObserver*> observers_;
+  int telling_ = 0;
   const QNImageList* images_ = nullptr;
   std::array<int, kImageKinds> defaultImages_{-1, -1, -1};
   bool multiple_ = false;
