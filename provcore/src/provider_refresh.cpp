@@ -209,9 +209,11 @@ QNSuccess QNDataProviderImpl::RunDA(QNDataAccess* access, QNStorage* storage, in
     resource_->SetPartial(access->IsPartial());
     status = SaveDA(access, storage);
   }
-  // A failed run leaves the columns and formulas as they were.
-  if (status.IsSuccess()) status = resource_->BuildColumns(access, 0);
-  if (status.IsSuccess()) status = BuildProjections(owner);
+  // A failed run leaves the columns and formulas as they were; so does a
+  // describe-only run, which leaves no result set to build them from.
+  const bool describedOnly = skipExecution_ == 0 && retrieveData == 0;
+  if (status.IsSuccess() && !describedOnly) status = resource_->BuildColumns(access, 0);
+  if (status.IsSuccess() && !describedOnly) status = BuildProjections(owner);
   return status;
 }
 

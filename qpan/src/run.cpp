@@ -99,8 +99,9 @@ QNSuccess QNQpanDataProvider::Run(QNStorage* storage, QNLDBOwner* owner, std::sh
     if (kept && !kept->IsEmpty()) previousColumns = QNQpanCopyColumns(qpanResource_->Columns());
     const QNSuccess ran =
         RunDA(access, subStorage.get(), preview, GetBaseFlag() == 0 ? 1 : 0, GetRefreshScope(), owner);
-    // A discard may end RunDA in failure as well: either way the previous results come back.
-    if (kept && !kept->IsEmpty() && !QNQpanRunLeftResults(*access)) {
+    // A discard may end RunDA in failure as well: either way the previous
+    // results come back. A run without data empties them, as the user was told.
+    if (kept && !kept->IsEmpty() && !QNQpanDescribesOnly(*access) && !QNQpanRunLeftResults(*access)) {
       (void)kept->Restore();
       qpanResource_->UsedColumns().clear();
       qpanResource_->Columns() = std::move(previousColumns);

@@ -34,6 +34,11 @@ bool QNQpanRunLeftResults(QNDataAccess& access) {
   return false;
 }
 
+bool QNQpanDescribesOnly(QNDataAccess& access) {
+  auto* base = dynamic_cast<QNDataAccessBase*>(&access);
+  return base != nullptr && base->GetRetrieveData() == 0;
+}
+
 QNQpanKeptResults::QNQpanKeptResults(QNLDBOwner& owner, const QNString& previousResult) : owner_(owner) {
   if (previousResult.IsEmpty()) return;
   Hold(previousResult);

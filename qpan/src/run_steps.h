@@ -86,3 +86,6 @@ class QNQpanKeptResults {
 // Whether the last run of the data access left at least one of its result
 // sets in the local database; true for a data access that cannot tell.
 [[nodiscard]] bool QNQpanRunLeftResults(QNDataAccess& access);
+// Whether the data access runs without fetching (retrieve-data off): such a
+// run describes its statements and leaves no result set by design.
+[[nodiscard]] bool QNQpanDescribesOnly(QNDataAccess& access);

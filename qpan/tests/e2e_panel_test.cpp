@@ -3,6 +3,8 @@
 // through SetQuery) and closes with the script's exit; what ran, what the
 // local database holds and what was saved are checked per case. Also the
 // panel mode a provider gets from its sender's kind.
+#include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "e2e_fixture.h"
@@ -10,7 +12,9 @@
 #include "qpan/resource.h"
 #include "query/query.h"
 #include "stmtforge/sql_generator.h"
+#include "qpan/texts.h"
 #include "utilkit/batchmode.h"
+#include "utilkit/restext.h"
 #include "viewkit/ui.h"
 
 using namespace qpan_e2e;
@@ -35,6 +39,7 @@ struct Script {
   std::vector<Opening> openings;
   size_t next = 0;
   std::vector<int32_t> modes;  // the mode of each panel built
+  std::vector<std::optional<int32_t>> excluded;  // the excluded object of each panel built
 };
 
 class CommittingPanel : public QNQpanPanelSession {
@@ -43,6 +48,7 @@ class CommittingPanel : public QNQpanPanelSession {
                   std::function<void(QNQpanDataProvider&, bool)> commit)
       : script_(script), provider_(arguments.provider), commit_(std::move(commit)) {
     script_.modes.push_back(arguments.mode);
+    script_.excluded.push_back(arguments.excludedObject);
   }
   void SetKeepSQL(int32_t flag) override { keepSQL_ = flag; }
   void SetGenerator(std::unique_ptr<_QNSqlGenerator> generator) override { generator_ = std::move(generator); }
@@ -158,6 +164,125 @@ TEST_P(QpanPanelEndToEnd, ThePanelAndRunLoopRunsSavesOrEndsAsThePanelCloses) {
     }
   }
   QNBatchMode::Set(true);
+}
+
+// A provider that ran and was saved with retrieve-data off: opened with its
+// panel again, each closing of the panel asks (text 24440) whether to run
+// without data, and the panel opens again until the user says yes.
+TEST_P(QpanPanelEndToEnd, ARunWithoutDataOfARefreshedProviderIsAskedFirst) {
+  struct Case {
+    const char* label;
+    std::vector<int> answers;  // to each question
+    std::vector<Opening> openings;
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"yes at once", {kQNAnswerYes}, {{.exitCode = kQNPanelExitAccept}}, true},
+      {"no, then yes", {kQNAnswerNo, kQNAnswerYes}, {{.exitCode = kQNPanelExitAccept}, {}}, true},
+      {"no, then cancelled", {kQNAnswerNo}, {{.exitCode = kQNPanelExitAccept}, {.exitCode = kQNPanelExitCancel}},
+       false},
+  };
+  const std::vector<std::string> expected = DatabaseRows(kOrdersByChannelSql);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::shared_ptr<QNStorage> fresh;
+    ASSERT_TRUE(document_->Root()->OpenOrCreateStorage(std::string("#DP#") + std::to_string(&c - cases + 2), fresh)
+                    .IsSuccess());
+    dpStorage_ = fresh;
+    std::string result;
+    {
+      // The first run, without panel, fetches; a refresh runs it again, and
+      // it is saved with retrieve-data off.
+      std::unique_ptr<QNQpanDataProvider> provider = MakeProvider(kQNMsgCreate);
+      ASSERT_NE(provider, nullptr);
+      QNDPWizardInfo record(kQNQpanComponentKey);
+      record.parameters = QNDPParameterList{QNString(kQNQpanComponentKey), QNString("retail"), std::monostate{}, 0};
+      ASSERT_TRUE(provider->PrepareCreate(dpStorage_.get(), ldb_.get(), record).IsSuccess());
+      ASSERT_TRUE(SetQueryJson(*provider, kOrdersByChannel));
+      ASSERT_TRUE(provider->EditAndRun().IsSuccess());
+      result = provider->GetLastResultTable().str();
+      ASSERT_EQ(LdbRows(*ldb_, result), expected);
+      ASSERT_TRUE(provider->Refresh(ldb_.get()).IsSuccess());
+      int32_t refreshed = 0;
+      ASSERT_TRUE(provider->GetRefreshed(refreshed).IsSuccess());
+      ASSERT_EQ(refreshed, 1);
+      provider->SetRetrieveData(0);
+      ASSERT_TRUE(provider->SaveQuery(dpStorage_.get()).IsSuccess());
+    }
+    script_ = Script{};
+    script_.openings = c.openings;
+    QNBatchModeScope interactive(false);
+    QNUIScript ui;
+    for (int answer : c.answers) ui.AnswerQuestion(answer);
+    QNUIScriptScope scope(ui);
+
+    std::unique_ptr<QNQpanDataProvider> provider = MakeProvider(kQNMsgLoad);
+    ASSERT_NE(provider, nullptr);
+    EXPECT_EQ(provider->Create(dpStorage_.get(), ldb_.get(), 1, nullptr).IsSuccess(), c.succeeds);
+    EXPECT_EQ(script_.next, c.openings.size());
+    const size_t asked = std::count_if(ui.Shown().begin(), ui.Shown().end(), [](const QNUIRecord& shown) {
+      return shown.text == QNResourceFormat(kQNTextRunWithoutRetrieve);
+    });
+    EXPECT_EQ(asked, c.answers.size());
+    EXPECT_EQ(ui.Remaining(), 0);
+    EXPECT_TRUE(ui.Errors().empty());
+    if (c.succeeds) {
+      EXPECT_TRUE(LdbRows(*ldb_, result).empty()) << "the run without data emptied the results";
+      EXPECT_TRUE(HasStream("Query"));
+    } else {
+      EXPECT_EQ(LdbRows(*ldb_, result), expected) << "a cancelled panel runs nothing";
+    }
+  }
+}
+
+// A list of values on a universe handed in: the panel opens in mode 5 with
+// the object whose list it defines left out; closed without its run
+// command, the run describes the query without fetching and retrieve-data
+// is switched on again; with its run command the rows are fetched.
+TEST_P(QpanPanelEndToEnd, AListOfValuesPanelRunsInModeFiveAndFetchesOnItsRunCommand) {
+  constexpr int32_t kChannelObject = 703;
+  QNUniverse* universe = QNOpenUniverse(&owner_, "retail");
+  ASSERT_NE(universe, nullptr);
+  struct Case {
+    const char* label;
+    int32_t exitCode;
+    bool fetches;
+  };
+  const Case cases[] = {{"accept", kQNPanelExitAccept, false}, {"run", kQNPanelExitRun, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::shared_ptr<QNStorage> fresh;
+    ASSERT_TRUE(document_->Root()->OpenOrCreateStorage(std::string("#DP#") + std::to_string(&c - cases + 2), fresh)
+                    .IsSuccess());
+    dpStorage_ = fresh;
+    script_ = Script{};
+    script_.openings = {{.exitCode = c.exitCode}};
+    std::unique_ptr<QNQpanDataProvider> provider = MakeProvider(kQNMsgCreate);
+    ASSERT_NE(provider, nullptr);
+    QNDPWizardInfo record(kQNQpanComponentKey);
+    record.mode = QNString(kQNQpanModeListOfValues);
+    record.parameters = QNDPParameterList{QNString(kQNQpanComponentKey), QNString("retail"), std::monostate{}, 1,
+                                          kChannelObject, universe};
+    ASSERT_TRUE(provider->PrepareCreate(dpStorage_.get(), ldb_.get(), record).IsSuccess());
+    const QNSuccess run = provider->EditAndRun();
+    ASSERT_TRUE(run.IsSuccess()) << run.Code();
+    ASSERT_EQ(script_.modes.size(), 1u);
+    EXPECT_EQ(script_.modes[0], kQNPanelModeListOfValues);
+    EXPECT_EQ(script_.excluded[0], std::optional<int32_t>(kChannelObject));
+    EXPECT_NE(provider->GetQpanResource()->GetQpanSQLText().str().find("SELECT DISTINCT"), std::string::npos)
+        << "a list of values has no duplicate rows: " << provider->GetQpanResource()->GetQpanSQLText().str();
+    int32_t retrieve = 0;
+    provider->GetRetrieveData(retrieve);
+    EXPECT_EQ(retrieve, 1) << "retrieve-data is on again after the run";
+    const std::vector<std::string> rows = LdbRows(*ldb_, provider->GetLastResultTable().str());
+    if (c.fetches) {
+      EXPECT_EQ(rows, DatabaseRows(kOrdersByChannelSql));
+    } else {
+      EXPECT_TRUE(rows.empty()) << "nothing fetched";
+    }
+    EXPECT_TRUE(HasStream("Query"));
+  }
+  EXPECT_EQ(QNReleaseUniverse(&owner_, universe), 1);
 }
 
 TEST_P(QpanPanelEndToEnd, APanelModeFollowsTheSendersKind) {
