@@ -75,8 +75,9 @@ bool QNAcceptNumberKey(const QNNumberChars& chars, bool severalValues, std::stri
   if (IsDigit(key)) return true;
   // The text as the key would find it: the selection gone, the key going in
   // at `at`.
-  const size_t start = std::min(selectionStart, text.size());
-  const size_t end = std::clamp(selectionEnd, start, text.size());
+  // A selection may run either way; both ends stay inside the text.
+  const size_t start = std::min({selectionStart, selectionEnd, text.size()});
+  const size_t end = std::min(std::max(selectionStart, selectionEnd), text.size());
   const std::u32string before = QNDecodeUtf8(text.substr(0, start));
   const std::u32string after = QNDecodeUtf8(text.substr(end));
   const char32_t preceding = before.empty() ? kNone : before.back();

@@ -78,6 +78,8 @@ TEST_F(ConditionEditTest, KeysANumberEntryLetsIn) {
       {kNumber, "1,5", 3, 3, U',', false, "a second decimal separator after the first"},
       {kNumber, "1,5", 0, 0, U',', false, "a second decimal separator before the first"},
       {kNumber, "1,5", 0, 3, U',', true, "the decimal separator replacing a selection that holds one"},
+      {kNumber, "1,5", 3, 0, U',', true, "the same with the selection made backwards"},
+      {kNumber, "1,5", 9, 9, U',', false, "a caret beyond the end stands at the end"},
       {kNumberList, "1,5;2", 5, 5, U',', true, "the decimal separator in the second value"},
       {kNumberList, "1;2,5", 1, 1, U',', true, "the decimal separator in the first value"},
       {kNumberList, "1,5;2", 1, 1, U',', false, "a second decimal separator in one value of a list"},
