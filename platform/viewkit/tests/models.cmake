@@ -14,6 +14,10 @@ qn_test(viewkit_model_tests
   SOURCES controls_test.cpp templates_test.cpp tree_control_test.cpp ${viewkit_fixture_table}
   LINK viewkit)
 target_include_directories(viewkit_model_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../src)
+# The templates files the built libraries declare, "|"-separated, so the
+# test can read them back against the built table.
+target_compile_definitions(viewkit_model_tests PRIVATE
+  "QN_TEMPLATE_FILES_DECLARED=\"$<JOIN:$<TARGET_PROPERTY:viewkit,QN_TEMPLATE_FILES>,|>\"")
 
 # The generator must refuse these fixtures and name the offending line.
 set(template_fixtures ${CMAKE_CURRENT_SOURCE_DIR}/fixtures)

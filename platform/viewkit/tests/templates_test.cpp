@@ -4,6 +4,12 @@
 // its text, flags and model.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "template_table.h"
 #include "viewkit/controls.h"
 #include "viewkit/templates.h"
@@ -165,6 +171,41 @@ TEST(Templates, ControlsTheStateHasKeepTheirValues) {
   EXPECT_EQ(state.Text(2).view(), "Abort");
   EXPECT_FALSE(state.IsEnabled(2));
   EXPECT_EQ(state.Kind(2), QNControlKind::Button);
+}
+
+// The control ids of each template of the declared files, read plainly:
+// the first two fields of every line that is not a comment.
+std::map<int32_t, std::set<int32_t>> ReadDeclaredTemplates() {
+  std::map<int32_t, std::set<int32_t>> out;
+  const std::string declared = QN_TEMPLATE_FILES_DECLARED;
+  for (size_t start = 0; start < declared.size();) {
+    size_t bar = declared.find('|', start);
+    if (bar == std::string::npos) bar = declared.size();
+    const std::string path = declared.substr(start, bar - start);
+    std::ifstream file(path);
+    EXPECT_TRUE(file.good()) << path;
+    for (std::string line; std::getline(file, line);) {
+      if (line.empty() || line[0] == '#' || line == "\r") continue;
+      std::istringstream fields(line);
+      int32_t number = 0;
+      int32_t id = 0;
+      if (fields >> number >> id) out[number].insert(id);
+    }
+    start = bar + 1;
+  }
+  return out;
+}
+
+TEST(Templates, TheBuiltTableHoldsEveryDeclaredTemplate) {
+  const auto declared = ReadDeclaredTemplates();
+  EXPECT_EQ(QNAllTemplates().size(), declared.size());
+  for (const auto& [number, ids] : declared) {
+    SCOPED_TRACE(number);
+    const QNTemplate* t = QNFindTemplate(number);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->lines.size(), ids.size());
+    for (int32_t id : ids) EXPECT_NE(t->Find(id), nullptr) << id;
+  }
 }
 
 TEST(Templates, TheBuiltTableIsSortedWithoutDuplicates) {
