@@ -477,7 +477,10 @@ QNInPlaceEditResult QNUI::EditInPlace(const QNInPlaceEditRequest& request, QNInP
 void QNUI::Beep() {
   if (QNBatchMode::IsOn()) return;
   ++g_beeps;
-  if (QNUIScript* script = CurrentScript()) {
+  if (!QNIsUIThread()) {
+    // Scripts and windows belong to the UI thread.
+    QNTrace::Printf("UI beep (off the UI thread)");
+  } else if (QNUIScript* script = CurrentScript()) {
     script->RecordBeep();
   } else if (QNUIBackend* backend = CurrentBackend()) {
     backend->Beep();
@@ -490,6 +493,7 @@ int QNUI::BeepCount() { return g_beeps.load(); }
 
 void QNUI::PumpEvents() {
   if (QNBatchMode::IsOn()) return;
+  if (!QNIsUIThread()) return;  // only the UI thread's windows have events to pump
   if (QNUIScript* script = CurrentScript()) {
     RunDuePump(*script);
   } else if (QNUIBackend* backend = CurrentBackend()) {

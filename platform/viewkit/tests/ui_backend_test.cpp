@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "utilkit/batchmode.h"
@@ -171,6 +172,37 @@ TEST(UIBackend, ADialogWhoseInitFailsNeverOpens) {
   OkDialog headless(false);
   EXPECT_EQ(QNUI::RunModal(headless), kQNDialogNotOpened);
   QNUI::SetScript(&script);
+}
+
+TEST(UIBackend, OtherThreadsNeverReachTheWindows) {
+  RecordingBackend backend;
+  QNUIBackendScope scope(backend);
+  const int beeps = QNUI::BeepCount();
+  std::thread worker([] {
+    QNUI::Beep();
+    QNUI::PumpEvents();
+    QNWaitCursor wait;
+  });
+  worker.join();
+  EXPECT_EQ(QNUI::BeepCount(), beeps + 1);
+  EXPECT_TRUE(backend.calls.empty());
+
+  QNUIScript script;
+  script.AtPump("", {QNDialogStep::Click(kQNControlOK)});
+  QNUIScriptScope scripted(script);
+  OkDialog dialog;
+  QNModelessWindow window;
+  ASSERT_TRUE(window.Open(dialog));
+  std::thread pumper([] {
+    QNUI::PumpEvents();
+    QNUI::Beep();
+  });
+  pumper.join();
+  EXPECT_EQ(script.PendingPumps(), 1);
+  EXPECT_EQ(script.Beeps(), 0);
+  QNUI::PumpEvents();
+  EXPECT_EQ(script.PendingPumps(), 0);
+  EXPECT_FALSE(window.IsOpen());
 }
 
 TEST(UIBackend, TheWaitCursorFollowsTheOutermostWait) {

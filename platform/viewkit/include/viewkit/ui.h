@@ -264,12 +264,13 @@ class QNUI {
   // cancels.
   static QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic);
 
-  // A warning beep. Every beep asked for (outside batch mode) is counted.
+  // A warning beep. Every beep asked for (outside batch mode) is counted;
+  // off the UI thread it is only counted and traced.
   static void Beep();
   [[nodiscard]] static int BeepCount();
   // Lets the windows handle pending events (repaint, presses on modeless
-  // windows); under a script, runs its due pump steps. Call on the UI
-  // thread only.
+  // windows); under a script, runs its due pump steps. Off the UI thread it
+  // does nothing.
   static void PumpEvents();
 
   // Modeless windows (modeless.h; QNModelessWindow wraps these). The logic
