@@ -7,6 +7,10 @@
 // position as data; a placeholder node carries kQNNoNodeData, so that
 // "nothing valid is selected" can be told from a choice.
 //
+// The panel's lists share one control: a fill adds its nodes to what the
+// control holds, and the panel empties the control before it fills another
+// list.
+//
 // Failure channel: nothing is shown to the user; every failure is an answer
 // of 0, -1 or the list's no-choice code.
 #pragma once
