@@ -44,10 +44,21 @@ bool IsTypedText(const QString& text) {
   return true;
 }
 
+// The owner comes through toolkit-free code as an opaque pointer: it is
+// used only when it names a widget that lives, never taken on trust.
+QWidget* LiveWidget(const void* owner) {
+  if (owner == nullptr) return nullptr;
+  const QWidgetList widgets = QApplication::allWidgets();
+  for (QWidget* widget : widgets) {
+    if (static_cast<const void*>(widget) == owner) return widget;
+  }
+  return nullptr;
+}
+
 class Session : public QObject {
  public:
   Session(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) : logic_(logic) {
-    QWidget* owner = const_cast<QWidget*>(static_cast<const QWidget*>(request.owner));
+    QWidget* owner = LiveWidget(request.owner);
     if (owner == nullptr) owner = QApplication::activeWindow();
     previousFocus_ = QApplication::focusWidget();
 

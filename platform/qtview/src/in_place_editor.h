@@ -25,8 +25,9 @@ class QWidget;
 inline constexpr char kQNInPlaceEditorName[] = "qn_in_place_editor";
 
 // Runs the editor. The request's owner is the QWidget to lay the editor on
-// (its rectangle is in the owner's pixels); null means the active window,
-// and without one the editor is a window of its own at that rectangle.
+// (its rectangle is in the owner's pixels); null, or anything that is not a
+// living widget, means the active window, and without one the editor is a
+// window of its own at that rectangle.
 [[nodiscard]] QNInPlaceEditResult QNQtEditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic);
 
 // The owner value that names a widget in a request.

@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "qtview/offscreen.h"
 #include "qtview/session.h"
 #include "viewkit/ui.h"
 
@@ -51,22 +53,31 @@ class NumberLogic : public QNInPlaceEditLogic {
   std::vector<QNInPlaceTrigger> commits;
 };
 
+// The open editor wherever it was laid, or null.
+QLineEdit* FindEditor() {
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() == QLatin1String(kQNInPlaceEditorName)) return qobject_cast<QLineEdit*>(widget);
+  }
+  return nullptr;
+}
+
 class InPlaceEditor : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(session_.IsReady());
-    auto* layout = new QVBoxLayout(&owner_);
-    elsewhere_ = new QPushButton("elsewhere", &owner_);
+    ASSERT_TRUE(QNOffscreenSession().IsReady());
+    owner_ = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(owner_.get());
+    elsewhere_ = new QPushButton("elsewhere", owner_.get());
     layout->addStretch();
     layout->addWidget(elsewhere_);
-    owner_.resize(240, 120);
-    owner_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner_));
+    owner_->resize(240, 120);
+    owner_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(owner_.get()));
   }
 
   QNInPlaceEditRequest Request(std::string_view text = {}) {
     QNInPlaceEditRequest request;
-    request.owner = QNInPlaceOwner(&owner_);
+    request.owner = QNInPlaceOwner(owner_.get());
     request.rect = QNRect{10, 10, 130, 34};
     request.text = QNString(text);
     return request;
@@ -76,8 +87,8 @@ class InPlaceEditor : public testing::Test {
   // With viaService the edit goes through QNUI and the session's backend.
   QNInPlaceEditResult Edit(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic,
                            std::function<void(QLineEdit*)> act, bool viaService = false) {
-    QTimer::singleShot(0, &owner_, [this, act] {
-      QLineEdit* editor = owner_.findChild<QLineEdit*>(kQNInPlaceEditorName);
+    QTimer::singleShot(0, owner_.get(), [this, act] {
+      QLineEdit* editor = FindEditor();
       if (editor == nullptr) {
         ADD_FAILURE() << "no editor open";
         return;
@@ -85,8 +96,8 @@ class InPlaceEditor : public testing::Test {
       act(editor);
     });
     // A test that leaves the editor open must fail, not hang.
-    QTimer::singleShot(kGiveUpMs, &owner_, [this] {
-      if (QLineEdit* editor = owner_.findChild<QLineEdit*>(kQNInPlaceEditorName)) {
+    QTimer::singleShot(kGiveUpMs, owner_.get(), [this] {
+      if (QLineEdit* editor = FindEditor()) {
         ADD_FAILURE() << "the editor was still open";
         delete editor;
       }
@@ -94,8 +105,7 @@ class InPlaceEditor : public testing::Test {
     return viaService ? QNUI::EditInPlace(request, logic) : QNQtEditInPlace(request, logic);
   }
 
-  QNQtSession session_{QNQtPlatform::Offscreen};
-  QWidget owner_;
+  std::unique_ptr<QWidget> owner_;
   QPushButton* elsewhere_ = nullptr;
 };
 
@@ -109,7 +119,7 @@ TEST_F(InPlaceEditor, BadNumberOnEnterBeepsAndStaysOpenThenAPressElsewhereCommit
     QTest::keyClicks(editor, "1e");
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(QNUI::BeepCount(), beeps + 1);
-    stayedOpen = owner_.findChild<QLineEdit*>(kQNInPlaceEditorName) == editor && editor->isVisible();
+    stayedOpen = FindEditor() == editor && editor->isVisible();
     EXPECT_EQ(editor->text(), "1e");
     QTest::keyClicks(editor, "5");
     QTest::mouseClick(elsewhere_, Qt::LeftButton);
@@ -120,7 +130,7 @@ TEST_F(InPlaceEditor, BadNumberOnEnterBeepsAndStaysOpenThenAPressElsewhereCommit
   EXPECT_EQ(logic.commits, (std::vector<QNInPlaceTrigger>{QNInPlaceTrigger::Enter, QNInPlaceTrigger::Elsewhere}));
   // The press that ended the edit still reached its button.
   EXPECT_EQ(clicked.count(), 1);
-  EXPECT_EQ(owner_.findChild<QLineEdit*>(kQNInPlaceEditorName), nullptr);
+  EXPECT_EQ(FindEditor(), nullptr);
 }
 
 TEST_F(InPlaceEditor, PressElsewhereWithABadNumberCancelsAndTakesNothing) {
@@ -193,13 +203,29 @@ TEST_F(InPlaceEditor, PasteIsJudgedAsAKey) {
 
 TEST_F(InPlaceEditor, OwnerGoneMidEditCancels) {
   NumberLogic logic;
-  auto* inner = new QWidget(&owner_);
+  auto* inner = new QWidget(owner_.get());
   inner->setGeometry(0, 0, 200, 60);
   inner->show();
   QNInPlaceEditRequest request = Request("5");
   request.owner = QNInPlaceOwner(inner);
   QNInPlaceEditResult result = Edit(request, logic, [&](QLineEdit*) { delete inner; });
   EXPECT_FALSE(result.committed);
+}
+
+TEST_F(InPlaceEditor, AnOwnerThatIsNoWidgetFallsBackToTheActiveWindow) {
+  // Toolkit-free callers hand the owner on as an opaque pointer; one that
+  // names no widget must not be taken for one.
+  NumberLogic logic;
+  int notAWidget = 0;
+  QApplication::setActiveWindow(owner_.get());
+  QNInPlaceEditRequest request = Request("8");
+  request.owner = &notAWidget;
+  QNInPlaceEditResult result = Edit(request, logic, [&](QLineEdit* editor) {
+    EXPECT_EQ(editor->parentWidget(), owner_.get());
+    QTest::keyClick(editor, Qt::Key_Return);
+  });
+  EXPECT_TRUE(result.committed);
+  EXPECT_EQ(std::string(result.text.c_str()), "8");
 }
 
 TEST_F(InPlaceEditor, OneEditorAtATime) {

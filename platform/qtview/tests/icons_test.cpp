@@ -3,7 +3,7 @@
 // the table.
 #include "icons.h"
 
-#include "qtview/session.h"
+#include "qtview/offscreen.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ namespace {
 // Letters are painted with the application's fonts.
 class ImageTable : public testing::Test {
  protected:
-  QNQtSession session_{QNQtPlatform::Offscreen};
+  void SetUp() override { QNOffscreenSession(); }
 };
 
 // The share of pixels that differ from the most common one.
@@ -225,8 +225,9 @@ TEST_F(ImageTable, EveryImageTheCodeNamesIsThere) {
   for (const auto& [bitmap, indexes] : named.indexes) {
     SCOPED_TRACE("bitmap " + std::to_string(bitmap) + " named in " + named.where[bitmap]);
     if (indexes.empty()) {
+      const int wanted = bitmap;  // clang 14 cannot capture a structured binding
       bool any = std::any_of(table.Images().begin(), table.Images().end(),
-                             [&](const QNImageTable::Image& image) { return image.bitmap == bitmap; });
+                             [wanted](const QNImageTable::Image& image) { return image.bitmap == wanted; });
       EXPECT_TRUE(any) << "images.tsv has no image of this bitmap";
     }
     for (int index : indexes) EXPECT_TRUE(table.Has(bitmap, index)) << "images.tsv lacks image " << index;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "icons.h"
-#include "qtview/session.h"
+#include "qtview/offscreen.h"
 #include "viewkit/image_list.h"
 
 namespace {
@@ -46,7 +46,10 @@ class WarningCatcher {
 
 class TreeModel : public testing::Test {
  protected:
-  void SetUp() override { WarningCatcher::Warnings().clear(); }
+  void SetUp() override {
+    QNOffscreenSession();
+    WarningCatcher::Warnings().clear();
+  }
   void TearDown() override {
     for (const std::string& warning : WarningCatcher::Warnings()) ADD_FAILURE() << "Qt: " << warning;
   }
@@ -75,7 +78,6 @@ class TreeModel : public testing::Test {
     return out;
   }
 
-  QNQtSession session_{QNQtPlatform::Offscreen};
   WarningCatcher catcher_;
   QNTreeControl control_;
 };
