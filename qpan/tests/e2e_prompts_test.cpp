@@ -2,6 +2,7 @@
 // answers a caller hands over before the run reach the statement as quoted
 // literals, also through a Create that loads the stored provider again; a
 // prompt without an answer fails the run with code 1000 and is named.
+#include <algorithm>
 #include <variant>
 
 #include "dataaccess/dataaccess.h"
@@ -87,5 +88,39 @@ TEST_P(QpanEndToEnd, PromptAnswersGivenBeforeTheRunReachItAndAMissingOneIsNamed)
     QNString answer;
     ASSERT_TRUE(provider->GetVariablesMember()->GetAnswerText(QNString(kQuestion), answer).IsSuccess());
     EXPECT_EQ(answer, channels[1]) << "the answer given is the prompt's answer now";
+  }
+}
+
+// A prompt of a list condition: the answer's values, one or several, make
+// the list the condition selects from.
+TEST_P(QpanEndToEnd, AListConditionsPromptTakesOneValueOrSeveral) {
+  std::string query = kOrdersOfChannel;
+  const std::string equal = "\"EQUAL\"";
+  query.replace(query.find(equal), equal.size(), "\"IN_LIST\"");
+  const std::vector<std::string> channels = DatabaseRows("SELECT DISTINCT CHANNEL FROM ORDERS ORDER BY CHANNEL");
+  ASSERT_GE(channels.size(), 2u) << "the sample has orders of several channels";
+  const std::vector<std::vector<std::string>> answers = {
+      {channels[0]}, {channels[0], channels[1]}, {"No such channel", channels[1]}};
+  for (const std::vector<std::string>& values : answers) {
+    SCOPED_TRACE(values.size());
+    std::unique_ptr<QNQpanDataProvider> provider = MakeProvider(kQNMsgCreate);
+    ASSERT_NE(provider, nullptr);
+    QNDPWizardInfo record(kQNQpanComponentKey);
+    record.parameters = QNDPParameterList{QNString(kQNQpanComponentKey), QNString("retail"), std::monostate{}, 0};
+    ASSERT_TRUE(provider->PrepareCreate(dpStorage_.get(), ldb_.get(), record).IsSuccess());
+    ASSERT_TRUE(SetQueryJson(*provider, query));
+    std::vector<QNString> given;
+    std::string list;
+    for (const std::string& v : values) {
+      given.emplace_back(v);
+      list += (list.empty() ? "'" : ", '") + v + "'";
+    }
+    provider->SetGivenAnswers({{QNString(kQuestion), given}});
+    const QNSuccess run = provider->EditAndRun();
+    ASSERT_TRUE(run.IsSuccess()) << run.Code();
+    std::vector<std::string> rows = LdbRows(*ldb_, provider->GetLastResultTable().str());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, DatabaseRows("SELECT CHANNEL, COUNT(DISTINCT ORDER_ID) FROM ORDERS WHERE CHANNEL IN (" + list +
+                                 ") GROUP BY CHANNEL ORDER BY CHANNEL"));
   }
 }
