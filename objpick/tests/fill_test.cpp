@@ -2,6 +2,7 @@
 // with its images and styles, and the view each mode remembers.
 #include <gtest/gtest.h>
 
+#include "retyped_item.h"
 #include "tree_fixture.h"
 #include "universe/universe.h"
 #include "viewkit/image_list.h"
@@ -150,6 +151,37 @@ TEST(ClsObjTreeListFill, ADateObjectGetsOneChildPerPresentDerivedObject) {
     EXPECT_EQ(on->Tree().ChildCount(again), count);
     EXPECT_EQ(on->list->CountDerivedObjects(again), count);
   }
+}
+
+TEST(ClsObjTreeListFill, AClassLikeItemIsRememberedAsAClassAndItsDateObjectsGetNoDerivedChildren) {
+  auto universe = DateUniverse(2);
+  ASSERT_TRUE(universe);
+  QNUniverseDictionary& dictionary = *universe->GetDictionary();
+  RetypedItem folder(*dictionary.GetClass(2), kQNItemClassLike);
+  QNDialogState state;
+  QNClsObjTreeList list(&state, universe.get());
+  ASSERT_EQ(list.CreateControl(kTestTreeControlId, 0, 0), 1);
+  list.Refill(-1);
+  QNTreeControl& tree = *list.Tree();
+  const int folderNode = list.AddItem(&folder, list.GetLastRootNode(), kQNInsertAfter, 0, 0, 0);
+  ASSERT_GE(folderNode, 0);
+  EXPECT_EQ(list.GetNodeType(folderNode), kQNItemClassLike);
+  EXPECT_EQ(tree.Image(folderNode, kQNTreeImageNormal), kQNImageClassClosed);
+  EXPECT_EQ(tree.ChildCount(folderNode), 0);  // only a class brings its objects
+
+  // Day under the folder: no derived children; under its class it has two.
+  QNUniverseItem* day = dictionary.GetObject(12);
+  const int dayInFolder = list.AddItem(day, folderNode, kQNInsertLastChild, 0, 0, 0);
+  ASSERT_GE(dayInFolder, 0);
+  EXPECT_EQ(list.GetOwnerNode(dayInFolder), folderNode);
+  EXPECT_EQ(tree.ChildCount(dayInFolder), 0);
+  EXPECT_EQ(tree.ChildCount(NodeByText(tree, "Day")), 2 + 1);
+
+  // An expanded class-like node is remembered like a class.
+  ASSERT_TRUE(tree.Expand(folderNode));
+  list.RememberExpanded();
+  EXPECT_EQ(list.IsRememberedExpanded(2), 1);
+  EXPECT_EQ(list.IsRememberedExpanded(1), 0);
 }
 
 TEST(ClsObjTreeListFill, NodesGetTheirImagesAndStyles) {
