@@ -63,6 +63,7 @@ class Session : public QObject {
     previousFocus_ = QApplication::focusWidget();
 
     editor_ = new QLineEdit(owner);
+    editorId_ = editor_;
     editor_->setObjectName(QString::fromLatin1(kQNInPlaceEditorName));
     if (owner == nullptr) editor_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     // What the logic cannot judge stays off: the context menu's paste and
@@ -114,18 +115,20 @@ class Session : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (done_) return false;
-    if (watched == editor_) return FilterEditor(event);
+    // Compared by address only: while the editor is destroyed with its owner
+    // its focus still moves out, and it is no longer a QLineEdit to look at.
+    if (watched == editorId_) return FilterEditor(event);
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::NonClientAreaMouseButtonPress: {
         auto* widget = qobject_cast<QWidget*>(watched);
         // A press inside the editor is the editor's own business.
-        if (widget != nullptr && widget != editor_ && !editor_->isAncestorOf(widget)) CommitElsewhere();
+        if (widget != nullptr && editor_ && !editor_->isAncestorOf(widget)) CommitElsewhere();
         return false;  // the press goes on to the widget it was meant for
       }
       case QEvent::WindowDeactivate:
-        if (watched == editor_->window()) CommitElsewhere();
+        if (editor_ && watched == editor_->window()) CommitElsewhere();
         return false;
       default:
         return false;
@@ -244,6 +247,7 @@ class Session : public QObject {
 
   QNInPlaceEditLogic& logic_;
   QPointer<QLineEdit> editor_;
+  const QObject* editorId_ = nullptr;  // the editor's address, never dereferenced
   QPointer<QWidget> previousFocus_;
   QEventLoop loop_;
   bool done_ = false;

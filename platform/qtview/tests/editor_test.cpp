@@ -143,6 +143,21 @@ TEST_F(InPlaceEditor, PressElsewhereWithABadNumberCancelsAndTakesNothing) {
   EXPECT_TRUE(result.text.IsEmpty());
 }
 
+TEST_F(InPlaceEditor, AnotherWindowTakingActivationCommits) {
+  NumberLogic logic;
+  QWidget other;
+  other.resize(100, 60);
+  other.show();
+  QApplication::setActiveWindow(owner_.get());
+  QNInPlaceEditResult result = Edit(Request("6"), logic, [&](QLineEdit* editor) {
+    QTest::keyClicks(editor, "0");
+    QApplication::setActiveWindow(&other);
+  });
+  EXPECT_TRUE(result.committed);
+  EXPECT_EQ(std::string(result.text.c_str()), "60");
+  EXPECT_EQ(logic.commits, (std::vector<QNInPlaceTrigger>{QNInPlaceTrigger::Elsewhere}));
+}
+
 TEST_F(InPlaceEditor, RefusedKeysBeepAndChangeNothing) {
   NumberLogic logic;
   int beeps = QNUI::BeepCount();
