@@ -75,7 +75,8 @@ class QNClsObjTreeList : public QNMgrTreeList {
   ~QNClsObjTreeList() override;
 
   // Display mode. SetMode remembers the current mode's view first when asked,
-  // then switches and fills the tree again.
+  // then switches, fills the tree again and shows the first visible node the
+  // new mode remembers.
   void SetMode(int32_t mode, int remember);
   void ShowConditions(int remember = 1);
   void ShowObjects(int remember = 1);

@@ -3,7 +3,9 @@
 //
 // The list creates its control through the owner window's control set and
 // never owns it (the window does); it owns the image list it makes from its
-// bitmap. Operations answer 0 (failure) or 1; nothing is shown to the user.
+// bitmap, which the control refers to, so a window shows the tree only while
+// the list lives. Operations answer 0 (failure) or 1; nothing is shown to
+// the user.
 #pragma once
 
 #include <cstdint>
