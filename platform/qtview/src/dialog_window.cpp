@@ -7,14 +7,16 @@
 #include "grid_layout.h"
 #include "qt_text.h"
 #include "viewkit/notify_codes.h"
+#include "viewkit/templates.h"
 #include "viewkit/ui.h"
 
 QNQtDialogWindow::QNQtDialogWindow(QNDialogLogic& logic, QNDialogState& state, QNModelessId modeless,
-                                   QWidget* parent)
+                                   QWidget* parent, const QNTemplate* layout)
     : QDialog(parent), logic_(logic), state_(state), modeless_(modeless) {
   setWindowTitle(ToQt(logic.Title().view()));
   setObjectName(QString("qn_dialog_%1").arg(state.TemplateId()));
-  views_ = QNLayOutDialog(*this, state, *this);
+  if (layout == nullptr && state.TemplateId() != 0) layout = QNFindTemplate(state.TemplateId());
+  views_ = QNLayOutDialog(*this, state, layout, *this);
   bool hasDefault = false;
   for (const auto& view : views_) {
     order_.push_back(view.get());

@@ -22,9 +22,11 @@ class QNQtDialogWindow : public QDialog, public QNQtEventSink {
 
  public:
   // The state has been prepared (QNUI::PrepareDialog). A modeless window
-  // names its id in the UI service; a modal one kNoModeless.
+  // names its id in the UI service; a modal one kNoModeless. The layout is
+  // the template the state was made from, unless one is given (tests lay
+  // out templates of their own).
   QNQtDialogWindow(QNDialogLogic& logic, QNDialogState& state, QNModelessId modeless = kQNNoModeless,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, const QNTemplate* layout = nullptr);
   ~QNQtDialogWindow() override;
 
   // Shows the whole state in the widgets.

@@ -20,10 +20,9 @@ void SetMinimumWidth(QWidget* widget, int characters) {
 }  // namespace
 
 std::vector<std::unique_ptr<QNQtControlView>> QNLayOutDialog(QDialog& window, QNDialogState& state,
-                                                             QNQtEventSink& sink) {
+                                                             const QNTemplate* dialogTemplate, QNQtEventSink& sink) {
   std::vector<std::unique_ptr<QNQtControlView>> views;
   auto* grid = new QGridLayout(&window);
-  const QNTemplate* dialogTemplate = state.TemplateId() != 0 ? QNFindTemplate(state.TemplateId()) : nullptr;
   if (dialogTemplate == nullptr) {
     int row = 0;
     for (int id : state.ControlIds()) {

@@ -11,8 +11,9 @@
 
 class QDialog;
 class QNDialogState;
+struct QNTemplate;
 
-// Makes the views of the state's controls, lays them out on the window and
-// answers them in layout order.
+// Makes the views of the state's controls, lays them out on the window from
+// the template (null: none) and answers them in layout order.
 std::vector<std::unique_ptr<QNQtControlView>> QNLayOutDialog(QDialog& window, QNDialogState& state,
-                                                             QNQtEventSink& sink);
+                                                             const QNTemplate* layout, QNQtEventSink& sink);

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabBar>
 #include <QTreeView>
 #include <QtTest/QTest>
@@ -23,12 +24,17 @@
 #include "qt_text.h"
 #include "qtview/session.h"
 #include "tree_model.h"
+#include "viewkit/control_makers.h"
+#include "viewkit/templates.h"
 #include "viewkit/ui.h"
 
 QNQtSession& QNOffscreenSession() {
-  static std::unique_ptr<QNQtSession> own;
   if (QNQtSession* current = QNQtSession::Current()) return *current;
-  own = std::make_unique<QNQtSession>(QNQtPlatform::Offscreen);
+  // Kept to the end of the process and never destroyed: an application
+  // destroyed by an exit handler would outlive Qt's own global objects made
+  // after it. A pointer held in static storage is no leak to LeakSanitizer.
+  static QNQtSession* own = nullptr;
+  if (own == nullptr) own = new QNQtSession(QNQtPlatform::Offscreen);
   return *own;
 }
 
@@ -57,6 +63,17 @@ namespace {
 
 void Settle() { QCoreApplication::processEvents(); }
 
+// Shows the window and waits until it is exposed and active, so the first
+// input goes where a user's would (before that, Qt may take a press for
+// activating the window).
+void ShowReady(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  (void)QTest::qWaitForWindowExposed(window);
+  (void)QTest::qWaitForWindowActive(window);
+  Settle();
+}
+
 Qt::Key QtKey(QNOffscreenKey key) {
   switch (key) {
     case QNOffscreenKey::Enter: return Qt::Key_Return;
@@ -73,6 +90,19 @@ Qt::Key QtKey(QNOffscreenKey key) {
     case QNOffscreenKey::Delete: return Qt::Key_Delete;
   }
   return Qt::Key_unknown;
+}
+
+// A click through the window system's queue, as the desktop delivers one:
+// the press and release go to the top-level window and Qt finds the widget
+// under them, with mouse grabs, enter events and focus as for a user.
+void ClickAt(QWidget* widget, QPoint pos, Qt::KeyboardModifiers modifiers = {}) {
+  QWidget* top = widget->window();
+  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, modifiers, widget->mapTo(top, pos));
+}
+
+void DoubleClickAt(QWidget* widget, QPoint pos) {
+  QWidget* top = widget->window();
+  QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, pos));
 }
 
 QNQtTreeModel* TreeModelOf(QTreeView* view) {
@@ -110,8 +140,21 @@ QNOffscreenDialog::QNOffscreenDialog(QNDialogLogic& logic) : QNOffscreenDialog()
   if (!QNUI::PrepareDialog(logic, impl_->ownState)) return;
   impl_->ownWindow = std::make_unique<QNQtDialogWindow>(logic, impl_->ownState);
   impl_->window = impl_->ownWindow.get();
-  impl_->window->show();
-  Settle();
+  ShowReady(impl_->window);
+  impl_->open = true;
+}
+
+QNOffscreenDialog::QNOffscreenDialog(QNDialogLogic& logic, const QNTemplate& layout) : QNOffscreenDialog() {
+  QNOffscreenSession();
+  QNCreateTemplateControls(layout, impl_->ownState);
+  for (const QNTemplateControl& line : layout.Controls()) {
+    if (line.kind != QNControlKind::Custom || impl_->ownState.Maker(line.id) != nullptr) continue;
+    if (QNMakeCustomControl(impl_->ownState, line.id, line.className) == 0) return;
+  }
+  if (!logic.OnInit(impl_->ownState)) return;
+  impl_->ownWindow = std::make_unique<QNQtDialogWindow>(logic, impl_->ownState, kQNNoModeless, nullptr, &layout);
+  impl_->window = impl_->ownWindow.get();
+  ShowReady(impl_->window);
   impl_->open = true;
 }
 
@@ -280,7 +323,16 @@ bool QNOffscreenDialog::HasImage(int id, int node) const {
 bool QNOffscreenDialog::Click(int id) {
   QWidget* widget = impl_->Reach(id);
   if (widget == nullptr) return false;
-  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  QPoint at = widget->rect().center();
+  // A radio button or check box takes clicks on its indicator and label
+  // only, and its cell may be wider than both: the indicator is the sure spot.
+  const bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
+  if (radio || qobject_cast<QCheckBox*>(widget) != nullptr) {
+    const int indicator = widget->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth
+                                                             : QStyle::PM_IndicatorWidth, nullptr, widget);
+    at.setX(indicator / 2 + 1);
+  }
+  ClickAt(widget, at);
   Settle();
   return true;
 }
@@ -311,7 +363,7 @@ bool QNOffscreenDialog::Select(int id, int index) {
     QListWidgetItem* item = list->item(index);
     if (item == nullptr) return false;
     list->scrollToItem(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    ClickAt(list->viewport(), list->visualItemRect(item).center());
   } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
     if (index < 0 || index >= combo->count()) return false;
     // Through the popup, as a user picks: its Enter takes the item and
@@ -324,11 +376,11 @@ bool QNOffscreenDialog::Select(int id, int index) {
     if (popup->isVisible()) combo->hidePopup();
   } else if (auto* bar = qobject_cast<QTabBar*>(widget)) {
     if (index < 0 || index >= bar->count()) return false;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    ClickAt(bar, bar->tabRect(index).center());
   } else if (auto* tree = qobject_cast<QTreeView*>(widget)) {
     const QModelIndex node = ReachNode(tree, index);
     if (!node.isValid()) return false;
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
+    ClickAt(tree->viewport(), tree->visualRect(node).center());
   } else {
     return false;
   }
@@ -356,8 +408,8 @@ bool QNOffscreenDialog::DoubleClick(int id, int index) {
   }
   // A double click is a click and then the second press, as the desktop
   // delivers it.
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-  QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+  ClickAt(view->viewport(), rect.center());
+  DoubleClickAt(view->viewport(), rect.center());
   Settle();
   return true;
 }
@@ -372,7 +424,7 @@ bool QNOffscreenDialog::ToggleExpander(int id, int node) {
   const QRect rect = tree->visualRect(reached);
   // The expander sits in the indentation just left of the node's text.
   const QPoint expander(rect.left() - tree->indentation() / 2, rect.center().y());
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, expander);
+  ClickAt(tree->viewport(), expander);
   Settle();
   return true;
 }

@@ -25,9 +25,10 @@
 #include "viewkit/modeless.h"
 
 class QNQtSession;
+struct QNTemplate;
 
-// The process's offscreen session, made on first use and kept to the end;
-// the session already running when there is one.
+// The process's offscreen session, made on first use and kept to the end
+// of the process; the session already running when there is one.
 QNQtSession& QNOffscreenSession();
 
 enum class QNOffscreenKey { Enter, Escape, Tab, Space, Up, Down, Left, Right, Home, End, Backspace, Delete };
@@ -50,6 +51,9 @@ class QNOffscreenDialog {
   // builds its window, shown offscreen but not run. IsOpen is false when the
   // logic's OnInit failed (the dialog would not open).
   explicit QNOffscreenDialog(QNDialogLogic& logic);
+  // The same on a template of the test's own instead of the table's one
+  // (the state is made from it as QNUI::PrepareDialog makes it).
+  QNOffscreenDialog(QNDialogLogic& logic, const QNTemplate& layout);
   // The window of an open modeless window (QNUI::OpenModeless under the
   // offscreen session), not owned: it goes when the UI service closes it.
   // Null when the id names no window of the session's backend.
