@@ -275,6 +275,33 @@ TEST(ClsObjTreeListFill, EachModeRemembersItsExpandedClassesAndFirstVisibleNode)
   EXPECT_TRUE(tree.IsExpanded(NodeByText(tree, "Orders")));
 }
 
+TEST(ClsObjTreeListFill, AddItemExpandsAndSelectsWhenAsked) {
+  auto retail = LoadRetail();
+  ASSERT_TRUE(retail);
+  auto on = Show(*retail, 0);
+  QNTreeControl& tree = on->Tree();
+  QNUniverseDictionary& dictionary = *retail->GetDictionary();
+  const int geography = NodeByText(tree, "Geography");
+  tree.Select(NodeByText(tree, "Year"));
+  ASSERT_FALSE(tree.IsExpanded(geography));
+  // An object with expand set opens its owner class; select makes it the
+  // only selected node, shown with its ancestors open.
+  const int city = on->list->AddItem(dictionary.GetObject(303), geography, kQNInsertLastChild, 1, 1, 0);
+  ASSERT_GE(city, 0);
+  EXPECT_TRUE(tree.IsExpanded(geography));
+  EXPECT_TRUE(tree.IsExpanded(NodeByText(tree, "Customers")));
+  EXPECT_EQ(tree.SelectedNodes(), QNIntArray{city});
+  EXPECT_FALSE(tree.IsRedrawSuspended());
+  // Insert modes: before and after a sibling.
+  const int before = on->list->AddItem(dictionary.GetObject(301), city, kQNInsertBefore, 0, 0, 0);
+  EXPECT_EQ(before, city);
+  EXPECT_EQ(tree.Text(before + 1), "City");
+  const int after = on->list->AddItem(dictionary.GetObject(302), before + 1, kQNInsertAfter, 0, 0, 0);
+  EXPECT_EQ(tree.Text(after), "Region");
+  EXPECT_EQ(tree.Parent(after), geography);
+  EXPECT_EQ(on->list->AddItem(dictionary.GetObject(302), 0, 7, 0, 0, 0), -1);  // no such insert mode
+}
+
 TEST(ClsObjTreeListFill, RefillKeepsTheCurrentItemSelected) {
   auto retail = LoadRetail();
   ASSERT_TRUE(retail);

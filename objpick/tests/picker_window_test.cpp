@@ -57,6 +57,7 @@ TEST(PickerWindow, TheTreeShowsEveryNodeWithItsIcon) {
     EXPECT_TRUE(window.HasImage(kPickerTree, NodeByText(tree, text)));
   }
   EXPECT_EQ(window.Text(kQNControlOK), "OK");
+  EXPECT_EQ(window.Text(kQNControlCancel), "Cancel");
 
   // A click on a node reaches the list's selection and the logic.
   const int region = NodeByText(tree, "Region");
