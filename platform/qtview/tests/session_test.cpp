@@ -3,7 +3,17 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// These tests make the process's session themselves; a test of the kit run
+// before them in the same process keeps its own (ctest runs each alone).
+#define SKIP_WHEN_A_SESSION_LIVES()                                             \
+  if (QNQtSession::Current() != nullptr) GTEST_SKIP() << "a session of this process lives already"
+
+}  // namespace
+
 TEST(QtSession, OffscreenSessionIsReadyAndTheOnlyOne) {
+  SKIP_WHEN_A_SESSION_LIVES();
   QNQtSession session(QNQtPlatform::Offscreen);
   ASSERT_TRUE(session.IsReady());
   EXPECT_EQ(QNQtSession::Current(), &session);
@@ -14,6 +24,7 @@ TEST(QtSession, OffscreenSessionIsReadyAndTheOnlyOne) {
 }
 
 TEST(QtSession, CurrentIsClearedWhenTheSessionEnds) {
+  SKIP_WHEN_A_SESSION_LIVES();
   {
     QNQtSession session(QNQtPlatform::Offscreen);
     ASSERT_TRUE(session.IsReady());
