@@ -87,7 +87,7 @@ class InPlaceEditor : public testing::Test {
   // With viaService the edit goes through QNUI and the session's backend.
   QNInPlaceEditResult Edit(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic,
                            std::function<void(QLineEdit*)> act, bool viaService = false) {
-    QTimer::singleShot(0, owner_.get(), [this, act] {
+    QTimer::singleShot(0, owner_.get(), [act] {
       QLineEdit* editor = FindEditor();
       if (editor == nullptr) {
         ADD_FAILURE() << "no editor open";
@@ -96,7 +96,7 @@ class InPlaceEditor : public testing::Test {
       act(editor);
     });
     // A test that leaves the editor open must fail, not hang.
-    QTimer::singleShot(kGiveUpMs, owner_.get(), [this] {
+    QTimer::singleShot(kGiveUpMs, owner_.get(), [] {
       if (QLineEdit* editor = FindEditor()) {
         ADD_FAILURE() << "the editor was still open";
         delete editor;
