@@ -22,7 +22,13 @@ int32_t ToInt32(uint32_t v) { return static_cast<int32_t>(std::min(v, kNoLimit))
 int64_t QNDANowSeconds() { return QNClock::Now().TotalSeconds(); }
 
 void QNDAPumpMessages() {
-  if (!QNIsUIThread()) QNServiceOtherThread();
+  // On the UI thread the windows repaint and a press on the progress
+  // window's stop button reaches its indicator before the next packet.
+  if (QNIsUIThread()) {
+    QNUI::PumpEvents();
+  } else {
+    QNServiceOtherThread();
+  }
 }
 
 QNDataAccessBase::QNDataAccessBase() { Reset(); }

@@ -3,6 +3,7 @@
 
 #include "fetchcore/texts.h"
 #include "utilkit/restext.h"
+#include "viewkit/controls.h"
 
 QNString QNDAInterruptDlg::Title() const { return QNResourceString(kQNTextInterruptCaption); }
 
@@ -23,6 +24,7 @@ bool QNDAInterruptDlg::OnInit(QNDialogState& state) {
   for (int i = 0; i < kQNDAChoiceCount; ++i) state.SetText(kControlFirstChoice + i, QNResourceString(choiceTexts[i]));
   Select(state, kQNDAChoiceKeep);
   state.Enable(kControlFirstChoice + kQNDAChoiceRestore, !restoreDisabled_);
+  if (QNPictureControl* picture = state.Models().Picture(kControlPicture)) (void)picture->SetPicture(kPicture);
   return true;
 }
 
@@ -49,6 +51,9 @@ bool QNDAInterruptDlg::OnEvent(QNDialogState& state, const QNDialogEvent& event)
 
 bool QNDAFetchProgressDlg::OnInit(QNDialogState& state) {
   if (!state.Bind({kControlStop, kControlProgress})) return false;
+  QNProgressControl* progress = state.Models().Progress(kControlProgress);
+  if (progress == nullptr) return false;
+  progress->SetRange(0, rangeEnd_);
   stopRequested_ = false;
   return true;
 }

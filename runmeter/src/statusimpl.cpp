@@ -51,28 +51,28 @@ void QNDAStatusImpl::SetMinMaxTime(int32_t minimum, int32_t maximum) {
   if (minimum == minTime_ && maximum == maxTime_) return;
   minTime_ = minimum;
   maxTime_ = maximum;
-  if (rowsTime_) rowsTime_->TimeBar().SetRange(minimum, maximum);
-  if (state_) state_->TimeBar().SetRange(minimum, maximum);
+  if (rowsTime_) rowsTime_->SetTimeRange(minimum, maximum);
+  if (state_) state_->SetTimeRange(minimum, maximum);
 }
 
 void QNDAStatusImpl::SetMinMaxRows(int32_t minimum, int32_t maximum) {
   if (minimum == minRows_ && maximum == maxRows_) return;
   minRows_ = minimum;
   maxRows_ = maximum;
-  if (rowsTime_) rowsTime_->RowsBar().SetRange(minimum, maximum);
+  if (rowsTime_) rowsTime_->SetRowsRange(minimum, maximum);
 }
 
 void QNDAStatusImpl::SetCurrentTime(int32_t seconds) {
   if (seconds == time_) return;
   time_ = seconds;
-  if (state_) state_->TimeBar().position = seconds;
-  if (rowsTime_) rowsTime_->TimeBar().position = seconds;
+  if (state_) state_->SetTimePosition(seconds);
+  if (rowsTime_) rowsTime_->SetTimePosition(seconds);
 }
 
 void QNDAStatusImpl::SetCurrentRow(int32_t rows) {
   if (rows == row_) return;
   row_ = rows;
-  if (rowsTime_) rowsTime_->RowsBar().position = rows;
+  if (rowsTime_) rowsTime_->SetRowsPosition(rows);
 }
 
 void QNDAStatusImpl::UpdateSummary() {
@@ -125,8 +125,13 @@ void QNDAStatusImpl::SetCurrentState(tagQNDAState state) {
 }
 
 QNBool QNDAStatusImpl::IsCancelled() {
-  const bool stop = stopRequested_;
+  // Every indicator's request is taken, so one press answers once whichever
+  // window it came from.
+  bool stop = stopRequested_;
   stopRequested_ = false;
+  if (state_ && state_->TakeStopRequest()) stop = true;
+  if (rowsTime_ && rowsTime_->TakeStopRequest()) stop = true;
+  if (summary_ && summary_->TakeStopRequest()) stop = true;
   return QNToBool(stop);
 }
 
@@ -143,23 +148,23 @@ void QNDAStatusImpl::Show(QNBool show) {
   if (!state_) {
     state_ = std::make_unique<QNStatus2TextProgress>();
     state_->SetTitle(title);
-    state_->TimeBar().label = timeLabel;
+    state_->SetTimeLabel(timeLabel.view());
     state_->SetText(current_ == kQNDAStateStarted || current_ == kQNDAStateExecuting ||
                             current_ == kQNDAStateExecutingNext
                         ? PhaseText(current_)
                         : QNString());
-    state_->TimeBar().position = time_;
-    state_->TimeBar().SetRange(minTime_, maxTime_);
+    state_->SetTimePosition(time_);
+    state_->SetTimeRange(minTime_, maxTime_);
   }
   if (!rowsTime_) {
     rowsTime_ = std::make_unique<QNStatusText2Progress>();
     rowsTime_->SetTitle(title);
-    rowsTime_->RowsBar().label = rowsLabel;
-    rowsTime_->TimeBar().label = timeLabel;
-    rowsTime_->RowsBar().position = row_;
-    rowsTime_->TimeBar().position = time_;
-    rowsTime_->RowsBar().SetRange(minRows_, maxRows_);
-    rowsTime_->TimeBar().SetRange(minTime_, maxTime_);
+    rowsTime_->SetRowsLabel(rowsLabel.view());
+    rowsTime_->SetTimeLabel(timeLabel.view());
+    rowsTime_->SetRowsPosition(row_);
+    rowsTime_->SetTimePosition(time_);
+    rowsTime_->SetRowsRange(minRows_, maxRows_);
+    rowsTime_->SetTimeRange(minTime_, maxTime_);
   }
   if (!summary_) {
     summary_ = std::make_unique<QNStatusTextLines>();

@@ -6,6 +6,7 @@
 
 #include "runmeter/texts.h"
 #include "utilkit/restext.h"
+#include "viewkit/ui.h"
 
 namespace {
 
@@ -131,4 +132,25 @@ TEST(DAStatusWindow, AStopRequestIsAnsweredOnce) {
   w.Cancel();  // the window's Cancel is for proxies only
   EXPECT_FALSE(w.IsCancelled());
   EXPECT_FALSE(w.InUse());
+}
+
+TEST(DAStatusWindow, AStopPressedInTheShownIndicatorIsAnsweredOnce) {
+  QNUIScript script;
+  QNUIScriptScope scope(script);
+  QNDAStatusImpl w;
+  w.SetDAName("Sales");
+  w.Show(QNTrue);
+  w.SetCurrentState(kQNDAStateFetching);
+  // Only the rows-and-time indicator's window is open while fetching.
+  ASSERT_EQ(QNUI::OpenModelessWindows().size(), 1u);
+  EXPECT_EQ(QNUI::OpenModelessWindows().front(), w.RowsTimeIndicator()->WindowId());
+  script.AtPump(Text(kQNTextStatusTitle).view(), {QNDialogStep::Click(QNStatusIndicator::kControlStop)});
+  EXPECT_FALSE(w.IsCancelled());
+  QNUI::PumpEvents();
+  EXPECT_TRUE(w.IsCancelled());
+  EXPECT_FALSE(w.IsCancelled());
+  w.SetCurrentState(kQNDAStateFinished);
+  ASSERT_EQ(QNUI::OpenModelessWindows().size(), 1u);
+  EXPECT_EQ(QNUI::OpenModelessWindows().front(), w.SummaryIndicator()->WindowId());
+  EXPECT_TRUE(script.Errors().empty());
 }

@@ -269,8 +269,8 @@ class QNDataAccessBase : public QNDataAccess {
   QNAppDAStatus* reporter_ = nullptr;
 };
 
-// Lets the user interface breathe during a long wait: hands control to
-// utilkit's service for other threads when the caller is not the
-// user-interface thread. (There is no main window to repaint in this
-// toolkit-free build.)
+// Lets the user interface breathe during a long wait: on the user-interface
+// thread pumps the windows' events (QNUI::PumpEvents: repaints, presses on
+// the progress window's stop button); on any other thread hands control to
+// utilkit's service for other threads.
 void QNDAPumpMessages();

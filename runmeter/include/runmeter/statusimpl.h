@@ -6,13 +6,15 @@
 // rows-and-time indicator while fetching, and the summary with the final
 // rows and time. Before the first Show no indicator exists: every setter
 // only stores its values, which the indicators take when Show creates them.
-// Setters change the indicators only when a value changes.
+// Setters change the indicators only when a value changes. The indicators
+// are viewkit's modeless windows: a shown one follows every change, and its
+// stop button is the user's request to cancel.
 #pragma once
 
 #include <memory>
 
 #include "dataaccess/status.h"
-#include "runmeter/indicators.h"
+#include "viewkit/indicators.h"
 
 class QNDAStatusImpl : public QNDAStatus {
  public:
@@ -27,7 +29,8 @@ class QNDAStatusImpl : public QNDAStatus {
   void SetCurrentTime(int32_t seconds) override;
   void SetCurrentRow(int32_t rows) override;
   void SetEndingRowTime(int32_t rows, int32_t seconds) override;
-  // TRUE once after the user pressed the window's stop control.
+  // TRUE once after the user pressed an indicator's stop button (or
+  // RequestStop was called).
   QNBool IsCancelled() override;
   void Delete() override;
 
