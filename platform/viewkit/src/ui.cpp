@@ -13,8 +13,10 @@
 #include "utilkit/restext.h"
 #include "utilkit/uithread.h"
 #include "viewkit/control_makers.h"
+#include "viewkit/controls.h"
 #include "viewkit/notify_codes.h"
 #include "viewkit/templates.h"
+#include "viewkit/tree_control.h"
 #include "viewkit/ui_backend.h"
 
 namespace {
@@ -74,7 +76,37 @@ QNUIBackend* CurrentBackend() {
   return g_backend;
 }
 
-bool IsTree(const QNDialogState& state, int id) { return state.Kind(id) == QNControlKind::Tree; }
+bool IsTree(QNDialogState& state, int id) {
+  return state.Kind(id) == QNControlKind::Tree || state.Models().FindTree(id) != nullptr;
+}
+
+// Selects item `index` (-1: none) as a click does, or with extend as a
+// Ctrl+click adds it to a multiple selection; the control's tree or list
+// model follows. False when the control has no such item.
+bool SelectItem(QNDialogState& state, int id, int index, bool extend) {
+  if (QNTreeControl* tree = state.Models().FindTree(id)) {
+    if (index != -1 && !tree->IsNode(index)) return false;
+    if (index == -1) tree->ClearSelection();
+    else tree->Select(index, true, extend && tree->IsMultipleSelection());
+    state.SetSelection(id, index);
+    return true;
+  }
+  if (IsTree(state, id)) {  // a tree without model: only the state knows
+    if (index < -1) return false;
+    state.SetSelection(id, index);
+    return true;
+  }
+  if (index < -1 || index >= state.Items(id).Count()) return false;
+  if (QNListControl* list = state.Models().FindList(id); list && list->IsMultipleSelection() && index >= 0) {
+    if (!extend) list->SetCurSel(-1);  // a plain click leaves only this item selected
+    list->SetSel(index, true);
+    return true;
+  }
+  if (QNItemsControl* items = state.Models().FindList(id)) return items->SetCurSel(index);
+  if (QNItemsControl* items = state.Models().FindCombo(id)) return items->SetCurSel(index);
+  state.SetSelection(id, index);
+  return true;
+}
 
 // Builds the event of a scripted step (changing the state as the user's
 // action would); false (with an error) when the user could not do it.
@@ -107,11 +139,10 @@ bool MakeStepEvent(const QNString& title, QNDialogState& state, const QNDialogSt
       event.detail = kind == QNControlKind::Radio ? 0 : step.value;
       break;
     case QNDialogStep::Action::Select:
-      if (step.value < -1 || (!IsTree(state, id) && step.value >= state.Items(id).Count())) {
+      if (!SelectItem(state, id, step.value, step.extend)) {
         script.AddError(QNString::Format("dialog \"%b\": control %d has no item %d", title, id, step.value));
         return false;
       }
-      state.SetSelection(id, step.value);
       event.kind = QNDialogEvent::Kind::Select;
       event.code = IsTree(state, id) ? kQNNotifyTreeSelect : kQNNotifyListSelect;
       event.detail = step.value;
@@ -143,6 +174,12 @@ bool MakeStepEvent(const QNString& title, QNDialogState& state, const QNDialogSt
       event.kind = QNDialogEvent::Kind::DoubleClick;
       event.code = IsTree(state, id) ? kQNNotifyTreeExpand : kQNNotifyListActivate;
       event.detail = state.Selection(id);
+      if (QNTreeControl* tree = state.Models().FindTree(id)) {
+        event.detail = tree->SelectedNode();
+        // A double click opens or closes the node, as a tree view does.
+        if (event.detail >= 0 && tree->ChildCount(event.detail) > 0)
+          tree->Expand(event.detail, !tree->IsExpanded(event.detail));
+      }
       break;
     case QNDialogStep::Action::Activate:
       event.kind = QNDialogEvent::Kind::Activate;

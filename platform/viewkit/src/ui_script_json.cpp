@@ -97,8 +97,8 @@ QNDialogStep DialogStep(const json& step, const std::string& where) {
     return QNDialogStep::SetCheck(Int(step, "set_check", where), check);
   }
   if (step.contains("select")) {
-    CheckKeys(step, where, {"select", "index"});
-    return QNDialogStep::Select(Int(step, "select", where), Int(step, "index", where));
+    CheckKeys(step, where, {"select", "index", "extend"});
+    return QNDialogStep::Select(Int(step, "select", where), Int(step, "index", where), Flag(step, "extend", where));
   }
   if (step.contains("spin")) {
     CheckKeys(step, where, {"spin", "clicks"});

@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "viewkit/controls.h"
 #include "viewkit/notify_codes.h"
+#include "viewkit/tree_control.h"
 #include "viewkit/ui.h"
 
 namespace {
@@ -139,6 +141,83 @@ TEST(UIEvents, StepsTheUserCouldNotDoAreErrors) {
   EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
   EXPECT_EQ(script.Errors().size(), 4u);
   EXPECT_EQ(dialog.events.size(), 1u);  // only OK reached the logic
+}
+
+// A dialog whose tree and list are models, as templates make them.
+class ModelsDialog : public QNDialogLogic {
+ public:
+  explicit ModelsDialog(bool multiple) : multiple_(multiple) {}
+  QNString Title() const override { return "Models"; }
+  int TemplateId() const override { return 0; }
+  bool OnInit(QNDialogState& state) override {
+    QNTreeControl* tree = state.Models().Tree(kTree);
+    QNListControl* list = state.Models().List(kList);
+    if (!tree || !list) return false;
+    tree->SetMultipleSelection(multiple_);
+    const int root = tree->InsertLast(-1, "Customer");  // node 0, its children 1 and 2
+    tree->InsertLast(root, "Name");
+    tree->InsertLast(root, "City");
+    tree->InsertLast(-1, "Sales");  // node 3
+    list->SetMultipleSelection(multiple_);
+    for (const char* item : {"a", "b", "c"}) list->AddString(item);
+    return state.Bind({kQNControlOK});
+  }
+  bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override {
+    events.push_back(event);
+    const QNTreeControl* tree = state.Models().FindTree(kTree);
+    const QNListControl* list = state.Models().FindList(kList);
+    treeSelections.push_back(tree->SelectedNodes().values());
+    listSelections.push_back(list->SelectedItems().values());
+    rootExpanded.push_back(tree->IsExpanded(0));
+    return false;
+  }
+  std::vector<QNDialogEvent> events;
+  std::vector<std::vector<int32_t>> treeSelections;
+  std::vector<std::vector<int32_t>> listSelections;
+  std::vector<bool> rootExpanded;
+
+ private:
+  bool multiple_;
+};
+
+std::vector<int32_t> Ints(std::initializer_list<int32_t> values) { return values; }
+
+TEST(UIEvents, ASelectionReachesTheTreeModelAndADoubleClickOpensTheNode) {
+  QNUIScript script;
+  script.RunDialog({Step::Select(kTree, 2), Step::Select(kTree, 0), Step::DoubleClick(kTree),
+                    Step::DoubleClick(kTree), Step::Select(kTree, -1), Step::Select(kTree, 4),
+                    Step::Click(kQNControlOK)});
+  QNUIScriptScope scope(script);
+  ModelsDialog dialog(false);
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+  ASSERT_EQ(script.Errors().size(), 1u);  // node 4 does not exist
+  ASSERT_EQ(dialog.events.size(), 6u);
+  EXPECT_EQ(dialog.treeSelections[0], Ints({2}));
+  EXPECT_EQ(dialog.treeSelections[1], Ints({0}));  // single selection: replaced
+  EXPECT_EQ(dialog.events[2].code, kQNNotifyTreeExpand);
+  EXPECT_EQ(dialog.events[2].detail, 0);
+  EXPECT_TRUE(dialog.rootExpanded[2]);
+  EXPECT_FALSE(dialog.rootExpanded[3]);  // the second double click closes it
+  EXPECT_EQ(dialog.events[4].detail, -1);
+  EXPECT_EQ(dialog.treeSelections[4], Ints({}));
+}
+
+TEST(UIEvents, ExtendAddsToAMultipleSelection) {
+  QNUIScript script;
+  script.RunDialog({Step::Select(kTree, 1), Step::Select(kTree, 3, true), Step::Select(kTree, 2),
+                    Step::Select(kList, 0), Step::Select(kList, 2, true), Step::Select(kList, 1),
+                    Step::Click(kQNControlOK)});
+  QNUIScriptScope scope(script);
+  ModelsDialog dialog(true);
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+  EXPECT_TRUE(script.Errors().empty());
+  ASSERT_EQ(dialog.events.size(), 7u);
+  EXPECT_EQ(dialog.treeSelections[1], Ints({1, 3}));
+  EXPECT_EQ(dialog.treeSelections[2], Ints({2}));  // a plain click selects only that node
+  EXPECT_EQ(dialog.listSelections[4], Ints({0, 2}));
+  EXPECT_EQ(dialog.listSelections[5], Ints({1}));
+  EXPECT_EQ(dialog.events[5].code, kQNNotifyListSelect);
+  EXPECT_EQ(dialog.events[5].detail, 1);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ constexpr const char* kFullScript = R"({
     {"kind": "dialog", "contains": "Name", "steps": [
       {"set_text": 1000, "text": "North"},
       {"set_check": 1001, "check": 1},
-      {"select": 1002, "index": 1},
+      {"select": 1002, "index": 1, "extend": true},
       {"spin": 1003, "clicks": -2},
       {"double_click": 1002},
       {"activate": 1004, "ctrl": true},
@@ -77,6 +77,8 @@ TEST(UIScriptJson, ReadsEveryKindAndStep) {
   EXPECT_EQ(dialog->steps[0].text, "North");
   EXPECT_EQ(dialog->steps[1].value, 1);
   EXPECT_EQ(dialog->steps[2].value, 1);
+  EXPECT_TRUE(dialog->steps[2].extend);
+  EXPECT_FALSE(dialog->steps[0].extend);
   EXPECT_EQ(dialog->steps[3].value, -2);
   EXPECT_EQ(dialog->steps[5].value, kQNActivateCtrlEnter);
   EXPECT_EQ(dialog->steps[6].value, 1308);
@@ -154,6 +156,8 @@ TEST(UIScriptJson, MalformedScriptsFailWithThePlaceNamed) {
       {R"({"expect": [{"kind": "dialog", "steps": [{"click": 1, "text": "x"}]}]})", "unknown key \"text\""},
       {R"({"expect": [{"kind": "dialog", "steps": [{"set_text": 5}]}]})", "missing \"text\""},
       {R"({"expect": [{"kind": "dialog", "steps": [{"set_check": 5, "check": 3}]}]})", "0, 1 or 2"},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"select": 5, "index": 0, "extend": "yes"}]}]})",
+       "\"extend\" must be true or false"},
       {R"({"expect": [{"kind": "edit_in_place", "steps": [{"key": "tab"}]}]})", "unknown key \"tab\""},
       {R"({"expect": [{"kind": "edit_in_place", "steps": ["x"]}]})", "expected {\"type\""},
       {R"({"pumps": [{"steps": [], "skip": -1}]})", "script.pumps[0]: \"skip\" must not be negative"},

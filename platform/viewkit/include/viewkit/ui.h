@@ -38,11 +38,13 @@
 //   - dialog: a list of steps run in order, each acting on a control by id:
 //     SetText (sets the text, then a Change event, code 200), SetCheck (sets
 //     the check, then a Click event: 400 on a radio button, 500 otherwise),
-//     Select (sets the selection, then a Select event: 1302 on a tree, 602
-//     otherwise, detail the index), Spin (moves a number field by a count of
-//     steps, then a Change event, 200), Click (300; on a radio button it
-//     turns it on first and gives 400, on a check box it toggles it and gives
-//     500), DoubleClick (1304 on a tree, 603 otherwise, detail the
+//     Select (sets the selection of the control, its tree or list model
+//     included, or with `extend` adds to a multiple selection; then a Select
+//     event: 1302 on a tree, 602 otherwise, detail the index), Spin (moves a
+//     number field by a count of steps, then a Change event, 200), Click
+//     (300; on a radio button it turns it on first and gives 400, on a check
+//     box it toggles it and gives 500), DoubleClick (1304 on a tree, which
+//     also opens or closes the selected node, 603 otherwise; detail the
 //     selection), Activate (1310, detail 269 Enter or 525 Ctrl+Enter), Notify
 //     (with a code and detail). The dialog must end within its steps.
 //   - in-place edit: keys typed through the editor's logic (text, Backspace,
@@ -131,6 +133,9 @@ struct QNDialogStep {
   // code; Activate: the key detail (269 or 525)
   int value = 0;
   int detail = 0;  // Notify
+  // Select: add the item to a multiple selection (Ctrl+click) instead of
+  // making it the only one
+  bool extend = false;
 
   static QNDialogStep Make(Action action, int control, std::string_view text = {}, int value = 0) {
     QNDialogStep s;
@@ -142,7 +147,11 @@ struct QNDialogStep {
   }
   static QNDialogStep SetText(int control, std::string_view text) { return Make(Action::SetText, control, text); }
   static QNDialogStep SetCheck(int control, int check) { return Make(Action::SetCheck, control, {}, check); }
-  static QNDialogStep Select(int control, int index) { return Make(Action::Select, control, {}, index); }
+  static QNDialogStep Select(int control, int index, bool extend = false) {
+    QNDialogStep s = Make(Action::Select, control, {}, index);
+    s.extend = extend;
+    return s;
+  }
   static QNDialogStep Spin(int control, int clicks) { return Make(Action::Spin, control, {}, clicks); }
   static QNDialogStep Click(int control) { return Make(Action::Click, control); }
   static QNDialogStep DoubleClick(int control) { return Make(Action::DoubleClick, control); }
