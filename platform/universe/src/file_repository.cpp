@@ -82,6 +82,12 @@ QNUniverse* QNFileUniverseRepository::Open(std::string_view reference, QNObject*
   std::unique_ptr<QNFileUniverse> u;
   if (Load(reference, u).IsFailure()) return nullptr;
   u->SetSender(requester);
+  if (checkMaker_) {
+    if (std::unique_ptr<QNUniverseCheckConnection> check = checkMaker_(*u)) {
+      u->SetCheckConnection(check.get());
+      checks_[u.get()] = std::move(check);
+    }
+  }
   open_.push_back(std::move(u));
   return open_.back().get();
 }
@@ -95,6 +101,7 @@ QNFileUniverse* QNFileUniverseRepository::FindOpen(const QNObject* object) const
 QNSuccess QNFileUniverseRepository::Release(QNUniverse* universe) {
   auto it = std::find_if(open_.begin(), open_.end(), [universe](const auto& p) { return p.get() == universe; });
   if (it == open_.end()) return QNSuccess::Fail(kQNUniverseNotOpened);
+  checks_.erase(universe);
   open_.erase(it);
   return QNSuccess::Ok();
 }

@@ -70,18 +70,19 @@ void Handle(QNSuccess& result, QNMessage& message) {
 
 }  // namespace
 
-QNSuccess QNRegisterUniverseService(QNFileUniverseRepository& repository) {
+QNSuccess QNRegisterUniverseService(QNFileUniverseRepository& repository, QNCheckConnectionMaker maker) {
   QNSwitchboard& bus = QNSwitchboard::Instance();
   QNSuccess s = bus.RegisterService(kQNServiceUniverse, &Handle);
   if (s.IsFailure()) return s;
+  if (maker) repository.SetCheckConnectionMaker(std::move(maker));
   served = &repository;
   bus.SetUniverseRepository(&repository);
   return s;
 }
 
-QNSuccess QNRegisterUniverseService(std::string_view folder) {
+QNSuccess QNRegisterUniverseService(std::string_view folder, QNCheckConnectionMaker maker) {
   auto repo = std::make_unique<QNFileUniverseRepository>(folder);
-  QNSuccess s = QNRegisterUniverseService(*repo);
+  QNSuccess s = QNRegisterUniverseService(*repo, std::move(maker));
   if (s.IsSuccess()) owned = std::move(repo);
   return s;
 }

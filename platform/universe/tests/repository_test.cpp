@@ -1,9 +1,13 @@
 // The universe repository over a folder: plain names only, open, describe,
-// access check, refresh and release.
+// access check, refresh and release, and the checking connection of every
+// universe it opens.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "fixture.h"
 #include "universe_json/builder.h"
@@ -125,6 +129,53 @@ TEST_F(UniverseRepository, ProfileFromTheOptions) {
   ASSERT_NE(u, nullptr);
   EXPECT_TRUE(u->GetParameters()->IsGroupByPosition());
   EXPECT_TRUE(repo.Release(u).IsSuccess());
+}
+
+// A checking connection that counts the living ones.
+class CountedCheck final : public QNUniverseCheckConnection {
+ public:
+  explicit CountedCheck(int& alive) : alive_(alive) { ++alive_; }
+  ~CountedCheck() override { --alive_; }
+  QNSuccess Reset() override { return QNSuccess::Ok(); }
+  QNSuccess Prepare(std::string_view) override { return QNSuccess::Ok(); }
+  QNSuccess Execute() override { return QNSuccess::Ok(); }
+  [[nodiscard]] int32_t GetColumnCount() const override { return 0; }
+  [[nodiscard]] QNString GetErrorText() const override { return {}; }
+
+ private:
+  int& alive_;
+};
+
+TEST_F(UniverseRepository, EveryOpenedUniverseGetsACheckingConnectionOfTheMaker) {
+  int alive = 0;
+  std::vector<const QNUniverse*> madeFor;
+  {
+    QNFileUniverseRepository repo(dir.string());
+    QNUniverse* before = repo.Open("sales", nullptr);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetCheckConnection(), nullptr);
+    repo.SetCheckConnectionMaker([&](const QNUniverse& u) -> std::unique_ptr<QNUniverseCheckConnection> {
+      madeFor.push_back(&u);
+      return std::make_unique<CountedCheck>(alive);
+    });
+    QNUniverse* a = repo.Open("sales", nullptr);
+    QNUniverse* b = repo.Open("sales", nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(madeFor, (std::vector<const QNUniverse*>{a, b}));
+    EXPECT_NE(a->GetCheckConnection(), nullptr);
+    EXPECT_NE(a->GetCheckConnection(), b->GetCheckConnection());
+    EXPECT_EQ(alive, 2);
+    EXPECT_TRUE(repo.Release(a).IsSuccess());
+    EXPECT_EQ(alive, 1);
+    // A maker that gives none leaves the universe without one.
+    repo.SetCheckConnectionMaker([](const QNUniverse&) { return std::unique_ptr<QNUniverseCheckConnection>(); });
+    QNUniverse* c = repo.Open("sales", nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetCheckConnection(), nullptr);
+  }
+  // The repository's end takes the connections of universes still open.
+  EXPECT_EQ(alive, 0);
 }
 
 }  // namespace

@@ -7,12 +7,19 @@
 // file system is touched.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "universe_json/file_universe.h"
 #include "universe/universe_repository.h"
+
+// Makes the checking connection of a universe the repository opens (null:
+// the universe gets none). The host supplies it: the middleware's lies
+// outside this layer.
+using QNCheckConnectionMaker = std::function<std::unique_ptr<QNUniverseCheckConnection>(const QNUniverse&)>;
 
 // Whether a universe name may become a file name.
 [[nodiscard]] bool QNIsPlainUniverseName(std::string_view name);
@@ -22,6 +29,10 @@ class QNFileUniverseRepository final : public QNUniverseRepository {
   // options.profile empty: the environment's QN_UNIVERSE_PROFILE, if set.
   explicit QNFileUniverseRepository(std::string_view folder, QNUniverseLoadOptions options = {});
   ~QNFileUniverseRepository() override;
+
+  // Every universe opened from now on gets a checking connection of the
+  // maker, kept by the repository and deleted before the universe.
+  void SetCheckConnectionMaker(QNCheckConnectionMaker maker) { checkMaker_ = std::move(maker); }
 
   // The file of a reference; failure (kQNUniverseBadName) for a name that is
   // not plain.
@@ -49,4 +60,7 @@ class QNFileUniverseRepository final : public QNUniverseRepository {
   bool initialised_ = false;
   QNString lastError_;
   std::vector<std::unique_ptr<QNFileUniverse>> open_;
+  QNCheckConnectionMaker checkMaker_;
+  // Declared after open_, so that connections go before their universes.
+  std::map<const QNUniverse*, std::unique_ptr<QNUniverseCheckConnection>> checks_;
 };

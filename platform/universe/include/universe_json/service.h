@@ -14,8 +14,10 @@
 
 // Registers the service over a repository the caller keeps alive until
 // QNUnregisterUniverseService. Fails when "UNIVERS" is registered already.
-QNSuccess QNRegisterUniverseService(QNFileUniverseRepository& repository);
+// A maker, when given, becomes the repository's maker of checking
+// connections.
+QNSuccess QNRegisterUniverseService(QNFileUniverseRepository& repository, QNCheckConnectionMaker maker = {});
 // Registers the service over a repository of the folder, owned by the service.
-QNSuccess QNRegisterUniverseService(std::string_view folder);
+QNSuccess QNRegisterUniverseService(std::string_view folder, QNCheckConnectionMaker maker = {});
 // Unregisters the service (and the bus's repository, when it is the service's).
 void QNUnregisterUniverseService();
