@@ -20,6 +20,7 @@
 
 #include "backend.h"
 #include "dialog_window.h"
+#include "offscreen_internal.h"
 #include "picture_check.h"
 #include "qt_text.h"
 #include "qtview/session.h"
@@ -74,7 +75,9 @@ void ShowReady(QWidget* window) {
   Settle();
 }
 
-Qt::Key QtKey(QNOffscreenKey key) {
+}  // namespace
+
+Qt::Key QNOffscreenQtKey(QNOffscreenKey key) {
   switch (key) {
     case QNOffscreenKey::Enter: return Qt::Key_Return;
     case QNOffscreenKey::Escape: return Qt::Key_Escape;
@@ -91,6 +94,8 @@ Qt::Key QtKey(QNOffscreenKey key) {
   }
   return Qt::Key_unknown;
 }
+
+namespace {
 
 // A click through the window system's queue, as the desktop delivers one:
 // the press and release go to the top-level window and Qt finds the widget
@@ -160,9 +165,7 @@ QNOffscreenDialog::QNOffscreenDialog(QNDialogLogic& logic, const QNTemplate& lay
 
 QNOffscreenDialog::~QNOffscreenDialog() = default;
 
-std::unique_ptr<QNOffscreenDialog> QNOffscreenDialog::ForModeless(QNModelessId id) {
-  QNQtBackend* backend = QNOffscreenSession().Backend();
-  QNQtDialogWindow* window = backend != nullptr ? backend->ModelessWindow(id) : nullptr;
+std::unique_ptr<QNOffscreenDialog> QNOffscreenWrapWindow(QNQtDialogWindow* window) {
   if (window == nullptr) return nullptr;
   std::unique_ptr<QNOffscreenDialog> dialog(new QNOffscreenDialog());
   dialog->impl_->window = window;
@@ -170,6 +173,12 @@ std::unique_ptr<QNOffscreenDialog> QNOffscreenDialog::ForModeless(QNModelessId i
   dialog->impl_->open = true;
   Settle();
   return dialog;
+}
+
+std::unique_ptr<QNOffscreenDialog> QNOffscreenDialog::ForModeless(QNModelessId id) {
+  QNQtBackend* backend = QNOffscreenSession().Backend();
+  QNQtDialogWindow* window = backend != nullptr ? backend->ModelessWindow(id) : nullptr;
+  return QNOffscreenWrapWindow(window);
 }
 
 bool QNOffscreenDialog::IsOpen() const { return impl_->open && !impl_->window.isNull() && impl_->window->isVisible(); }
@@ -352,7 +361,7 @@ bool QNOffscreenDialog::Key(int id, QNOffscreenKey key, bool ctrl) {
   QWidget* widget = impl_->Reach(id);
   if (widget == nullptr) return false;
   widget->setFocus(Qt::OtherFocusReason);
-  QTest::keyClick(widget, QtKey(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+  QTest::keyClick(widget, QNOffscreenQtKey(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
   Settle();
   return true;
 }

@@ -17,6 +17,7 @@
 // false and does nothing.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -24,6 +25,7 @@
 #include "viewkit/dialog.h"
 #include "viewkit/modeless.h"
 
+class QNQtDialogWindow;
 class QNQtSession;
 struct QNTemplate;
 
@@ -133,7 +135,63 @@ class QNOffscreenDialog {
   bool SavePng(std::string_view path) const;
 
  private:
+  // A handle on a window of the backend's, not owned (offscreen_internal.h).
+  friend std::unique_ptr<QNOffscreenDialog> QNOffscreenWrapWindow(QNQtDialogWindow* window);
   QNOffscreenDialog();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A window that runs its own event loop while the code under test waits: a
+// message box, a file chooser, a dialog run by QNUI::RunModal or the
+// in-place editor. A test hands QNOffscreenOnModal the steps to take once
+// that loop runs; they get this handle.
+class QNOffscreenModal {
+ public:
+  enum class Kind { MessageBox, FileChooser, Dialog, InPlaceEditor };
+
+  [[nodiscard]] Kind WindowKind() const { return kind_; }
+  [[nodiscard]] QNString Title() const;
+  // A message box's text; the editor's text.
+  [[nodiscard]] QNString Text() const;
+  // A message box's button labels, in order.
+  [[nodiscard]] QNStringList Buttons() const;
+  // Presses a message box's button (0 the first label).
+  bool PressButton(int index);
+  // Types at the caret of the editor, or of the focused widget.
+  bool Type(std::string_view text);
+  bool Key(QNOffscreenKey key, bool ctrl = false);
+  // A press on the editor's owner window away from the editor.
+  bool ClickElsewhere();
+  // A file chooser: types the name and confirms it; or cancels.
+  bool ChooseFile(std::string_view path);
+  void Cancel();
+  // A dialog of the UI service: its controls by id (null for other kinds).
+  [[nodiscard]] QNOffscreenDialog* Dialog() const { return dialog_.get(); }
+
+ private:
+  friend class QNOffscreenOnModal;
+  QNOffscreenModal(Kind kind, void* window);
+
+  Kind kind_;
+  void* window_;  // the QWidget of the box, chooser, dialog or editor
+  std::unique_ptr<QNOffscreenDialog> dialog_;
+};
+
+// Runs the steps once the next modal window or in-place editor is open and
+// its loop runs, on the UI thread, inside that loop. Gives up after a bound,
+// so a window that never opens fails the test (Seen stays false) and one the
+// steps leave open is closed as cancelled.
+class QNOffscreenOnModal {
+ public:
+  explicit QNOffscreenOnModal(std::function<void(QNOffscreenModal&)> steps);
+  ~QNOffscreenOnModal();
+  QNOffscreenOnModal(const QNOffscreenOnModal&) = delete;
+  QNOffscreenOnModal& operator=(const QNOffscreenOnModal&) = delete;
+
+  [[nodiscard]] bool Seen() const;
+
+ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
