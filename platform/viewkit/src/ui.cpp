@@ -602,6 +602,15 @@ void QNUI::DispatchModeless(QNModelessId id, const QNDialogEvent& event) {
 }
 
 void QNUI::SetBackend(QNUIBackend* backend) {
+  QNUIBackend* previous = CurrentBackend();
+  if (previous == backend) return;
+  // The windows the old backend shows go with it; their states stay, so
+  // their callers carry on as without a screen.
+  for (const auto& [id, entry] : g_modeless) {
+    if (entry->shownBy != previous) continue;
+    entry->shownBy = nullptr;
+    previous->CloseModeless(id);
+  }
   std::lock_guard lock(g_scriptMutex);
   g_backend = backend;
 }

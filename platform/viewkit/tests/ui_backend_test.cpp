@@ -247,4 +247,29 @@ TEST(UIBackend, ShowsModelessWindowsUntilClosed) {
   EXPECT_EQ(backend.calls, (std::vector<std::string>{"open Confirm", "refresh", "close"}));
 }
 
+TEST(UIBackend, ABackendTakesItsModelessWindowsAlongWhenReplaced) {
+  OkDialog dialog;
+  QNModelessWindow window;
+  std::vector<std::string> calls;
+  {
+    RecordingBackend backend;
+    QNUIBackendScope scope(backend);
+    ASSERT_TRUE(window.Open(dialog));
+    calls = backend.calls;
+    {
+      QNUIBackendScope same(backend);  // the same backend again changes nothing
+    }
+    EXPECT_EQ(backend.calls, calls);
+    QNUI::SetBackend(nullptr);
+    calls = backend.calls;
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"open Confirm", "close"}));
+  // The window's state outlives its backend; refreshing and closing it
+  // reach no backend any more.
+  EXPECT_TRUE(window.IsOpen());
+  window.State()->SetText(kQNControlOK, "Stop");
+  window.Refresh();
+  window.Close();
+}
+
 }  // namespace

@@ -301,7 +301,9 @@ class QNUI {
   // The script that answers (not owned; null: none).
   static void SetScript(QNUIScript* script);
   [[nodiscard]] static QNUIScript* Script();
-  // The window backend (ui_backend.h; not owned; null: none).
+  // The window backend (ui_backend.h; not owned; null: none). Replacing
+  // it takes the modeless windows the old one shows off the screen first;
+  // their states stay open.
   static void SetBackend(QNUIBackend* backend);
   [[nodiscard]] static QNUIBackend* Backend();
 
