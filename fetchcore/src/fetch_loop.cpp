@@ -127,8 +127,10 @@ QNSuccess QNDataAccessBase::FetchLoop(uint32_t effectiveMax, uint32_t rowsPerPac
 
     if (reporter_ && reporter_->IsCancelled()) {
       QNDAInterruptDlg dialog(restoreDisabled_, name_.view());
-      // Unattended (batch mode), a cancel stops and keeps the rows.
-      const int answer = QNUI::RunModal(dialog, 1);
+      // Unattended (batch mode), a cancel stops and keeps the rows; so does
+      // one whose dialog cannot open, so the user's cancel is never lost.
+      int answer = QNUI::RunModal(dialog, kQNDAChoiceKeep);
+      if (answer == kQNDialogNotOpened) answer = kQNDAChoiceKeep;
       if (answer > kQNDAChoiceGoOn && answer < kQNDAChoiceCount) {
         HandleInterrupt(answer, run);
         // The packet just fetched is not stored; a real fetch error still counts.
