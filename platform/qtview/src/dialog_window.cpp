@@ -13,9 +13,12 @@
 QNQtDialogWindow::QNQtDialogWindow(QNDialogLogic& logic, QNDialogState& state, QNModelessId modeless,
                                    QWidget* parent, const QNTemplate* layout)
     : QDialog(parent), logic_(logic), state_(state), modeless_(modeless) {
-  setWindowTitle(ToQt(logic.Title().view()));
   setObjectName(QString("qn_dialog_%1").arg(state.TemplateId()));
   if (layout == nullptr && state.TemplateId() != 0) layout = QNFindTemplate(state.TemplateId());
+  // The logic names the window; its template's own text stands in when it does not.
+  QNString title = logic.Title();
+  if (title.IsEmpty() && layout != nullptr) title = layout->Dialog().Text();
+  setWindowTitle(ToQt(title.view()));
   views_ = QNLayOutDialog(*this, state, layout, *this);
   bool hasDefault = false;
   for (const auto& view : views_) {

@@ -1,12 +1,14 @@
 // The grid: each control in its cell and spans; [grow] gives a control's
 // row and column the extra space; a minimum width in average characters
-// follows the window's font.
+// follows the window's font (a custom control without one takes its
+// maker's default size, in the same characters).
 #include "grid_layout.h"
 
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 
+#include "viewkit/control_makers.h"
 #include "viewkit/dialog.h"
 #include "viewkit/templates.h"
 
@@ -39,7 +41,9 @@ std::vector<std::unique_ptr<QNQtControlView>> QNLayOutDialog(QDialog& window, QN
     QNQtViewSpec spec{.id = line.id, .kind = state.Has(line.id) ? state.Kind(line.id) : line.kind, .flags = line.flags};
     views.push_back(QNMakeControlView(spec, sink, &window));
     QWidget* widget = views.back()->Widget();
-    SetMinimumWidth(widget, line.minimumWidth);
+    // A custom control the template gives no width gets its maker's.
+    const QNControlMaker* maker = line.kind == QNControlKind::Custom ? state.Maker(line.id) : nullptr;
+    SetMinimumWidth(widget, line.minimumWidth > 0 || maker == nullptr ? line.minimumWidth : maker->GetDefaultSize());
     grid->addWidget(widget, line.row, line.column, line.rowSpan, line.columnSpan);
     if (line.Has(kQNTemplateGrow)) {
       grid->setRowStretch(line.row, 1);

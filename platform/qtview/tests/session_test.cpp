@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 // These tests make the process's session themselves; a test of the kit run
@@ -30,4 +35,25 @@ TEST(QtSession, CurrentIsClearedWhenTheSessionEnds) {
     ASSERT_TRUE(session.IsReady());
   }
   EXPECT_EQ(QNQtSession::Current(), nullptr);
+}
+
+TEST(QtSession, ADesktopSessionWithoutADisplayIsNotReady) {
+  SKIP_WHEN_A_SESSION_LIVES();
+  // The variables a desktop session looks at, put back afterwards.
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved.push_back(value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    unsetenv(name);
+  }
+  EXPECT_FALSE(QNQtSession::HasDisplay());
+  {
+    QNQtSession session(QNQtPlatform::Desktop);
+    EXPECT_FALSE(session.IsReady());
+    EXPECT_EQ(QNQtSession::Current(), nullptr);
+    EXPECT_EQ(session.Backend(), nullptr);
+  }
+  for (size_t i = 0; i < saved.size(); ++i)
+    if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
 }
