@@ -59,7 +59,8 @@ class QNDPOptionsDialog : public QNDialogLogic {
   QNDPOptionsDialog(void* parentWindow, QNDataProvider& provider)
       : parent_(parentWindow), provider_(provider) {}
 
-  // Runs the dialog modally: 1 (OK, options applied) or 2 (Cancel).
+  // Runs the dialog modally: 1 (OK, options applied), 2 (Cancel) or -1
+  // when a control of its template is missing (nothing changes).
   int Run();
 
   [[nodiscard]] QNString Title() const override;
