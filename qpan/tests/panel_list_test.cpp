@@ -65,9 +65,8 @@ TEST(PanelOperatorList, ShowsTheOperatorsOfTheConnection) {
 
   ASSERT_EQ(list.Fill(0), 1);
   EXPECT_EQ(list.IsEmpty(), 0);
-  // No BETWEEN; the others keep their codes; no pattern operators. (A
-  // universe file carries no NOT_BETWEEN entry: code 7 is never offered.)
-  const Codes expected{0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 14, 15};
+  // No BETWEEN; the others keep their codes; no pattern operators.
+  const Codes expected{0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 14, 15};
   EXPECT_EQ(NodeCodes(list), expected);
   std::vector<std::string> labels;
   for (int32_t code : expected) labels.push_back(QNResourceString(25025 + code).str());
@@ -87,7 +86,7 @@ TEST(PanelOperatorList, PatternsOnlyWhenAskedAndLastTwoAlways) {
     CQPOperatorTreeList list(&window, universe.get(), 0);
     ASSERT_EQ(list.CreateControl(kTreeId, 0), 1);
     ASSERT_EQ(list.Fill(1), 1);
-    EXPECT_EQ(NodeCodes(list), (Codes{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(NodeCodes(list), (Codes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
   }
   // Parameters without any operator: the two final ones stay.
   QNUniverseBuilder b("bare");
@@ -107,8 +106,8 @@ TEST(PanelOperatorList, PatternsForCharacterAndLongTextObjectsOfTheSample) {
   QNString error;
   ASSERT_TRUE(QNFileUniverse::FromFile(QN_RETAIL_UNIVERSE, {}, retail, error).IsSuccess()) << error.str();
   const QNUniverseDictionary* dictionary = retail->GetDictionary();
-  const Codes withPatterns{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-  const Codes withoutPatterns{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 14, 15};
+  const Codes withPatterns{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Codes withoutPatterns{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 15};
   struct Case {
     const char* className;
     const char* objectName;
@@ -143,7 +142,7 @@ TEST(PanelOperatorList, FailsWithoutUniverseOrControl) {
   ASSERT_TRUE(universe);
   CQPOperatorTreeList noControl(&window, universe.get(), 0);
   EXPECT_EQ(noControl.BuildOperators(0), 1);  // the build needs no control
-  EXPECT_EQ(noControl.Codes().Count(), 13);  // eleven without the patterns, then 14 and 15
+  EXPECT_EQ(noControl.Codes().Count(), 14);  // twelve without the patterns, then 14 and 15
   EXPECT_EQ(noControl.Fill(0), 0);
   EXPECT_EQ(noControl.GetSelectedOperator(), kQNOperatorNone);
   EXPECT_EQ(noControl.SelectOperator(0), 0);

@@ -39,6 +39,10 @@ TEST(RetailUniverseLoaderTest, LoadsUnderBothProfiles) {
     const QNOperatorEntry* equal = parameters->GetOperator("EQUAL");
     ASSERT_NE(equal, nullptr);
     EXPECT_EQ(equal->sql.str(), "=");
+    // Every condition operator is offered, NOT BETWEEN included.
+    const QNOperatorEntry* notBetween = parameters->GetOperator("NOT_BETWEEN");
+    ASSERT_NE(notBetween, nullptr);
+    EXPECT_EQ(notBetween->sql.str(), "NOT BETWEEN");
   }
 }
 

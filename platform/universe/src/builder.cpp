@@ -44,10 +44,15 @@ QNUniverseBuilder& QNUniverseBuilder::Parameter(std::string_view key, int32_t va
 
 QNUniverseBuilder& QNUniverseBuilder::StandardOperators() {
   static const std::pair<const char*, const char*> ops[] = {
-      {"EQUAL", "="},        {"DIFF", "<>"},          {"STRICT_SUP", ">"},     {"SUP", ">="},
-      {"STRICT_INF", "<"},   {"INF", "<="},           {"BETWEEN", "BETWEEN"},  {"IN_LIST", "IN"},
-      {"NOT_IN_LIST", "NOT IN"}, {"NULL", "IS NULL"}, {"NOT_NULL", "IS NOT NULL"}, {"MATCH", "LIKE"},
-      {"NOT_MATCH", "NOT LIKE"}, {"UNION", "UNION"},  {"INTERSECT", "INTERSECT"}, {"MINUS", "EXCEPT"}};
+      {"EQUAL", "="},           {"DIFF", "<>"},
+      {"STRICT_SUP", ">"},      {"SUP", ">="},
+      {"STRICT_INF", "<"},      {"INF", "<="},
+      {"BETWEEN", "BETWEEN"},   {"NOT_BETWEEN", "NOT BETWEEN"},
+      {"IN_LIST", "IN"},        {"NOT_IN_LIST", "NOT IN"},
+      {"NULL", "IS NULL"},      {"NOT_NULL", "IS NOT NULL"},
+      {"MATCH", "LIKE"},        {"NOT_MATCH", "NOT LIKE"},
+      {"UNION", "UNION"},       {"INTERSECT", "INTERSECT"},
+      {"MINUS", "EXCEPT"}};
   for (auto& [k, v] : ops) Parameter(k, v);
   return *this;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 
@@ -472,7 +473,8 @@ int32_t QNFileUniverse::GetUserAccessLevel() const { return state_->userAccessLe
 void QNFileUniverse::SetUserAccessLevel(int32_t level) { state_->userAccessLevel = level; }
 QNBool QNFileUniverse::IsItemAvailable(int32_t itemId) const {
   const ItemImpl* item = state_->current->Item(itemId);
-  return QNToBool(item && item->access <= state_->userAccessLevel);
+  // Access levels are unsigned 16-bit values, as the object lists compare them.
+  return QNToBool(item && static_cast<uint16_t>(item->access) <= static_cast<uint16_t>(state_->userAccessLevel));
 }
 
 QNUniverseObjectFilter* QNFileUniverse::GetObjectFilter() {

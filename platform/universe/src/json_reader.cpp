@@ -20,9 +20,9 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* kOperatorNames[] = {"EQUAL",   "DIFF",        "STRICT_SUP", "SUP",      "STRICT_INF",
-                                          "INF",     "BETWEEN",     "IN_LIST",    "NOT_IN_LIST", "NULL",
-                                          "NOT_NULL", "MATCH",      "NOT_MATCH"};
+constexpr const char* kOperatorNames[] = {"EQUAL",    "DIFF",        "STRICT_SUP", "SUP",         "STRICT_INF",
+                                          "INF",      "BETWEEN",     "NOT_BETWEEN", "IN_LIST",    "NOT_IN_LIST",
+                                          "NULL",     "NOT_NULL",    "MATCH",       "NOT_MATCH"};
 
 bool TooDeep(std::string_view text) {
   int depth = 0;

@@ -39,6 +39,8 @@ TEST(UniverseBuilder, BuildsWhatTheFileReaderReads) {
   ASSERT_TRUE(b.Build(u, error).IsSuccess()) << error.str();
   EXPECT_EQ(u->GetOptions()->GetUniverseName(), "shop");
   EXPECT_EQ(u->GetParameters()->GetOperator("NOT_MATCH")->sql, "NOT LIKE");
+  ASSERT_NE(u->GetParameters()->GetOperator("NOT_BETWEEN"), nullptr);
+  EXPECT_EQ(u->GetParameters()->GetOperator("NOT_BETWEEN")->sql, "NOT BETWEEN");
   EXPECT_TRUE(u->GetTables()->GetTable(3)->IsAlias());
   EXPECT_TRUE(u->GetTables()->GetTable(4)->IsDerived());
   EXPECT_TRUE(u->GetTables()->HasRestrictions(2));

@@ -460,7 +460,7 @@ TEST_F(UniverseInterfaces, Parameters) {
     const char* name;
     const char* sql;  // null: not offered
   } operators[] = {{"EQUAL", "="},      {"DIFF", "<>"},        {"STRICT_SUP", ">"},       {"SUP", ">="},
-                   {"STRICT_INF", "<"}, {"INF", "<="},         {"BETWEEN", "BETWEEN"},    {"IN_LIST", "IN"},
+                   {"STRICT_INF", "<"}, {"INF", "<="},         {"BETWEEN", "BETWEEN"},    {"NOT_BETWEEN", "NOT BETWEEN"}, {"IN_LIST", "IN"},
                    {"NOT_IN_LIST", "NOT IN"}, {"NULL", "IS NULL"}, {"NOT_NULL", "IS NOT NULL"}, {"MATCH", "LIKE"},
                    {"NOT_MATCH", nullptr}, {"UNION", nullptr},  {"", nullptr}};
   for (const OperatorCase& c : operators) {
@@ -622,6 +622,21 @@ TEST_F(UniverseInterfaces, AccessStateAndReferences) {
   EXPECT_FALSE(u->IsItemAvailable(99999));
   u->SetUserAccessLevel(3);
   EXPECT_TRUE(u->IsItemAvailable(111));
+  // Levels are unsigned 16-bit: all ones is the highest, and bits above the
+  // sixteenth do not count.
+  struct LevelCase {
+    int32_t userLevel;
+    bool levelZeroAvailable;
+    bool levelThreeAvailable;
+  } levels[] = {{-1, true, true},          {0x8000, true, true}, {0xFFFF, true, true},
+                {0x10000, true, false},    {0x10003, true, true}, {2, true, false}};
+  for (const LevelCase& c : levels) {
+    SCOPED_TRACE(c.userLevel);
+    u->SetUserAccessLevel(c.userLevel);
+    EXPECT_EQ(u->IsItemAvailable(100), QNToBool(c.levelZeroAvailable));
+    EXPECT_EQ(u->IsItemAvailable(111), QNToBool(c.levelThreeAvailable));
+    EXPECT_FALSE(u->IsItemAvailable(99999));
+  }
 
   EXPECT_EQ(u->GetStateValue(), 0);
   u->SetStateValue(5, 0);
