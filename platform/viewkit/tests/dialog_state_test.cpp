@@ -2,7 +2,11 @@
 // Cancel, and how the UI service prepares a dialog's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "viewkit/notify_codes.h"
+#include "viewkit/templates.h"
 #include "viewkit/ui.h"
 
 namespace {
@@ -88,6 +92,90 @@ TEST(DialogPrepare, ATemplateNumberNoLibraryDefinesLeavesTheControlsToTheLogic) 
   ASSERT_TRUE(QNUI::PrepareDialog(logic, state));
   EXPECT_EQ(state.TemplateId(), 0);
   EXPECT_TRUE(state.Has(1000));
+}
+
+// A logic on a template of the built table that binds every control the
+// template places, and optionally one more it does not.
+class OnTemplate : public QNDialogLogic {
+ public:
+  OnTemplate(const QNTemplate& t, int extra) : template_(t), extra_(extra) {}
+  QNString Title() const override { return "On a template"; }
+  int TemplateId() const override { return template_.number; }
+  bool OnInit(QNDialogState& state) override {
+    ++inits;
+    for (const QNTemplateControl& c : template_.Controls())
+      if (!state.Bind({c.id})) return false;
+    return extra_ == 0 || state.Bind({extra_});
+  }
+  bool OnEvent(QNDialogState&, const QNDialogEvent&) override { return false; }
+  int inits = 0;
+
+ private:
+  const QNTemplate& template_;
+  int extra_;
+};
+
+// The first template of the built table without custom controls (their
+// makers live in other libraries).
+const QNTemplate* PlainTemplate() {
+  for (const QNTemplate& t : QNAllTemplates()) {
+    bool custom = false;
+    for (const QNTemplateControl& c : t.Controls()) custom = custom || c.kind == QNControlKind::Custom;
+    if (!custom) return &t;
+  }
+  return nullptr;
+}
+
+// An id the template does not place.
+int UnplacedId(const QNTemplate& t) {
+  int id = 1;
+  for (const QNTemplateControl& c : t.Controls()) id = std::max(id, c.id + 1);
+  return id;
+}
+
+TEST(DialogPrepare, TheStateHoldsTheTemplatesControlsWithKindAndText) {
+  ASSERT_NE(PlainTemplate(), nullptr);
+  const QNTemplate& t = *PlainTemplate();
+  OnTemplate logic(t, 0);
+  QNDialogState state;
+  ASSERT_TRUE(QNUI::PrepareDialog(logic, state));
+  EXPECT_EQ(state.TemplateId(), t.number);
+  std::vector<int> ids;
+  for (const QNTemplateControl& c : t.Controls()) {
+    ids.push_back(c.id);
+    EXPECT_EQ(state.Kind(c.id), c.kind) << c.id;
+    EXPECT_EQ(state.Text(c.id), c.Text()) << c.id;
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(state.ControlIds(), ids);
+}
+
+TEST(DialogPrepare, AControlTheTemplateLacksKeepsTheDialogClosedEverywhere) {
+  ASSERT_NE(PlainTemplate(), nullptr);
+  const QNTemplate& t = *PlainTemplate();
+  OnTemplate logic(t, UnplacedId(t));
+  QNDialogState state;
+  EXPECT_FALSE(QNUI::PrepareDialog(logic, state));
+  EXPECT_FALSE(state.Has(UnplacedId(t)));
+
+  EXPECT_EQ(QNUI::RunModal(logic), kQNDialogNotOpened);  // headless
+  QNUIScript script;
+  script.RunDialog({QNDialogStep::Click(kQNControlCancel)});
+  {
+    QNUIScriptScope scope(script);
+    EXPECT_EQ(QNUI::RunModal(logic), kQNDialogNotOpened);
+    EXPECT_EQ(QNUI::OpenModeless(logic), kQNNoModeless);
+  }
+  EXPECT_EQ(script.Remaining(), 1);
+  EXPECT_TRUE(script.Shown().empty());
+  EXPECT_EQ(logic.inits, 4);
+
+  // The same template with only its own controls opens and closes by the
+  // close command, which every dialog has.
+  OnTemplate fitting(t, 0);
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(QNUI::RunModal(fitting), kQNControlCancel);
+  EXPECT_TRUE(script.Errors().empty());
 }
 
 }  // namespace
