@@ -272,4 +272,18 @@ TEST(UIBackend, ABackendTakesItsModelessWindowsAlongWhenReplaced) {
   window.Close();
 }
 
+TEST(UIBackend, AWindowOpenedWithoutBackendStaysItsOwnWhenOneComes) {
+  OkDialog dialog;
+  QNModelessWindow window;
+  ASSERT_TRUE(window.Open(dialog));  // headless
+  RecordingBackend backend;
+  {
+    QNUIBackendScope scope(backend);
+    window.Refresh();
+    EXPECT_TRUE(window.IsOpen());
+  }
+  window.Close();
+  EXPECT_TRUE(backend.calls.empty());
+}
+
 }  // namespace

@@ -1,0 +1,250 @@
+// Scripts of the UI service: their expectations, how scripted steps change
+// a dialog and raise its events, and how a scripted in-place edit plays.
+#include <algorithm>
+
+#include "ui_internal.h"
+#include "viewkit/controls.h"
+#include "viewkit/notify_codes.h"
+#include "viewkit/tree_control.h"
+
+const char* qn_viewkit_ui::KindName(QNBoxKind kind) {
+  switch (kind) {
+    case QNBoxKind::Message: return "message";
+    case QNBoxKind::Question: return "question";
+    case QNBoxKind::OpenFile: return "open file";
+    case QNBoxKind::SaveFile: return "save file";
+    case QNBoxKind::Dialog: return "dialog";
+    case QNBoxKind::InPlaceEdit: return "in-place edit";
+    case QNBoxKind::Modeless: return "modeless window";
+    case QNBoxKind::Beep: return "beep";
+  }
+  return "box";
+}
+
+namespace {
+
+bool IsTree(QNDialogState& state, int id) {
+  return state.Kind(id) == QNControlKind::Tree || state.Models().FindTree(id) != nullptr;
+}
+
+// Selects item `index` (-1: none) as a click does, or with extend as a
+// Ctrl+click adds it to a multiple selection; the control's tree or list
+// model follows. False when the control has no such item.
+bool SelectItem(QNDialogState& state, int id, int index, bool extend) {
+  if (QNTreeControl* tree = state.Models().FindTree(id)) {
+    if (index != -1 && !tree->IsNode(index)) return false;
+    if (index == -1) tree->ClearSelection();
+    else tree->Select(index, true, extend && tree->IsMultipleSelection());
+    state.SetSelection(id, index);
+    return true;
+  }
+  if (IsTree(state, id)) {  // a tree without model: only the state knows
+    if (index < -1) return false;
+    state.SetSelection(id, index);
+    return true;
+  }
+  if (index < -1 || index >= state.Items(id).Count()) return false;
+  if (QNListControl* list = state.Models().FindList(id); list && list->IsMultipleSelection() && index >= 0) {
+    if (!extend) list->SetCurSel(-1);  // a plain click leaves only this item selected
+    list->SetSel(index, true);
+    return true;
+  }
+  if (QNItemsControl* items = state.Models().FindList(id)) return items->SetCurSel(index);
+  if (QNItemsControl* items = state.Models().FindCombo(id)) return items->SetCurSel(index);
+  state.SetSelection(id, index);
+  return true;
+}
+
+}  // namespace
+
+bool qn_viewkit_ui::MakeStepEvent(const QNString& title, QNDialogState& state, const QNDialogStep& step, QNUIScript& script,
+                   QNDialogEvent& event) {
+  const int id = step.control;
+  if (id == kQNControlCancel && step.action == QNDialogStep::Action::Click && !state.Has(id)) {
+    // The close command (the close box, Escape) that every dialog has.
+    event.control = id;
+    event.kind = QNDialogEvent::Kind::Click;
+    event.code = kQNNotifyPress;
+    return true;
+  }
+  if (!state.Has(id) || !state.IsEnabled(id) || !state.IsVisible(id)) {
+    script.AddError(QNString::Format("dialog \"%b\": control %d is missing, disabled or hidden", title, id));
+    return false;
+  }
+  event.control = id;
+  const QNControlKind kind = state.Kind(id);
+  switch (step.action) {
+    case QNDialogStep::Action::SetText:
+      state.SetText(id, step.text.view());
+      event.kind = QNDialogEvent::Kind::Change;
+      event.code = kQNNotifyEditChange;
+      break;
+    case QNDialogStep::Action::SetCheck:
+      state.SetCheck(id, step.value);
+      event.kind = QNDialogEvent::Kind::Click;
+      event.code = kind == QNControlKind::Radio ? kQNNotifyRadio : kQNNotifyCheck;
+      event.detail = kind == QNControlKind::Radio ? 0 : step.value;
+      break;
+    case QNDialogStep::Action::Select:
+      if (!SelectItem(state, id, step.value, step.extend)) {
+        script.AddError(QNString::Format("dialog \"%b\": control %d has no item %d", title, id, step.value));
+        return false;
+      }
+      event.kind = QNDialogEvent::Kind::Select;
+      event.code = IsTree(state, id) ? kQNNotifyTreeSelect : kQNNotifyListSelect;
+      event.detail = step.value;
+      break;
+    case QNDialogStep::Action::Spin:
+      if (!state.Number(id)) {
+        script.AddError(QNString::Format("dialog \"%b\": control %d is not a number field", title, id));
+        return false;
+      }
+      state.Spin(id, step.value);
+      event.kind = QNDialogEvent::Kind::Change;
+      event.code = kQNNotifyEditChange;
+      break;
+    case QNDialogStep::Action::Click:
+      event.kind = QNDialogEvent::Kind::Click;
+      event.code = kQNNotifyPress;
+      if (kind == QNControlKind::Radio) {
+        state.SetCheck(id, 1);
+        event.code = kQNNotifyRadio;
+      } else if (kind == QNControlKind::CheckBox) {
+        state.SetCheck(id, state.Check(id) == 1 ? 0 : 1);
+        event.code = kQNNotifyCheck;
+        event.detail = state.Check(id);
+      } else if (kind == QNControlKind::Tab) {
+        event.detail = state.Selection(id);
+      }
+      break;
+    case QNDialogStep::Action::DoubleClick:
+      event.kind = QNDialogEvent::Kind::DoubleClick;
+      event.code = IsTree(state, id) ? kQNNotifyTreeExpand : kQNNotifyListActivate;
+      event.detail = state.Selection(id);
+      if (QNTreeControl* tree = state.Models().FindTree(id)) {
+        event.detail = tree->SelectedNode();
+        // A double click opens or closes the node, as a tree view does.
+        if (event.detail >= 0 && tree->ChildCount(event.detail) > 0)
+          tree->Expand(event.detail, !tree->IsExpanded(event.detail));
+      }
+      break;
+    case QNDialogStep::Action::Activate:
+      event.kind = QNDialogEvent::Kind::Activate;
+      event.code = kQNNotifyTreeActivate;
+      event.detail = step.value;
+      break;
+    case QNDialogStep::Action::Notify:
+      event.kind = QNDialogEvent::Kind::Notify;
+      event.code = step.value;
+      event.detail = step.detail;
+      break;
+  }
+  return true;
+}
+
+
+QNInPlaceEditResult qn_viewkit_ui::PlayEdit(const QNUIScript::Expectation& e, const QNInPlaceEditRequest& request,
+                             QNInPlaceEditLogic& logic, QNUIScript& script) {
+  QNInPlaceEditor editor(logic, request.text.view());
+  for (const QNInPlaceStep& step : e.keys) {
+    if (editor.IsDone()) {
+      script.AddError(QNString::Format("in-place edit of \"%b\" ended before its last step", request.text));
+      break;
+    }
+    using A = QNInPlaceStep::Action;
+    switch (step.action) {
+      case A::Type: editor.TypeText(step.text.view()); break;
+      case A::Backspace: editor.Type(kQNKeyBackspace); break;
+      case A::Delete: editor.Type(kQNKeyDelete); break;
+      case A::Home: editor.Home(); break;
+      case A::End: editor.End(); break;
+      case A::Left: editor.Left(); break;
+      case A::Right: editor.Right(); break;
+      case A::SelectAll: editor.SelectAll(); break;
+      case A::Enter: editor.Enter(); break;
+      case A::Escape: editor.Escape(); break;
+      case A::Elsewhere: editor.CommitElsewhere(); break;
+    }
+  }
+  if (!editor.IsDone())
+    script.AddError(QNString::Format("in-place edit of \"%b\" still open after its steps", request.text));
+  return editor.Result();
+}
+
+
+using qn_viewkit_ui::KindName;
+
+const QNUIScript::Expectation* QNUIScript::Take(QNBoxKind kind, std::string_view text) {
+  if (Remaining() == 0) {
+    AddError(QNString::Format("unexpected %s: %b", KindName(kind), QNString(text)));
+    return nullptr;
+  }
+  const Expectation& e = queue_[next_++];  // consumed even on a mismatch, so later boxes stay in step
+  if (e.kind != kind) {
+    AddError(QNString::Format("expected a %s, got a %s: %b", KindName(e.kind), KindName(kind),
+                              QNString(text)));
+    return nullptr;
+  }
+  if (!e.textContains.IsEmpty() && text.find(e.textContains.view()) == std::string_view::npos) {
+    AddError(QNString::Format("expected a %s containing \"%b\", got: %b", KindName(kind),
+                              e.textContains, QNString(text)));
+    return nullptr;
+  }
+  return &e;
+}
+
+void QNUIScript::AnswerMessage(int answer, std::string_view textContains) {
+  Expectation e;
+  e.kind = QNBoxKind::Message;
+  e.textContains = QNString(textContains);
+  e.answer = answer;
+  Expect(std::move(e));
+}
+void QNUIScript::AnswerQuestion(int answer, std::string_view textContains) {
+  Expectation e;
+  e.kind = QNBoxKind::Question;
+  e.textContains = QNString(textContains);
+  e.answer = answer;
+  Expect(std::move(e));
+}
+void QNUIScript::ChooseFile(bool open, std::string_view path, int filterIndex) {
+  Expectation e;
+  e.kind = open ? QNBoxKind::OpenFile : QNBoxKind::SaveFile;
+  e.file.confirmed = true;
+  e.file.path = QNString(path);
+  e.file.filterIndex = filterIndex;
+  Expect(std::move(e));
+}
+void QNUIScript::CancelFile(bool open) {
+  Expectation e;
+  e.kind = open ? QNBoxKind::OpenFile : QNBoxKind::SaveFile;
+  Expect(std::move(e));
+}
+void QNUIScript::RunDialog(std::vector<QNDialogStep> steps, std::string_view titleContains) {
+  Expectation e;
+  e.kind = QNBoxKind::Dialog;
+  e.textContains = QNString(titleContains);
+  e.steps = std::move(steps);
+  Expect(std::move(e));
+}
+void QNUIScript::EditInPlace(std::vector<QNInPlaceStep> keys, std::string_view textContains) {
+  Expectation e;
+  e.kind = QNBoxKind::InPlaceEdit;
+  e.textContains = QNString(textContains);
+  e.keys = std::move(keys);
+  Expect(std::move(e));
+}
+void QNUIScript::AtPump(std::string_view titleContains, std::vector<QNDialogStep> steps, int skipPumps) {
+  PumpAction action;
+  action.titleContains = QNString(titleContains);
+  action.skipPumps = std::max(skipPumps, 0);
+  action.steps = std::move(steps);
+  pumps_.push_back(std::move(action));
+}
+void QNUIScript::RecordBeep() {
+  ++beeps_;
+  QNUIRecord record;
+  record.kind = QNBoxKind::Beep;
+  Record(std::move(record));
+}
+
