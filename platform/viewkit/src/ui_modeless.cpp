@@ -2,6 +2,7 @@
 // shows them, and scripted presses between pumps.
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "groundlib/trace.h"
 #include "ui_internal.h"
@@ -67,10 +68,19 @@ void qn_viewkit_ui::RunDuePump(QNUIScript& script) {
 }
 
 void qn_viewkit_ui::TakeModelessFrom(QNUIBackend& backend) {
+  // Collected first: a backend closing a window may call back into the UI
+  // service, which may close others.
+  std::vector<std::shared_ptr<ModelessEntry>> shown;
+  std::vector<QNModelessId> ids;
   for (const auto& [id, entry] : g_modeless) {
     if (entry->shownBy != &backend) continue;
-    entry->shownBy = nullptr;
-    backend.CloseModeless(id);
+    shown.push_back(entry);
+    ids.push_back(id);
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i]->shownBy != &backend) continue;
+    shown[i]->shownBy = nullptr;
+    backend.CloseModeless(ids[i]);
   }
 }
 
