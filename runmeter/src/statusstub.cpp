@@ -113,6 +113,9 @@ void QNDAStatusStub::Refresh() {
   window_->SetCurrentTime(time_);
   window_->SetEndingRowTime(endingRows_, endingTime_);
   window_->SetCurrentState(state_);
+  // A press on the window's stop button is the user's cancel: the data
+  // access's thread sees it at its next IsCancelled.
+  if (window_->IsCancelled()) Cancel();
 }
 
 void QNDAStatusStub::Show(QNBool show) {

@@ -7,6 +7,8 @@
 
 #include <thread>
 
+#include "viewkit/ui.h"
+
 TEST(DAStatusStub, RefreshPushesTheStoredValuesIntoTheWindow) {
   auto* stub = new QNDAStatusStub(std::make_unique<QNDAStatusImpl>());
   stub->SetDAName("Orders");
@@ -47,6 +49,27 @@ TEST(DAStatusStub, ACancelIsAnsweredExactlyOnce) {
   EXPECT_FALSE(stub.IsCancelled());
   stub.Cancel();
   EXPECT_TRUE(stub.IsCancelled());
+}
+
+TEST(DAStatusStub, AStopPressedInTheWindowReachesTheDataAccessAtTheNextRefresh) {
+  QNUIScript script;
+  QNUIScriptScope scope(script);
+  QNDAStatusStub stub(std::make_unique<QNDAStatusImpl>());
+  stub.SetCurrentState(kQNDAStateFetching);
+  stub.Show(QNTrue);
+  stub.Refresh();
+  // The user presses stop on the fetching indicator's window.
+  script.AtPump("", {QNDialogStep::Click(QNStatusIndicator::kControlStop)});
+  QNUI::PumpEvents();
+  ASSERT_EQ(script.PendingPumps(), 0);
+  EXPECT_FALSE(stub.IsCancelled());  // not before the user-interface side refreshes
+  stub.Refresh();
+  EXPECT_TRUE(stub.IsCancelled());
+  EXPECT_FALSE(stub.IsCancelled());
+  stub.Refresh();  // the press is taken once
+  EXPECT_FALSE(stub.IsCancelled());
+  EXPECT_TRUE(script.Errors().empty());
+  stub.Show(QNFalse);
 }
 
 TEST(DAStatusStub, DeleteOfAnUnclaimedStubRemovesIt) {

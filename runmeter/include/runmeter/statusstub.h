@@ -5,7 +5,8 @@
 // The data access's thread writes the values into the stub; the
 // user-interface side claims a registered stub, shows it and calls Refresh
 // from time to time, which pushes the stored values into the wrapped
-// progress window, and Cancel when the user asks to stop.
+// progress window and turns a press on the window's stop button into
+// Cancel, and Cancel when the user asks to stop in another way.
 //
 // Concurrency: every value, the registration and the forwarding to the
 // window are guarded by the registry's lock (one QNLock for all stubs, so a
