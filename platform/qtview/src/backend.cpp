@@ -18,12 +18,19 @@ QNQtBackend::~QNQtBackend() {
   if (waitCursor_) QApplication::restoreOverrideCursor();
 }
 
-int QNQtBackend::MessageBox(const QNMessageBox& box) { return QNQtMessageBox(box, nullptr); }
+QWidget* QNQtBackend::ModalParent() const {
+  QWidget* active = QApplication::activeWindow();
+  for (const auto& [id, window] : modeless_)
+    if (window == active) return nullptr;
+  return active;
+}
 
-QNFileAnswer QNQtBackend::ChooseFile(const QNFileRequest& request) { return QNQtChooseFile(request, nullptr); }
+int QNQtBackend::MessageBox(const QNMessageBox& box) { return QNQtMessageBox(box, ModalParent()); }
+
+QNFileAnswer QNQtBackend::ChooseFile(const QNFileRequest& request) { return QNQtChooseFile(request, ModalParent()); }
 
 int QNQtBackend::RunModal(QNDialogLogic& dialog, QNDialogState& state) {
-  QNQtDialogWindow window(dialog, state, kQNNoModeless, QApplication::activeWindow());
+  QNQtDialogWindow window(dialog, state, kQNNoModeless, ModalParent());
   return window.RunModal();
 }
 
@@ -55,7 +62,9 @@ void QNQtBackend::ShowWaitCursor(bool on) {
 
 void QNQtBackend::OpenModeless(QNModelessId id, QNDialogLogic& dialog, QNDialogState& state) {
   CloseModeless(id);
-  auto* window = new QNQtDialogWindow(dialog, state, id, QApplication::activeWindow());
+  // A window of its own, no child of the active one: that one may go (a
+  // modal run ending) while this stays open, and would take it along.
+  auto* window = new QNQtDialogWindow(dialog, state, id, nullptr);
   window->setModal(false);
   window->show();
   modeless_[id] = window;

@@ -8,6 +8,7 @@
 #include "viewkit/ui_backend.h"
 
 class QNQtDialogWindow;
+class QWidget;
 
 class QNQtBackend : public QNUIBackend {
  public:
@@ -32,6 +33,11 @@ class QNQtBackend : public QNUIBackend {
   [[nodiscard]] bool IsWaitCursorShown() const { return waitCursor_; }
 
  private:
+  // The window a modal one opens over: the active window, unless that is a
+  // modeless window, which the UI service may close (and delete) while the
+  // modal one still runs.
+  [[nodiscard]] QWidget* ModalParent() const;
+
   std::map<QNModelessId, QNQtDialogWindow*> modeless_;  // owned: closed and deleted by CloseModeless
   int beeps_ = 0;
   bool waitCursor_ = false;

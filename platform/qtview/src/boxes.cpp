@@ -21,7 +21,6 @@ int DefaultButtonIndex(const QNMessageBox& box, int count) {
 
 int QNQtMessageBox(const QNMessageBox& box, QWidget* parent) {
   const QNStringList labels = box.buttons.IsEmpty() ? QNButtonsOK() : box.buttons;
-  if (parent == nullptr) parent = QApplication::activeWindow();
   QMessageBox window(parent);
   window.setObjectName("qn_message_box");
   window.setIcon(box.kind == QNBoxKind::Question ? QMessageBox::Question : QMessageBox::Information);
@@ -65,7 +64,6 @@ QStringList QNQtFileFilters(std::string_view filter) {
 }
 
 QNFileAnswer QNQtChooseFile(const QNFileRequest& request, QWidget* parent) {
-  if (parent == nullptr) parent = QApplication::activeWindow();
   QFileDialog window(parent, ToQt(request.title.view()));
   window.setObjectName("qn_file_dialog");
   window.setOption(QFileDialog::DontUseNativeDialog);

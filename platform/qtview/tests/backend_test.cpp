@@ -222,3 +222,48 @@ TEST(QtBackend, TheCloseBoxOfAModelessWindowIsItsCancel) {
   EXPECT_EQ(QNUI::ModelessState(id)->EndCode(), kQNControlCancel);
   QNUI::Close(id);
 }
+
+TEST(QtBackend, AModalRunOverAModelessWindowOutlivesItsClosing) {
+  QNOffscreenSession();
+  ProgressWindow progress;
+  const QNModelessId id = QNUI::OpenModeless(progress);
+  QNQtDialogWindow* shown = Backend().ModelessWindow(id);
+  ASSERT_NE(shown, nullptr);
+  shown->activateWindow();
+  (void)QTest::qWaitForWindowActive(shown);
+  NameDialog dialog;
+  // The caller closes the progress window while the question is open (a
+  // fetch that ends meanwhile); the dialog must not go with it.
+  QNOffscreenOnModal on([&](QNOffscreenModal& modal) {
+    QNUI::Close(id);
+    QNUI::PumpEvents();
+    ASSERT_NE(modal.Dialog(), nullptr);
+    EXPECT_TRUE(modal.Dialog()->Type(kName, "Still here"));
+    EXPECT_TRUE(modal.Dialog()->Click(kQNControlOK));
+  });
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+  EXPECT_TRUE(on.Seen());
+  EXPECT_EQ(dialog.typed, "Still here");
+}
+
+TEST(QtBackend, AModelessWindowOutlivesTheModalRunItOpenedDuring) {
+  QNOffscreenSession();
+  ProgressWindow progress;
+  QNModelessId id = kQNNoModeless;
+  NameDialog dialog;
+  QNOffscreenOnModal on([&](QNOffscreenModal& modal) {
+    id = QNUI::OpenModeless(progress);
+    ASSERT_NE(modal.Dialog(), nullptr);
+    EXPECT_TRUE(modal.Dialog()->Click(kQNControlOK));
+  });
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+  ASSERT_NE(id, kQNNoModeless);
+  QNUI::PumpEvents();
+  std::unique_ptr<QNOffscreenDialog> window = QNOffscreenDialog::ForModeless(id);
+  ASSERT_NE(window, nullptr);
+  QNUI::ModelessState(id)->SetText(kStatus, "After");
+  QNUI::Refresh(id);
+  EXPECT_EQ(window->Text(kStatus), "After");
+  EXPECT_TRUE(window->IsOpen());
+  QNUI::Close(id);
+}
