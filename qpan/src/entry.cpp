@@ -6,10 +6,16 @@
 #include "provsignal/controlmessage.h"
 #include "qpan/dataprovider.h"
 #include "qpan/resource.h"
+#include "qpan/value_choice.h"
 
 extern "C" {
 
-int32_t QNComponentInit(QNBusClient* /*busObject*/) { return 1; }
+int32_t QNComponentInit(QNBusClient* /*busObject*/) {
+  // Loaded into a host, the SQL generator asks the user which contexts a
+  // query takes, unless the host chose its own way.
+  if (!QNGetQpanContextChooser()) (void)QNRegisterValueSelectContextChooser();
+  return 1;
+}
 
 QNMessageHandler QNGetComponentHandler(int16_t kind) {
   switch (kind) {

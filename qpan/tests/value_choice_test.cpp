@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bus/entrypoints.h"
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
 #include "qpan/dataprovider.h"
@@ -307,6 +308,38 @@ TEST(ValueSelectContexts, TheDialogListsTheCandidatesNamesWithTheirDescriptions)
   EXPECT_EQ(QNChooseContexts(0, 1, &candidates, nullptr), nullptr);
   ASSERT_EQ(script.Errors().size(), 1u);
   EXPECT_NE(script.Errors().front().str().find("no item 1"), std::string::npos);
+}
+
+TEST(ValueSelectContexts, LoadingTheComponentMakesItTheChooserUnlessTheHostHasOne) {
+  NamedContext buying(1, "Buying", "");
+  QNPtrList<QNUniverseContext> candidates;
+  candidates.Append(&buying);
+  QNQpanContextChooser previous = QNRegisterQpanContextChooser({});
+  EXPECT_EQ(QNComponentInit(nullptr), 1);
+  ASSERT_TRUE(QNGetQpanContextChooser());
+  {
+    QNUIScript script;
+    std::unique_ptr<QNPtrList<QNUniverseContext>> chosen;
+    RunScripted(
+        {Step::Click(kQNControlOK)},
+        [&] {
+          chosen.reset(QNChooseContexts(0, 1, &candidates, nullptr));
+          return 0;
+        },
+        &script);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->At(0), &buying);
+  }
+  // A host's own chooser stays.
+  int asked = 0;
+  (void)QNRegisterQpanContextChooser([&](const QNPtrList<QNUniverseContext>&, const QNString&) {
+    ++asked;
+    return std::vector<QNUniverseContext*>{};
+  });
+  EXPECT_EQ(QNComponentInit(nullptr), 1);
+  EXPECT_EQ(QNChooseContexts(0, 1, &candidates, nullptr), nullptr);
+  EXPECT_EQ(asked, 1);
+  (void)QNRegisterQpanContextChooser(std::move(previous));
 }
 
 namespace {
