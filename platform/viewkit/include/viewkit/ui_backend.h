@@ -16,6 +16,8 @@
 #include "viewkit/modeless.h"
 #include "viewkit/ui.h"
 
+class QNWizardRun;
+
 class QNUIBackend {
  public:
   virtual ~QNUIBackend() = default;
@@ -27,6 +29,10 @@ class QNUIBackend {
   // Runs the prepared dialog until its state is ended and answers the end
   // code; closing the window is the cancel command (control 2, code 300).
   virtual int RunModal(QNDialogLogic& dialog, QNDialogState& state) = 0;
+  // Runs an open wizard (viewkit/wizard.h) until it ends and answers its
+  // end code; closing the window cancels it. A backend without wizard
+  // windows answers as the headless default: the default end code.
+  virtual int RunWizard(QNWizardRun& /*run*/, int defaultEndCode) { return defaultEndCode; }
   // Runs a real editor judged by the logic (in_place_edit.h's rules).
   virtual QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) = 0;
   virtual void Beep() = 0;
