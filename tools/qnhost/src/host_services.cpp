@@ -3,7 +3,10 @@
 
 #include <filesystem>
 
+#include "cmd_lov_request.h"
 #include "ldb_store/service.h"
+#include "lov_service/service.h"
+#include "sqlqn/check_connection.h"
 #include "sqlqn/service.h"
 #include "switchboard/switchboard.h"
 #include "universe_json/file_repository.h"
@@ -19,11 +22,13 @@ QNHostServices::QNHostServices(const std::string& universeFolder, const std::str
     QNUniverseLoadOptions options;
     options.profile = QNString(profile);
     universes_ = std::make_unique<QNFileUniverseRepository>(universeFolder, options);
-    universeService_ = QNRegisterUniverseService(*universes_).IsSuccess();
+    universeService_ = QNRegisterUniverseService(*universes_, &QNMakeSqnCheckConnection).IsSuccess();
   }
+  listsOfValues_ = QNRegisterLOVService(std::make_unique<QNHostLOVRequestMaker>()).IsSuccess();
 }
 
 QNHostServices::~QNHostServices() {
+  if (listsOfValues_) QNUnregisterLOVService();
   if (universeService_) QNUnregisterUniverseService();
   if (localDatabase_) QNUnregisterLDBService();
   if (middleware_) QNUnregisterSqnService();

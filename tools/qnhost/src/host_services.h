@@ -1,7 +1,9 @@
 // What the document commands of qnhost need on the bus, registered for the
 // length of a command: batch mode (nobody is asked anything), the SQL
 // middleware ("SQN"), the local database ("LDB"), the universe repository
-// ("UNIVERS") over one folder of universe files, and the agent libraries
+// ("UNIVERS") over one folder of universe files, whose universes get
+// checking connections of the middleware, the lists of values ("LOV", their
+// statements written by the SQL generator), and the agent libraries
 // (loaded once per process; the bus then routes "DP", "DPC" and "DA" to the
 // component libraries plugprov, plugprovctl and plugaccess). A service
 // registered already serves as it is.
@@ -31,6 +33,7 @@ class QNHostServices {
   bool middleware_ = false;
   bool localDatabase_ = false;
   bool universeService_ = false;
+  bool listsOfValues_ = false;
   std::unique_ptr<QNFileUniverseRepository> universes_;
 };
 
