@@ -59,6 +59,14 @@ class QpanCartesianEndToEnd : public QpanEndToEnd {
     return dpStorage_->Exists(name, QNVaultKind::kStream);
   }
 
+  // The boxes shown to the user, without the run's progress windows.
+  static std::vector<QNUIRecord> Boxes(const QNUIScript& ui) {
+    std::vector<QNUIRecord> boxes;
+    for (const QNUIRecord& r : ui.Shown())
+      if (r.kind != QNBoxKind::Modeless) boxes.push_back(r);
+    return boxes;
+  }
+
   static QNString CartesianQuestion() {
     return QNResourceString(kQNTextCartesianQuestion) + "\r\n" + QNResourceString(kQNTextCartesianAdvice);
   }
@@ -102,10 +110,10 @@ TEST_P(QpanCartesianEndToEnd, TheCartesianProductRunsOnlyWhenAcceptedOrAllowedIn
     const QNSuccess run = provider->EditAndRun();
     EXPECT_EQ(run.IsSuccess(), c.runs) << run.Code();
     if (c.asked) {
-      ASSERT_EQ(ui.Shown().size(), 1u) << "one question, and no error box after a no";
-      EXPECT_EQ(ui.Shown()[0].text, CartesianQuestion());
+      ASSERT_EQ(Boxes(ui).size(), 1u) << "one question, and no error box after a no";
+      EXPECT_EQ(Boxes(ui)[0].text, CartesianQuestion());
     } else {
-      EXPECT_TRUE(ui.Shown().empty());
+      EXPECT_TRUE(Boxes(ui).empty());
     }
     EXPECT_TRUE(ui.Errors().empty());
     EXPECT_EQ(HasStream("Query"), c.runs);
@@ -139,7 +147,7 @@ TEST_P(QpanCartesianEndToEnd, AConversionWhoseGenerationWasDeclinedGeneratesAgai
 
   const QNSuccess again = provider->EditAndRun();
   ASSERT_TRUE(again.IsSuccess()) << again.Code();
-  EXPECT_EQ(ui.Shown().size(), 2u) << "the second run asked again";
+  EXPECT_EQ(Boxes(ui).size(), 2u) << "the second run asked again";
   EXPECT_NE(provider->GetQpanResource()->GetQpanSQLText().str().find("CHANNEL_NAME"), std::string::npos)
       << provider->GetQpanResource()->GetQpanSQLText().str();
   EXPECT_EQ(Sorted(LdbRows(*ldb_, provider->GetLastResultTable().str())), Sorted(DatabaseRows(kProductSql)));

@@ -32,6 +32,13 @@ void QNDAStatusImpl::ShowIndicator(tagQNDAState state, bool on) const {
   if (QNStatusIndicator* indicator = IndicatorOf(state)) indicator->Show(on);
 }
 
+void QNDAStatusImpl::SwitchIndicator(tagQNDAState from, tagQNDAState to) const {
+  // An indicator that stays on screen (a further statement after the first)
+  // is not closed and opened again.
+  if (IndicatorOf(from) != IndicatorOf(to)) ShowIndicator(from, false);
+  ShowIndicator(to, true);
+}
+
 QNString QNDAStatusImpl::PhaseText(tagQNDAState state) const {
   switch (state) {
     case kQNDAStateStarted:
@@ -99,20 +106,17 @@ void QNDAStatusImpl::SetCurrentState(tagQNDAState state) {
         if (state == kQNDAStateStarted) state_->SetTitle("");
         if (state == kQNDAStateExecuting) state_->SetTitle(QNResourceString(kQNTextStatusTitle));
       }
-      ShowIndicator(current_, false);
-      ShowIndicator(state, true);
+      SwitchIndicator(current_, state);
       break;
     case kQNDAStateFinished:
       if (summary_) {
         summary_->SetText(PhaseText(state));
         summary_->SetTitle("");
       }
-      ShowIndicator(current_, false);
-      ShowIndicator(state, true);
+      SwitchIndicator(current_, state);
       break;
     case kQNDAStateFetching:
-      ShowIndicator(current_, false);
-      ShowIndicator(state, true);
+      SwitchIndicator(current_, state);
       break;
     case kQNDAStateIdle:
       ShowIndicator(current_, false);

@@ -56,6 +56,8 @@ class QNDAStatusImpl : public QNDAStatus {
   // The indicator that shows a phase (null for idle and unknown phases).
   QNStatusIndicator* IndicatorOf(tagQNDAState state) const;
   void ShowIndicator(tagQNDAState state, bool on) const;
+  // Hides the indicator of `from` and shows that of `to`.
+  void SwitchIndicator(tagQNDAState from, tagQNDAState to) const;
   [[nodiscard]] QNString PhaseText(tagQNDAState state) const;
   void UpdateSummary();
 
