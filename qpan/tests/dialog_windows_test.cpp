@@ -12,12 +12,15 @@
 
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
+#include "qpan/dataprovider.h"
 #include "qpan/options_dialog.h"
 #include "qpan/value_choice.h"
 #include "qtview/offscreen.h"
 #include "testkit/temp_dir.h"
+#include "universe/universe_joins.h"
 #include "valuekit/variables.h"
 #include "viewkit/templates.h"
+#include "viewkit/ui.h"
 
 namespace {
 
@@ -121,6 +124,63 @@ TEST_F(DialogWindows, TheValueSelectionWithSingleSelectionAndItsCancel) {
     EXPECT_EQ(window.EndCode(), Select::kEndCancel);
     EXPECT_TRUE(logic.Chosen().empty());
   }
+}
+
+namespace {
+
+class NamedContext : public QNUniverseContext {
+ public:
+  NamedContext(int32_t id, const char* name) : id_(id), name_(name) {}
+  [[nodiscard]] int32_t GetId() const override { return id_; }
+  [[nodiscard]] QNString GetName(int32_t) const override { return name_; }
+  [[nodiscard]] QNString GetDescription() const override { return QNString("the ") + name_; }
+  [[nodiscard]] int32_t GetJoinCount() const override { return 0; }
+  [[nodiscard]] int32_t GetJoinId(int32_t) const override { return 0; }
+  [[nodiscard]] QNBool HasJoin(int32_t) const override { return QNFalse; }
+  [[nodiscard]] QNBool CoversTable(int32_t) const override { return QNFalse; }
+
+ private:
+  int32_t id_;
+  QNString name_;
+};
+
+}  // namespace
+
+// The generator's question reaches a real modal window of the UI service.
+TEST_F(DialogWindows, TheContextsChooserAsksInAModalWindow) {
+  NamedContext buying(1, "Buying"), returning(2, "Returning");
+  QNPtrList<QNUniverseContext> candidates;
+  candidates.Append(&buying);
+  candidates.Append(&returning);
+  const QNString request("Sales");
+  QNQpanContextChooser previous = QNRegisterValueSelectContextChooser();
+  const int waitDepth = QNUI::WaitDepth();
+  for (const bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm);
+    QNString title;
+    QNString description;
+    QNOffscreenOnModal on([&](QNOffscreenModal& modal) {
+      ASSERT_EQ(modal.WindowKind(), QNOffscreenModal::Kind::Dialog);
+      ASSERT_NE(modal.Dialog(), nullptr);
+      title = modal.Title();
+      EXPECT_TRUE(modal.Dialog()->Select(Select::kControlList, 1));
+      description = modal.Dialog()->Text(Select::kControlDescription);
+      EXPECT_TRUE(modal.Dialog()->Click(confirm ? kQNControlOK : kQNControlCancel));
+    });
+    std::unique_ptr<QNPtrList<QNUniverseContext>> chosen(QNChooseContexts(0, 1, &candidates, &request));
+    EXPECT_TRUE(on.Seen());
+    EXPECT_NE(title.str().find("Sales"), std::string::npos);
+    EXPECT_EQ(description, "the Returning");
+    if (confirm) {
+      ASSERT_NE(chosen, nullptr);
+      ASSERT_EQ(chosen->Count(), 1);
+      EXPECT_EQ(chosen->At(0), &returning);
+    } else {
+      EXPECT_EQ(chosen, nullptr);
+    }
+    EXPECT_EQ(QNUI::WaitDepth(), waitDepth);
+  }
+  (void)QNRegisterQpanContextChooser(std::move(previous));
 }
 
 TEST_F(DialogWindows, TheChoiceListShowsThePromptsAndAnswersTheChosenOne) {
