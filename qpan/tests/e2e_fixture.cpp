@@ -14,6 +14,7 @@
 #include "queryjson/query_reader.h"
 #include "samples/retail_postgres.h"
 #include "samples/retail_sqlite.h"
+#include "sqlqn/check_connection.h"
 #include "sqlqn/service.h"
 #include "switchboard/switchboard.h"
 #include "testkit/postgres.h"
@@ -131,7 +132,8 @@ void QpanEndToEnd::SetUp() {
   QNBatchMode::Set(true);
   QNSwitchboard::Instance().Shutdown();
   ASSERT_TRUE(QNRegisterSqnService().IsSuccess());
-  ASSERT_TRUE(QNRegisterUniverseService(universes.string()).IsSuccess());
+  // Universes check edited SQL on their own database, as in qnhost.
+  ASSERT_TRUE(QNRegisterUniverseService(universes.string(), &QNMakeSqnCheckConnection).IsSuccess());
   (void)QNSwitchboard::Instance().LoadAgentLibraries();
   ASSERT_NE(QNSwitchboard::Instance().FindAgent(QNAtomOf("RDBLINK")), nullptr);
 

@@ -15,7 +15,7 @@ QNSqnCheckConnection::QNSqnCheckConnection(const QNUniverse& universe) : univers
 QNSqnCheckConnection::~QNSqnCheckConnection() = default;
 
 QNSuccess QNSqnCheckConnection::EnsureOpen() {
-  if (connection_.IsOpen()) return QNSuccess::Ok();
+  if (connection_.IsOpen() && !connection_.IsLost()) return QNSuccess::Ok();
   const QNParameters* parameters = universe_.GetParameters();
   if (parameters == nullptr) {
     connection_.SetLastError("the universe has no connection parameters");

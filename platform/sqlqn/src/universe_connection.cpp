@@ -24,6 +24,7 @@ void QNSqnUniverseConnection::Close() {
   connection_ = nullptr;
   network_ = nullptr;
   service_.reset();
+  lost_ = false;
 }
 
 QNSuccess QNSqnUniverseConnection::Open(const QNParameters& parameters) {
@@ -70,6 +71,7 @@ void QNSqnUniverseConnection::TakeCursorErrors() {
   while (cursor_ != nullptr && cursor_->GetError(message, state, native).IsSuccess()) {
     if (!all.empty()) all += "\n";
     all += message.str();
+    if (native == kQNSqnLostConnection) lost_ = true;
   }
   lastError_ = QNString(all.empty() ? std::string("the database gave no message") : all);
 }

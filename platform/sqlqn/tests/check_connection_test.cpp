@@ -152,7 +152,8 @@ TEST(EditedSqlCheck, AConnectionThatCannotOpenIsADatabaseErrorWithTheReason) {
 
 // A fetch of the scripted statement loses the connection, so a second check
 // would fail had the first fetched anything; the pattern makes the script
-// accept only the wrapped statement.
+// accept only the wrapped statement. A connection lost in an execute is
+// opened again (the script read anew) at the next check.
 TEST(EditedSqlCheck, OnTheScriptedLayerNothingIsFetched) {
   const std::string block =
       "statement ) QN_CHECK WHERE 1 = 0\n"
@@ -180,6 +181,32 @@ TEST(EditedSqlCheck, OnTheScriptedLayerNothingIsFetched) {
     const QNEditedSqlCheck result = QNCheckEditedSql(*universe, "SELECT A, B FROM T", 2);
     EXPECT_EQ(result.verdict, QNEditedSqlVerdict::Valid) << round << ": " << result.databaseError.str();
   }
+  universe->SetCheckConnection(nullptr);
+}
+
+TEST(EditedSqlCheck, ALostConnectionIsOpenedAgainForTheNextCheck) {
+  std::string json = SampleUniverseText();
+  const std::string from = "\"network_layer\": \"SQLite\"";
+  const size_t at = json.find(from);
+  ASSERT_NE(at, std::string::npos);
+  json.replace(at, from.size(), "\"network_layer\": \"Scripted\"");
+  // The script is read at each connect: the second connect finds a database
+  // that answers.
+  const auto script = QNTestTempDir("edited-sql-lost") / "answers.txt";
+  std::ofstream(script, std::ios::binary) << "statement QN_CHECK\nexecute lost\n";
+  setenv("QN_RETAIL_CONNECT", script.c_str(), 1);
+  std::unique_ptr<QNFileUniverse> universe;
+  QNString error;
+  QNUniverseLoadOptions options;
+  options.profile = "sqlite";
+  ASSERT_TRUE(QNFileUniverse::FromText(json, options, universe, error).IsSuccess()) << error.str();
+  unsetenv("QN_RETAIL_CONNECT");
+  QNSqnCheckConnection check(*universe);
+  universe->SetCheckConnection(&check);
+  EXPECT_EQ(QNCheckEditedSql(*universe, "SELECT A FROM T", 1).verdict, QNEditedSqlVerdict::DatabaseError);
+  std::ofstream(script, std::ios::binary | std::ios::trunc) << "statement QN_CHECK\ncolumns A 4 10 0\n";
+  const QNEditedSqlCheck again = QNCheckEditedSql(*universe, "SELECT A FROM T", 1);
+  EXPECT_EQ(again.verdict, QNEditedSqlVerdict::Valid) << again.databaseError.str();
   universe->SetCheckConnection(nullptr);
 }
 

@@ -31,8 +31,8 @@ class QNSqnCheckConnection final : public QNUniverseCheckConnection {
   explicit QNSqnCheckConnection(const QNUniverse& universe);
   ~QNSqnCheckConnection() override;
 
-  // Connects on first use; a connection that fails is tried again at the
-  // next Reset.
+  // Connects on first use; a connection that failed to open, or was lost,
+  // is opened again at the next Reset or Prepare.
   QNSuccess Reset() override;
   QNSuccess Prepare(std::string_view sql) override;
   QNSuccess Execute() override;

@@ -29,6 +29,8 @@ class QNSqnUniverseConnection {
   // first. Fails for parameters without a network layer.
   QNSuccess Open(const QNParameters& parameters);
   [[nodiscard]] bool IsOpen() const { return cursor_ != nullptr; }
+  // A failure reported the connection lost: it must be opened again.
+  [[nodiscard]] bool IsLost() const { return lost_; }
   // Closes the cursor and the connection (nothing when not open).
   void Close();
 
@@ -56,4 +58,5 @@ class QNSqnUniverseConnection {
   QNSqnConnection* connection_ = nullptr;
   QNSqnCursor* cursor_ = nullptr;
   QNString lastError_;
+  bool lost_ = false;
 };
