@@ -15,6 +15,7 @@ QNQtBackend::~QNQtBackend() {
     window->Detach();
     delete window;
   }
+  for (const QPointer<QNQtDialogWindow>& window : closed_) delete window.data();
   if (waitCursor_) QApplication::restoreOverrideCursor();
 }
 
@@ -44,10 +45,24 @@ void QNQtBackend::Beep() {
 }
 
 void QNQtBackend::PumpEvents() {
-  // Deferred deletions too: a pump outside any event loop (a fetch on the
-  // UI thread) is the only chance a closed window gets to go.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // A pump outside any event loop (a fetch on the UI thread) may be the only
+  // chance a closed window gets to go. Only windows off the call stack go:
+  // a logic may pump from inside its own window's event.
+  DeleteClosed();
+}
+
+void QNQtBackend::DeleteClosed() {
+  std::vector<QPointer<QNQtDialogWindow>> waiting;
+  for (const QPointer<QNQtDialogWindow>& window : closed_) {
+    if (window.isNull()) continue;
+    if (window->IsRaising()) {
+      waiting.push_back(window);
+    } else {
+      delete window.data();
+    }
+  }
+  closed_ = std::move(waiting);
 }
 
 void QNQtBackend::ShowWaitCursor(bool on) {
@@ -85,6 +100,7 @@ void QNQtBackend::CloseModeless(QNModelessId id) {
   window->Detach();
   if (window->IsRaising()) {
     window->deleteLater();
+    closed_.emplace_back(window);
   } else {
     delete window;
   }

@@ -2,8 +2,10 @@
 // QNQtSession installs one; every call runs on the UI thread.
 #pragma once
 
+#include <QPointer>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "viewkit/ui_backend.h"
 
@@ -38,7 +40,13 @@ class QNQtBackend : public QNUIBackend {
   // modal one still runs.
   [[nodiscard]] QWidget* ModalParent() const;
 
+  // Deletes the closed windows that are no longer delivering an event.
+  void DeleteClosed();
+
   std::map<QNModelessId, QNQtDialogWindow*> modeless_;  // owned: closed and deleted by CloseModeless
+  // Closed while delivering their own event: deleted at the next pump, or
+  // by Qt once its loop runs again, whichever comes first.
+  std::vector<QPointer<QNQtDialogWindow>> closed_;
   int beeps_ = 0;
   bool waitCursor_ = false;
 };

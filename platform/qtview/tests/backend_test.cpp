@@ -267,3 +267,28 @@ TEST(QtBackend, AModelessWindowOutlivesTheModalRunItOpenedDuring) {
   EXPECT_TRUE(window->IsOpen());
   QNUI::Close(id);
 }
+
+TEST(QtBackend, ALogicThatClosesItsWindowAndPumpsFromItsOwnEventIsSafe) {
+  QNOffscreenSession();
+  struct SelfClosing : ProgressWindow {
+    QNModelessId self = kQNNoModeless;
+    bool OnEvent(QNDialogState&, const QNDialogEvent& e) override {
+      if (e.control != kStop) return false;
+      ++stops;
+      // The window is still delivering this very event: it must not go now.
+      QNUI::Close(self);
+      QNUI::PumpEvents();
+      return true;
+    }
+  } logic;
+  logic.self = QNUI::OpenModeless(logic);
+  const int windows = static_cast<int>(QApplication::topLevelWidgets().size());
+  std::unique_ptr<QNOffscreenDialog> window = QNOffscreenDialog::ForModeless(logic.self);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->Click(kStop));
+  EXPECT_EQ(logic.stops, 1);
+  EXPECT_FALSE(window->IsOpen());
+  // Once off the stack, the next pump takes the window away.
+  QNUI::PumpEvents();
+  EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windows - 1);
+}
