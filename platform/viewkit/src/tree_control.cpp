@@ -81,6 +81,18 @@ int QNTreeControl::DefaultImage(int kind) const {
   return IsImageKind(kind) ? defaultImages_[static_cast<size_t>(kind - kFirstImageKind)] : -1;
 }
 
+void QNTreeControl::SetCheckMarks(bool on) {
+  if (checkMarks_ == on) return;
+  checkMarks_ = on;
+  Tell([&](QNTreeObserver& o) { o.OptionsChanged(); });
+}
+
+void QNTreeControl::SetDragDrop(bool on) {
+  if (dragDrop_ == on) return;
+  dragDrop_ = on;
+  Tell([&](QNTreeObserver& o) { o.OptionsChanged(); });
+}
+
 // ---- numbering ----
 
 void QNTreeControl::Renumber() const {
@@ -390,6 +402,23 @@ bool QNTreeControl::HasNoChildrenMark(int node) const {
   return IsNode(node) && nodes_[SlotOf(node)].noChildren;
 }
 
+bool QNTreeControl::SetCheck(int node, bool checked) {
+  if (!IsNode(node)) return false;
+  Node& n = nodes_[SlotOf(node)];
+  if (n.checked != checked) {
+    n.checked = checked;
+    Notify(node, kQNTreeChangedCheck);
+  }
+  return true;
+}
+
+bool QNTreeControl::IsChecked(int node) const { return IsNode(node) && nodes_[SlotOf(node)].checked; }
+
+bool QNTreeControl::ToggleCheck(int node) {
+  if (!checkMarks_ || !IsNode(node)) return false;
+  return SetCheck(node, !IsChecked(node));
+}
+
 // ---- expansion and scrolling ----
 
 bool QNTreeControl::Expand(int node, bool expand) {
@@ -504,4 +533,11 @@ QNIntArray QNTreeControl::SelectedNodes() const {
   for (size_t i = 0; i < order_.size(); ++i)
     if (nodes_[order_[i]].selected) out.Append(static_cast<int32_t>(i));
   return out;
+}
+
+bool QNTreeAcceptsDrop(const QNDialogState& state, int source, int target) {
+  if (source == target) return false;
+  const QNTreeControl* from = state.Models().FindTree(source);
+  const QNTreeControl* onto = state.Models().FindTree(target);
+  return from && onto && from->IsDragDrop() && onto->IsDragDrop() && from->SelectedCount() > 0;
 }

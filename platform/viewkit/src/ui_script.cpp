@@ -55,6 +55,29 @@ bool SelectItem(QNDialogState& state, int id, int index, bool extend) {
   return true;
 }
 
+// A drop of the source tree's selected nodes onto the target: an error when
+// the user could not drag them there (a control that is no tree with drag
+// and drop, an empty selection, no such target node); a drop onto the tree
+// the drag came from is refused as a tree view refuses it, with no event.
+bool MakeDropEvent(const QNString& title, QNDialogState& state, const QNDialogStep& step, QNUIScript& script,
+                   QNDialogEvent& event) {
+  if (step.source == step.control) return false;
+  const QNTreeControl* source = state.Models().FindTree(step.source);
+  const QNTreeControl* target = state.Models().FindTree(step.control);
+  const bool sourceUsable = source && state.IsEnabled(step.source) && state.IsVisible(step.source);
+  if (!sourceUsable || !QNTreeAcceptsDrop(state, step.source, step.control) ||
+      (step.value != -1 && !target->IsNode(step.value))) {
+    script.AddError(QNString::Format("dialog \"%b\": no drag from control %d onto node %d of control %d", title,
+                                     step.source, step.value, step.control));
+    return false;
+  }
+  event.kind = QNDialogEvent::Kind::Notify;
+  event.code = kQNNotifyTreeDrop;
+  event.detail = step.value;
+  event.source = step.source;
+  return true;
+}
+
 }  // namespace
 
 bool qn_viewkit_ui::MakeStepEvent(const QNString& title, QNDialogState& state, const QNDialogStep& step, QNUIScript& script,
@@ -138,6 +161,19 @@ bool qn_viewkit_ui::MakeStepEvent(const QNString& title, QNDialogState& state, c
       event.code = step.value;
       event.detail = step.detail;
       break;
+    case QNDialogStep::Action::ToggleMark: {
+      QNTreeControl* tree = state.Models().FindTree(id);
+      if (!tree || !tree->ToggleCheck(step.value)) {
+        script.AddError(QNString::Format("dialog \"%b\": control %d has no check mark on node %d", title, id, step.value));
+        return false;
+      }
+      event.kind = QNDialogEvent::Kind::Change;
+      event.code = kQNNotifyTreeCheck;
+      event.detail = step.value;
+      break;
+    }
+    case QNDialogStep::Action::Drop:
+      return MakeDropEvent(title, state, step, script, event);
   }
   return true;
 }

@@ -112,7 +112,17 @@ QNDialogStep DialogStep(const json& step, const std::string& where) {
     CheckKeys(step, where, {"notify", "code", "detail"});
     return QNDialogStep::Notify(Int(step, "notify", where), Int(step, "code", where), IntOr(step, "detail", 0, where));
   }
-  Fail(where, "unknown step (expected click, double_click, set_text, set_check, select, spin, activate or notify)");
+  if (step.contains("toggle_mark")) {
+    CheckKeys(step, where, {"toggle_mark", "node"});
+    return QNDialogStep::ToggleMark(Int(step, "toggle_mark", where), Int(step, "node", where));
+  }
+  if (step.contains("drop")) {
+    CheckKeys(step, where, {"drop", "from", "node"});
+    return QNDialogStep::Drop(Int(step, "from", where), Int(step, "drop", where), IntOr(step, "node", -1, where));
+  }
+  Fail(where,
+       "unknown step (expected click, double_click, set_text, set_check, select, spin, activate, notify, toggle_mark or "
+       "drop)");
 }
 
 std::vector<QNDialogStep> DialogSteps(const json& owner, const std::string& where) {

@@ -176,13 +176,15 @@ class QNDialogState {
 // notification code (viewkit/notify_codes.h) and `detail` its detail: the
 // item index of a list or tree selection or double click, the key of an
 // activation (269 Enter, 525 Ctrl+Enter), the tab index of a tab press, 0
-// otherwise.
+// otherwise. A drop (kQNNotifyTreeDrop) is one event on the target control
+// whose `source` is the control the drag came from.
 struct QNDialogEvent {
   enum class Kind { Click, Change, Select, DoubleClick, Notify, Activate };
   Kind kind = Kind::Click;
   int control = 0;
   int code = 0;
   int detail = 0;
+  int source = 0;  // drops only
 };
 
 class QNDialogLogic {

@@ -14,6 +14,11 @@
 //   1304 | tree item double-clicked (which    | the node
 //        | also opens or closes it)           |
 //   1310 | tree or list activated by a key    | 269 Enter, 525 Ctrl+Enter
+//   1312 | a tree node's check mark toggled   | the node (its mark already
+//        | by the user                        | changed)
+//   1314 | a drag dropped onto a tree (event  | the target node under the
+//        | control: the target; source: the   | pointer, -1 none; the nodes
+//        | control the drag came from)        | dragged: the source's selection
 #pragma once
 
 inline constexpr int kQNNotifyEditChange = 200;
@@ -25,6 +30,8 @@ inline constexpr int kQNNotifyListActivate = 603;
 inline constexpr int kQNNotifyTreeSelect = 1302;
 inline constexpr int kQNNotifyTreeExpand = 1304;
 inline constexpr int kQNNotifyTreeActivate = 1310;
+inline constexpr int kQNNotifyTreeCheck = 1312;
+inline constexpr int kQNNotifyTreeDrop = 1314;
 
 // Details of kQNNotifyTreeActivate.
 inline constexpr int kQNActivateEnter = 269;

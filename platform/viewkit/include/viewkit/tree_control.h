@@ -14,6 +14,12 @@
 // kind), a data value, style bits, an expanded state and a "no children"
 // mark (the view shows no expander even before children are known).
 //
+// Options a tree list chooses: check marks (a box before every node's text,
+// one mark per node; the user's toggle changes the mark, then the dialog's
+// logic hears kQNNotifyTreeCheck with the node and may set the mark back),
+// and drag and drop (the tree is both a drag source of its selected nodes and
+// a drop target; QNTreeAcceptsDrop says whether a drop may end).
+//
 // Arguments naming a node that does not exist answer -1, false, an empty
 // text or 0, and change nothing; -1 as a parent means the top level.
 #pragma once
@@ -61,6 +67,7 @@ enum QNTreeChange : uint32_t {
   kQNTreeChangedStyle = 0x08,
   kQNTreeChangedExpanded = 0x10,
   kQNTreeChangedChildrenMark = 0x20,
+  kQNTreeChangedCheck = 0x40,
 };
 
 // Told of every change as it happens, also while redrawing is suspended
@@ -114,6 +121,13 @@ class QNTreeControl : public QNControlModel {
   // The image of a kind for nodes that have none of their own (-1: none).
   bool SetDefaultImage(int kind, int image);
   [[nodiscard]] int DefaultImage(int kind) const;
+  // Check marks shown before the nodes' texts. Marks are kept whether shown
+  // or not; switching the option off clears none.
+  void SetCheckMarks(bool on);
+  [[nodiscard]] bool HasCheckMarks() const { return checkMarks_; }
+  // Drag and drop with other trees of the window: source and target.
+  void SetDragDrop(bool on);
+  [[nodiscard]] bool IsDragDrop() const { return dragDrop_; }
 
   // Inserts: each answers the new node's number, or -1 when the node named
   // does not exist. InsertAfter(-1) puts the node first at the top level,
@@ -157,6 +171,12 @@ class QNTreeControl : public QNControlModel {
   // it has none (an inserted child lifts the mark).
   bool SetNoChildren(int node);
   [[nodiscard]] bool HasNoChildrenMark(int node) const;
+  // The node's check mark (kQNTreeChangedCheck when it changes).
+  bool SetCheck(int node, bool checked);
+  [[nodiscard]] bool IsChecked(int node) const;
+  // The user's toggle of a node's mark (views and scripts); false, changing
+  // nothing, on a tree without check marks or for no node.
+  bool ToggleCheck(int node);
 
   // Expansion. Only a node with children can be expanded; a node that
   // loses its last child collapses.
@@ -211,6 +231,7 @@ class QNTreeControl : public QNControlModel {
     bool expanded = false;
     bool noChildren = false;
     bool selected = false;
+    bool checked = false;
   };
 
   [[nodiscard]] Slot SlotOf(int node) const { return order_[static_cast<size_t>(node)]; }
@@ -244,8 +265,16 @@ class QNTreeControl : public QNControlModel {
   const QNImageList* images_ = nullptr;
   std::array<int, kImageKinds> defaultImages_{-1, -1, -1};
   bool multiple_ = false;
+  bool checkMarks_ = false;
+  bool dragDrop_ = false;
   int suspended_ = 0;
   int selectedCount_ = 0;
   Slot caret_ = kRootSlot;         // root: none
   Slot firstVisible_ = kRootSlot;  // root: none set
 };
+
+// Whether a drag of the selected nodes of tree control `source` may end on
+// control `target` of the same window: both are trees with drag and drop on,
+// the source has a selection, and they are different controls (a drop onto
+// the control the drag came from is refused).
+[[nodiscard]] bool QNTreeAcceptsDrop(const QNDialogState& state, int source, int target);

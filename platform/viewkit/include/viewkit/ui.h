@@ -46,7 +46,11 @@
 //     box it toggles it and gives 500), DoubleClick (1304 on a tree, which
 //     also opens or closes the selected node, 603 otherwise; detail the
 //     selection), Activate (1310, detail 269 Enter or 525 Ctrl+Enter), Notify
-//     (with a code and detail). The dialog must end within its steps.
+//     (with a code and detail), ToggleMark (toggles a tree node's check
+//     mark, then 1312 with the node), Drop (drags a tree's selected nodes
+//     onto a node of another tree, then 1314 on the target; a drop onto the
+//     tree the drag came from is refused: no event, no error). The dialog
+//     must end within its steps.
 //   - in-place edit: keys typed through the editor's logic (text, Backspace,
 //     Delete, caret moves), then Enter, Escape or a press elsewhere. The edit
 //     must end within its steps; a refused key or commit beeps.
@@ -125,17 +129,19 @@ struct QNFileAnswer {
 };
 
 struct QNDialogStep {
-  enum class Action { SetText, SetCheck, Select, Spin, Click, DoubleClick, Notify, Activate };
+  enum class Action { SetText, SetCheck, Select, Spin, Click, DoubleClick, Notify, Activate, ToggleMark, Drop };
   Action action = Action::Click;
   int control = 0;
   QNString text;  // SetText
   // SetCheck: the check; Select: the index; Spin: the clicks; Notify: the
-  // code; Activate: the key detail (269 or 525)
+  // code; Activate: the key detail (269 or 525); ToggleMark: the node; Drop:
+  // the target node (-1: none)
   int value = 0;
   int detail = 0;  // Notify
   // Select: add the item to a multiple selection (Ctrl+click) instead of
   // making it the only one
   bool extend = false;
+  int source = 0;  // Drop: the tree the drag starts from (its selected nodes)
 
   static QNDialogStep Make(Action action, int control, std::string_view text = {}, int value = 0) {
     QNDialogStep s;
@@ -163,6 +169,15 @@ struct QNDialogStep {
   // Enter (269) or, with ctrl, Ctrl+Enter (525) on a tree or list.
   static QNDialogStep Activate(int control, bool ctrl = false) {
     return Make(Action::Activate, control, {}, ctrl ? 525 : 269);
+  }
+  // Toggles the check mark of a node of a tree with check marks.
+  static QNDialogStep ToggleMark(int control, int node) { return Make(Action::ToggleMark, control, {}, node); }
+  // Drags the selected nodes of tree `source` onto node `node` of tree
+  // `target` (-1: its empty area).
+  static QNDialogStep Drop(int source, int target, int node = -1) {
+    QNDialogStep s = Make(Action::Drop, target, {}, node);
+    s.source = source;
+    return s;
   }
 };
 
