@@ -27,6 +27,8 @@ enum QNLOVCode : uint16_t {
 // already or no maker is given.
 QNSuccess QNRegisterLOVService(std::unique_ptr<QNLOVRequestMaker> maker);
 // Unregisters it, deleting the providers still handed out and the maker.
+// Call it before the universe service goes: a provider gives its universe
+// back to the repository it came from.
 void QNUnregisterLOVService();
 // The providers handed out and not given back.
 [[nodiscard]] int QNLOVProvidersOut();
