@@ -24,6 +24,7 @@
 #include "settingslib/settings.h"
 #include "testkit/temp_dir.h"
 #include "universe_json/service.h"
+#include "utilkit/batchmode.h"
 #include "viewkit/ui.h"
 
 namespace fs = std::filesystem;
@@ -275,6 +276,21 @@ TEST_F(LOVService, ValuesChosenBeforeStartSelectedAndOkNeedsAValue) {
   }
   EXPECT_EQ(none.Errors().size(), 1u);
   EXPECT_EQ(p->GetValueCount(), 0);
+  EXPECT_TRUE(Release(p).IsSuccess());
+}
+
+// Batch mode and the headless default both end the list as cancelled.
+TEST_F(LOVService, WithNobodyToAskTheListEndsCancelled) {
+  QNLOVProvider* p = Get(kChannel);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->SetSelectedValues({"b"}).IsSuccess());
+  {
+    QNBatchModeScope batch(true);
+    EXPECT_EQ(p->Show(kQNLOVSingle), kQNLOVCancelled);
+  }
+  EXPECT_EQ(p->Show(kQNLOVMultiple), kQNLOVCancelled);
+  EXPECT_EQ(Joined(Choice(*p)), "b");
+  EXPECT_EQ(QNUI::WaitDepth(), 0);
   EXPECT_TRUE(Release(p).IsSuccess());
 }
 
