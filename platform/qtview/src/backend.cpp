@@ -7,6 +7,7 @@
 #include "boxes.h"
 #include "dialog_window.h"
 #include "in_place_editor.h"
+#include "wizard_window.h"
 
 QNQtBackend::QNQtBackend() = default;
 
@@ -32,6 +33,11 @@ QNFileAnswer QNQtBackend::ChooseFile(const QNFileRequest& request) { return QNQt
 
 int QNQtBackend::RunModal(QNDialogLogic& dialog, QNDialogState& state) {
   QNQtDialogWindow window(dialog, state, kQNNoModeless, ModalParent());
+  return window.RunModal();
+}
+
+int QNQtBackend::RunWizard(QNWizardRun& run, int /*defaultEndCode*/) {
+  QNQtWizardWindow window(run, QApplication::activeWindow());
   return window.RunModal();
 }
 

@@ -20,6 +20,7 @@ class QNQtBackend : public QNUIBackend {
   int MessageBox(const QNMessageBox& box) override;
   QNFileAnswer ChooseFile(const QNFileRequest& request) override;
   int RunModal(QNDialogLogic& dialog, QNDialogState& state) override;
+  int RunWizard(QNWizardRun& run, int defaultEndCode) override;
   QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) override;
   void Beep() override;
   void PumpEvents() override;
