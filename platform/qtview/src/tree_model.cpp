@@ -14,7 +14,7 @@
 namespace {
 
 constexpr uint32_t kRepaintChanges =
-    kQNTreeChangedText | kQNTreeChangedImage | kQNTreeChangedStyle | kQNTreeChangedExpanded;
+    kQNTreeChangedText | kQNTreeChangedImage | kQNTreeChangedStyle | kQNTreeChangedExpanded | kQNTreeChangedCheck;
 
 quint64 IconKey(int bitmap, int shown, int selected) {
   // Image indexes are small; 16 bits each leave the bitmap its 32.
@@ -79,6 +79,7 @@ Qt::ItemFlags QNQtTreeModel::flags(const QModelIndex& index) const {
   // the lists decide what choosing it means.
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (control_.ChildCount(node) == 0 && control_.HasNoChildrenMark(node)) flags |= Qt::ItemNeverHasChildren;
+  if (control_.HasCheckMarks()) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 
@@ -126,9 +127,24 @@ QVariant QNQtTreeModel::data(const QModelIndex& index, int role) const {
         return QBrush(QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
       }
       return {};
+    case Qt::CheckStateRole:
+      if (!control_.HasCheckMarks()) return {};
+      return control_.IsChecked(node) ? Qt::Checked : Qt::Unchecked;
     default:
       return {};
   }
+}
+
+bool QNQtTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const int node = NodeOf(index);
+  if (role != Qt::CheckStateRole || node < 0 || !control_.HasCheckMarks()) return false;
+  const bool wanted = value.toInt() == Qt::Checked;
+  if (control_.IsChecked(node) == wanted) return true;
+  // The user's toggle: the mark changes first, then the logic hears of it
+  // and may set it back.
+  if (!control_.ToggleCheck(node)) return false;
+  if (checkToggled_) checkToggled_(node);
+  return true;
 }
 
 bool QNQtTreeModel::JoinBatch() {

@@ -18,6 +18,9 @@
 //                expanded, else kind 1, and kind 2 in the icon's selected mode
 //   style 0x02   Qt::FontRole, italic
 //   style 0x10   Qt::ForegroundRole, the palette's disabled text colour
+//   check mark   Qt::CheckStateRole, on a control with check marks; the
+//                user's toggle (setData) changes the mark, then calls the
+//                toggle handler with the node
 //
 // The control must outlive the model (it lives in the dialog's state, which
 // outlives the dialog's window).
@@ -26,6 +29,8 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
+#include <functional>
+#include <utility>
 
 #include "viewkit/tree_control.h"
 
@@ -50,6 +55,10 @@ class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
   bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+  // Called after the user toggled a node's check mark (null: none).
+  void SetCheckToggled(std::function<void(int node)> handler) { checkToggled_ = std::move(handler); }
 
  private:
   // QNTreeObserver
@@ -72,4 +81,5 @@ class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
   // Icons by (bitmap, shown image, selected image): a tree shows a handful
   // of different images on thousands of nodes.
   mutable QHash<quint64, QIcon> icons_;
+  std::function<void(int node)> checkToggled_;
 };

@@ -28,6 +28,8 @@ class TreeView : public QNQtControlView, private QNTreeObserver {
     model_ = new QNQtTreeModel(*control_, view_);
     view_->setModel(model_);
     control_->AddObserver(this);
+    model_->SetCheckToggled(
+        [this](int node) { Raise(QNDialogEvent::Kind::Change, kQNNotifyTreeCheck, node); });
     QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, view_,
                      [this] { TakeSelection(); });
     QObject::connect(view_, &QTreeView::expanded, view_, [this](const QModelIndex& index) { TakeExpansion(index, true); });
