@@ -84,6 +84,12 @@ TEST_F(QtBoxes, EnterAndEscapeTakeTheDefaultAnswer) {
   }
 }
 
+TEST_F(QtBoxes, TheCloseBoxAnswersTheDefault) {
+  ModalWatch watch([](QWidget* modal) { modal->close(); });
+  EXPECT_EQ(QNQtMessageBox(ThreeButtonBox(kQNAnswerSecond), nullptr), kQNAnswerSecond);
+  EXPECT_TRUE(watch.Seen());
+}
+
 TEST_F(QtBoxes, NoLabelsGiveOneOkButton) {
   QNMessageBox box;
   box.text = "Done.";
