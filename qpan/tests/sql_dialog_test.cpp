@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "groundlib/bytestream.h"
 #include "qpan/sql_dialog.h"
 #include "qpan/sql_dialog_texts.h"
 #include "qpan/texts.h"
@@ -142,6 +143,7 @@ TEST_P(SqlDialogRun, TypingAfterACheckNeedsANewCheck) {
   EXPECT_TRUE(script.Errors().empty()) << Errors(script);
   // The last OK checked the text again, silently, and kept it.
   EXPECT_EQ(Messages(script).size(), 2u);
+  EXPECT_EQ(QNUI::WaitDepth(), 0);
   EXPECT_EQ(dialog->TakeGenerator()->GetSelectTree()->GetSQL().str(), good);
 }
 
@@ -156,7 +158,16 @@ TEST_P(SqlDialogRun, OkWithoutKeepSqlLeavesTheGeneratedSql) {
   EXPECT_EQ(dialog->TakeGenerator()->GetSelectTree()->GetSQL().str(), generatedSql_);
 }
 
+// The query's "Query" stream.
+std::vector<uint8_t> QueryBytes(const _QNQuery& query) {
+  QNMemoryStream stream;
+  stream << query;
+  return stream.Bytes();
+}
+
 TEST_P(SqlDialogRun, RegenerateThenCancelGivesBackThePanelsGeneratorAsItOpened) {
+  const std::vector<uint8_t> before = QueryBytes(*query_);
+  ASSERT_FALSE(before.empty());
   auto dialog = MakeDialog();
   QNUIScript script;
   QNUIScriptScope scope(script);
@@ -170,6 +181,7 @@ TEST_P(SqlDialogRun, RegenerateThenCancelGivesBackThePanelsGeneratorAsItOpened) 
   ASSERT_EQ(back.get(), panelGenerator_);
   EXPECT_EQ(back->GetSelectTree()->GetSQL().str(), generatedSql_);
   EXPECT_EQ(dialog->TakeGenerator(), nullptr);  // handed back once
+  EXPECT_EQ(QueryBytes(*query_), before);
 }
 
 TEST_P(SqlDialogRun, RegenerateThenOkHandsBackTheNewGeneratorWithTheKeptSql) {
