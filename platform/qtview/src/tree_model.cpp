@@ -3,8 +3,11 @@
 #include "tree_model.h"
 
 #include <QBrush>
+#include <QDataStream>
 #include <QFont>
 #include <QGuiApplication>
+#include <QIODevice>
+#include <QMimeData>
 #include <QPalette>
 
 #include "icons.h"
@@ -74,13 +77,86 @@ bool QNQtTreeModel::hasChildren(const QModelIndex& parent) const { return rowCou
 
 Qt::ItemFlags QNQtTreeModel::flags(const QModelIndex& index) const {
   int node = NodeOf(index);
-  if (node < 0) return Qt::NoItemFlags;
+  // The empty area below the nodes takes drops too.
+  if (node < 0) return control_.IsDragDrop() && !index.isValid() ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
   // A greyed node (an unusable object) is still shown and can be selected;
   // the lists decide what choosing it means.
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (control_.ChildCount(node) == 0 && control_.HasNoChildrenMark(node)) flags |= Qt::ItemNeverHasChildren;
   if (control_.HasCheckMarks()) flags |= Qt::ItemIsUserCheckable;
+  if (control_.IsDragDrop()) flags |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
   return flags;
+}
+
+// ---- drag and drop ----
+
+namespace {
+
+// The drag's data: the window's identity and the source control's id.
+struct DragPayload {
+  quint64 window = 0;
+  qint32 control = 0;
+};
+
+QByteArray EncodePayload(const DragPayload& payload) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << payload.window << payload.control;
+  return bytes;
+}
+
+bool DecodePayload(const QByteArray& bytes, DragPayload& payload) {
+  QDataStream in(bytes);
+  in >> payload.window >> payload.control;
+  return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+quint64 WindowKey(const QNDialogState* window) { return static_cast<quint64>(reinterpret_cast<quintptr>(window)); }
+
+}  // namespace
+
+Qt::DropActions QNQtTreeModel::supportedDragActions() const {
+  return control_.IsDragDrop() ? Qt::CopyAction : Qt::IgnoreAction;
+}
+
+Qt::DropActions QNQtTreeModel::supportedDropActions() const {
+  return control_.IsDragDrop() ? Qt::CopyAction : Qt::IgnoreAction;
+}
+
+QStringList QNQtTreeModel::mimeTypes() const { return {QString::fromLatin1(kQNTreeMimeType)}; }
+
+QMimeData* QNQtTreeModel::mimeData(const QModelIndexList&) const {
+  if (!control_.IsDragDrop() || window_ == nullptr) return nullptr;
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(kQNTreeMimeType), EncodePayload({WindowKey(window_), controlId_}));
+  return data;
+}
+
+int QNQtTreeModel::DragSourceOf(const QMimeData* data) const {
+  if (data == nullptr || window_ == nullptr || !data->hasFormat(QString::fromLatin1(kQNTreeMimeType))) return 0;
+  DragPayload payload;
+  if (!DecodePayload(data->data(QString::fromLatin1(kQNTreeMimeType)), payload)) return 0;
+  // Only a drag from this window counts; the key is compared, never used.
+  return payload.window == WindowKey(window_) ? payload.control : 0;
+}
+
+bool QNQtTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex&) const {
+  const int source = DragSourceOf(data);
+  return source != 0 && QNTreeAcceptsDrop(*window_, source, controlId_);
+}
+
+bool QNQtTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                 const QModelIndex& parent) {
+  if (!canDropMimeData(data, action, row, column, parent)) return false;
+  // Onto a node, or between nodes: the node at that row, else the parent.
+  int node = NodeOf(parent);
+  if (row >= 0) {
+    const int child = control_.ChildAt(node, row);
+    if (child >= 0) node = child;
+  }
+  if (dropped_) dropped_(DragSourceOf(data), node);
+  // Nothing for Qt to move or remove: the logic decides what the drop does.
+  return false;
 }
 
 QIcon QNQtTreeModel::IconOf(int node) const {

@@ -22,6 +22,14 @@
 //                user's toggle (setData) changes the mark, then calls the
 //                toggle handler with the node
 //
+// Drag and drop, on a control with drag and drop on: the drag carries data
+// of kQNTreeMimeType naming the window and the source control (the nodes
+// dragged are the source's selection, which the logic reads); a drop is
+// taken only from another tree of the same window, as QNTreeAcceptsDrop
+// allows, and handed to the drop handler with the source control and the
+// target node (-1: the empty area). Nothing moves by itself: the drop is a
+// copy for Qt, and what it means is the logic's.
+//
 // The control must outlive the model (it lives in the dialog's state, which
 // outlives the dialog's window).
 #pragma once
@@ -33,6 +41,11 @@
 #include <utility>
 
 #include "viewkit/tree_control.h"
+
+class QMimeData;
+
+// The MIME type of a drag between the trees of a window.
+inline constexpr char kQNTreeMimeType[] = "application/x-qn-tree-nodes";
 
 class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
  public:
@@ -60,6 +73,23 @@ class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
   // Called after the user toggled a node's check mark (null: none).
   void SetCheckToggled(std::function<void(int node)> handler) { checkToggled_ = std::move(handler); }
 
+  // The window (its dialog state, compared, never read through the drag's
+  // data) and the id of the control the model shows, for drags.
+  void SetDragSource(const QNDialogState* window, int controlId) {
+    window_ = window;
+    controlId_ = controlId;
+  }
+  // Called for an accepted drop (null: none).
+  void SetDropped(std::function<void(int source, int node)> handler) { dropped_ = std::move(handler); }
+  [[nodiscard]] Qt::DropActions supportedDragActions() const override;
+  [[nodiscard]] Qt::DropActions supportedDropActions() const override;
+  [[nodiscard]] QStringList mimeTypes() const override;
+  [[nodiscard]] QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  [[nodiscard]] bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                     const QModelIndex& parent) const override;
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override;
+
  private:
   // QNTreeObserver
   void WillInsert(int parent, int row) override;
@@ -75,6 +105,8 @@ class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
   // Starts the batch of a suspension: true when the change is covered by it.
   bool JoinBatch();
   [[nodiscard]] QIcon IconOf(int node) const;
+  // The source control of a drag from this window; 0 for any other data.
+  [[nodiscard]] int DragSourceOf(const QMimeData* data) const;
 
   QNTreeControl& control_;
   bool batching_ = false;
@@ -82,4 +114,7 @@ class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
   // of different images on thousands of nodes.
   mutable QHash<quint64, QIcon> icons_;
   std::function<void(int node)> checkToggled_;
+  const QNDialogState* window_ = nullptr;
+  int controlId_ = 0;
+  std::function<void(int source, int node)> dropped_;
 };

@@ -30,6 +30,16 @@ class TreeView : public QNQtControlView, private QNTreeObserver {
     control_->AddObserver(this);
     model_->SetCheckToggled(
         [this](int node) { Raise(QNDialogEvent::Kind::Change, kQNNotifyTreeCheck, node); });
+    model_->SetDragSource(&State(), Id());
+    model_->SetDropped([this](int source, int node) {
+      QNDialogEvent event;
+      event.kind = QNDialogEvent::Kind::Notify;
+      event.control = Id();
+      event.code = kQNNotifyTreeDrop;
+      event.detail = node;
+      event.source = source;
+      Sink().Raise(event);
+    });
     QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, view_,
                      [this] { TakeSelection(); });
     QObject::connect(view_, &QTreeView::expanded, view_, [this](const QModelIndex& index) { TakeExpansion(index, true); });
@@ -66,6 +76,14 @@ class TreeView : public QNQtControlView, private QNTreeObserver {
     const QSignalBlocker scrollBlocker(view_->verticalScrollBar());
     view_->setSelectionMode(control_->IsMultipleSelection() ? QAbstractItemView::ExtendedSelection
                                                             : QAbstractItemView::SingleSelection);
+    const bool drags = control_->IsDragDrop();
+    if (view_->dragEnabled() != drags) {
+      view_->setDragEnabled(drags);
+      view_->setAcceptDrops(drags);
+      view_->setDropIndicatorShown(drags);
+      view_->setDragDropMode(drags ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+      view_->setDefaultDropAction(Qt::CopyAction);
+    }
     ShowExpansion();
     ShowSelection();
     ShowFirstVisible();

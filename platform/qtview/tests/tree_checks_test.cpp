@@ -1,9 +1,14 @@
 // Check-box tree items: a tree control with check marks shows a check box
 // per node through the item model, a user's toggle changes the node's mark
 // and then tells the toggle handler, and a tree without marks shows none.
+// Drags between trees: the data names the window and the source control; a
+// drop is taken only from another tree of the same window.
 #include <gtest/gtest.h>
 
+#include <QMimeData>
 #include <QSignalSpy>
+
+#include <memory>
 
 #include <vector>
 
@@ -62,6 +67,62 @@ TEST_F(TreeChecks, AToggleChangesTheMarkThenTellsTheHandler) {
   EXPECT_EQ(model.data(city, Qt::CheckStateRole).toInt(), Qt::Checked);
   // Other roles are not the model's to change.
   EXPECT_FALSE(model.setData(city, QString("Town"), Qt::EditRole));
+}
+
+TEST(TreeDrags, ADropFromAnotherTreeOfTheWindowReachesTheHandler) {
+  QNOffscreenSession();
+  QNDialogState window;
+  QNTreeControl* objects = window.Models().Tree(1000);
+  QNTreeControl* sorts = window.Models().Tree(1003);
+  QNTreeControl* plain = window.Models().Tree(1010);
+  for (QNTreeControl* tree : {objects, sorts, plain})
+    for (const char* text : {"Customer", "City"}) tree->InsertLast(-1, text);
+  objects->SetDragDrop(true);
+  sorts->SetDragDrop(true);
+  QNQtTreeModel from(*objects);
+  QNQtTreeModel onto(*sorts);
+  QNQtTreeModel other(*plain);
+  from.SetDragSource(&window, 1000);
+  onto.SetDragSource(&window, 1003);
+  other.SetDragSource(&window, 1010);
+  std::vector<std::pair<int, int>> drops;  // source, node
+  onto.SetDropped([&](int source, int node) { drops.emplace_back(source, node); });
+  from.SetDropped([&](int source, int node) { drops.emplace_back(source, node); });
+
+  EXPECT_TRUE(from.flags(from.IndexOf(0)) & Qt::ItemIsDragEnabled);
+  EXPECT_TRUE(onto.flags(QModelIndex()) & Qt::ItemIsDropEnabled);  // the empty area
+  EXPECT_FALSE(other.flags(other.IndexOf(0)) & Qt::ItemIsDragEnabled);
+  EXPECT_EQ(other.mimeData({other.IndexOf(0)}), nullptr);
+
+  objects->Select(1);
+  std::unique_ptr<QMimeData> data(from.mimeData({from.IndexOf(1)}));
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(kQNTreeMimeType));
+  // Onto a node, between nodes (row 1 of the top level), onto the empty area.
+  EXPECT_FALSE(onto.dropMimeData(data.get(), Qt::CopyAction, -1, 0, onto.IndexOf(0)));
+  EXPECT_FALSE(onto.dropMimeData(data.get(), Qt::CopyAction, 1, 0, QModelIndex()));
+  EXPECT_FALSE(onto.dropMimeData(data.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+  ASSERT_EQ(drops.size(), 3u);
+  EXPECT_EQ(drops[0], std::make_pair(1000, 0));
+  EXPECT_EQ(drops[1], std::make_pair(1000, 1));
+  EXPECT_EQ(drops[2], std::make_pair(1000, -1));
+
+  // Refused: onto its own tree, onto a tree without drops, with no
+  // selection to drag, from another window, foreign data.
+  drops.clear();
+  EXPECT_FALSE(from.canDropMimeData(data.get(), Qt::CopyAction, -1, 0, QModelIndex()));
+  from.dropMimeData(data.get(), Qt::CopyAction, -1, 0, QModelIndex());
+  EXPECT_FALSE(other.canDropMimeData(data.get(), Qt::CopyAction, -1, 0, QModelIndex()));
+  QNDialogState elsewhere;
+  QNQtTreeModel stranger(*sorts);
+  stranger.SetDragSource(&elsewhere, 1003);
+  EXPECT_FALSE(stranger.canDropMimeData(data.get(), Qt::CopyAction, -1, 0, QModelIndex()));
+  QMimeData foreign;
+  foreign.setData(kQNTreeMimeType, QByteArray("not a drag"));
+  EXPECT_FALSE(onto.canDropMimeData(&foreign, Qt::CopyAction, -1, 0, QModelIndex()));
+  objects->ClearSelection();
+  EXPECT_FALSE(onto.canDropMimeData(data.get(), Qt::CopyAction, -1, 0, QModelIndex()));
+  EXPECT_TRUE(drops.empty());
 }
 
 }  // namespace
