@@ -201,7 +201,10 @@ bool CQPSortDialog::OnEvent(QNDialogState& state, const QNDialogEvent& event) {
     if (event.control == kControlSorts) UpdateButtons(state);
     return event.control == kControlObjects || event.control == kControlSorts;
   }
-  if (event.code == kQNNotifyTreeExpand && (event.control == kControlObjects || event.control == kControlSorts)) {
+  // A node opened or closed by its expander raises the same code, as a
+  // notification: only a double click adds or turns an order round.
+  if (event.code == kQNNotifyTreeExpand && event.kind == QNDialogEvent::Kind::DoubleClick &&
+      (event.control == kControlObjects || event.control == kControlSorts)) {
     if (event.control == kControlObjects)
       AddSelectedObjects(state);
     else

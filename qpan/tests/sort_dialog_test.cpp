@@ -15,8 +15,8 @@
 #include "query/query.h"
 #include "query/request.h"
 #include "query/sort_part.h"
+#include "sort_dialog_fixture.h"
 #include "streams.h"
-#include "universe_json/builder.h"
 #include "universe_json/file_universe.h"
 #include "viewkit/notify_codes.h"
 #include "viewkit/tree_control.h"
@@ -24,33 +24,9 @@
 
 namespace {
 
+using namespace qpan_sort_test;
 using Dialog = CQPSortDialog;
 using Step = QNDialogStep;
-
-// Objects: Customer > Name, City, Region; Sales > Revenue, Quantity
-// (measures); Internal > Code (not sortable for the panel below).
-enum : int32_t { kName = 10, kCity = 11, kRegion = 12, kRevenue = 20, kQuantity = 21, kCode = 30 };
-
-// Object tree nodes in mode 0.
-enum : int { kNodeCustomer = 0, kNodeName, kNodeCity, kNodeRegion, kNodeSales, kNodeRevenue, kNodeQuantity };
-
-std::unique_ptr<QNFileUniverse> SortUniverse() {
-  QNUniverseBuilder b("sorting");
-  b.StandardOperators()
-      .Table(1, "T")
-      .Class(1, "Customer")
-      .Object({.id = kName, .name = "Name", .classId = 1, .select = "@T(T).A"})
-      .Object({.id = kCity, .name = "City", .classId = 1, .select = "@T(T).B"})
-      .Object({.id = kRegion, .name = "Region", .classId = 1, .select = "@T(T).C"})
-      .Class(2, "Sales")
-      .Object({.id = kRevenue, .name = "Revenue", .classId = 2, .select = "sum(@T(T).D)", .dataType = 1,
-               .qualification = 2})
-      .Object({.id = kQuantity, .name = "Quantity", .classId = 2, .select = "sum(@T(T).E)", .dataType = 1,
-               .qualification = 2})
-      .Class(3, "Internal")
-      .Object({.id = kCode, .name = "Code", .classId = 3, .select = "@T(T).F"});
-  return b.Build();
-}
 
 // A panel that lets rows be ordered by every object but Code.
 class NoCodePanel : public QNSortDialogPanel {
@@ -214,6 +190,21 @@ TEST_F(SortDialogTest, AddingTakesTheSelectedObjectsOnceAndOKWritesThemBack) {
   EXPECT_EQ(code, kQNControlOK);
   EXPECT_EQ(dialog.ProbesRun(), 1u);
   EXPECT_EQ(SortsOf(*request_->SortPart()), (std::vector<SortSeen>{{kName, 1}, {kRevenue, 1}}));
+}
+
+// Opening a class by its expander raises the double click's code as a
+// notification; it adds nothing.
+TEST_F(SortDialogTest, OpeningAClassByItsExpanderAddsNothing) {
+  ProbedDialog dialog(&panel_, request_);
+  dialog.AddProbe([](QNDialogState& state, const CQPSortDialog& d) {
+    EXPECT_EQ(ListOf(state), "");
+    EXPECT_EQ(d.WorkingSorts()->GetSortCount(), 0);
+  });
+  EXPECT_EQ(Run(dialog, {Step::Select(Dialog::kControlObjects, kNodeName),
+                         Step::Notify(Dialog::kControlObjects, kQNNotifyTreeExpand, kNodeCustomer), ProbeStep(),
+                         Step::Click(kQNControlCancel)}),
+            kQNControlCancel);
+  EXPECT_EQ(dialog.ProbesRun(), 1u);
 }
 
 TEST_F(SortDialogTest, TheAddButtonFollowsTheObjectSelection) {
