@@ -115,6 +115,13 @@ class QNQpanDataProvider : public QNDataProviderImpl {
   // Hands an RDBMS data access the SQL, the statements, the connection and
   // the login of the universe, split mode and the long-value limit.
   QNSuccess SetUpDataAccess(QNDataAccess* access) override;
+  // Opens the stored provider, lets the user choose the scope of analysis
+  // (qpan/scope_dialog.h) over the filter pairs given, and runs the query
+  // again; a failed run shows the dialog again. Any end of the dialog but OK
+  // (Cancel, batch mode, a dialog that cannot open) fails with nothing
+  // saved; after a successful run the query streams are saved.
+  QNSuccess ShowListOfValues(QNStorage* storage, QNLDBOwner* owner, const std::vector<int32_t>* objectIds,
+                             const QNStringList* values) override;
 
   // Opening and editing.
   // The "QPAN" create (createFlag 1) or load request for the storage.
