@@ -14,6 +14,7 @@
 #include "utilkit/batchmode.h"
 #include "viewkit/notify_codes.h"
 #include "viewkit/ui_backend.h"
+#include "viewkit/ui_script_json.h"
 
 namespace {
 
@@ -310,6 +311,24 @@ TEST_F(ThreePages, ScriptErrorsForUnavailableButtonsMissingControlsAndAWizardLef
     EXPECT_NE(std::string(script.Errors().front().view()).find(c.error), std::string::npos)
         << std::string(script.Errors().front().view());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ThreePages, AJsonScriptPressesTheSheetButtonsByTheirIds) {
+  QNUIScript script;
+  QNString error;
+  ASSERT_TRUE(QNParseUIScript(R"({"expect": [{"kind": "dialog", "contains": "Test", "steps": [
+      {"set_text": 100, "text": "x"}, {"click": 12324}, {"click": 12324}, {"click": 12323},
+      {"click": 12324}, {"click": 12325}]}]})",
+                              script, error))
+      << error.str();
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(QNRunWizard(wizard_), kQNWizardFinished);
+  EXPECT_TRUE(script.Errors().empty());
+  EXPECT_EQ(std::count(log_.begin(), log_.end(), "C finish"), 1);
 }
 
 }  // namespace
