@@ -1,7 +1,6 @@
 // Message boxes with the given labels and non-native file choosers.
 #include "boxes.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
