@@ -5,6 +5,7 @@
 
 #include "viewkit/controls.h"
 #include "viewkit/dialog.h"
+#include "viewkit/tab_control.h"
 #include "viewkit/tree_control.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr QNControlKind KindOf() {
   else if constexpr (std::is_same_v<Model, QNComboControl>) return QNControlKind::Combo;
   else if constexpr (std::is_same_v<Model, QNEditControl>) return QNControlKind::Edit;
   else if constexpr (std::is_same_v<Model, QNProgressControl>) return QNControlKind::Progress;
+  else if constexpr (std::is_same_v<Model, QNTabControl>) return QNControlKind::Tab;
   else return QNControlKind::Picture;
 }
 
@@ -62,6 +64,7 @@ QNComboControl* QNControlSet::Combo(int id) { return Obtain<QNComboControl>(id);
 QNEditControl* QNControlSet::Edit(int id) { return Obtain<QNEditControl>(id); }
 QNProgressControl* QNControlSet::Progress(int id) { return Obtain<QNProgressControl>(id); }
 QNPictureControl* QNControlSet::Picture(int id) { return Obtain<QNPictureControl>(id); }
+QNTabControl* QNControlSet::Tab(int id) { return Obtain<QNTabControl>(id); }
 
 QNControlModel* QNControlSet::Find(int id) const {
   auto it = models_.find(id);
@@ -74,6 +77,7 @@ QNComboControl* QNControlSet::FindCombo(int id) const { return Lookup<QNComboCon
 QNEditControl* QNControlSet::FindEdit(int id) const { return Lookup<QNEditControl>(id); }
 QNProgressControl* QNControlSet::FindProgress(int id) const { return Lookup<QNProgressControl>(id); }
 QNPictureControl* QNControlSet::FindPicture(int id) const { return Lookup<QNPictureControl>(id); }
+QNTabControl* QNControlSet::FindTab(int id) const { return Lookup<QNTabControl>(id); }
 
 std::vector<int> QNControlSet::Ids() const {
   std::vector<int> ids;

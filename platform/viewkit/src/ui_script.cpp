@@ -17,6 +17,7 @@ const char* qn_viewkit_ui::KindName(QNBoxKind kind) {
     case QNBoxKind::InPlaceEdit: return "in-place edit";
     case QNBoxKind::Modeless: return "modeless window";
     case QNBoxKind::Beep: return "beep";
+    case QNBoxKind::PopupMenu: return "popup menu";
   }
   return "box";
 }

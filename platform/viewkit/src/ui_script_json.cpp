@@ -182,8 +182,14 @@ QNUIScript::Expectation Expectation(const json& entry, const std::string& where)
     e.kind = QNBoxKind::InPlaceEdit;
     const json& list = Array(entry, "steps", where);
     for (size_t i = 0; i < list.size(); ++i) e.keys.push_back(EditStep(list[i], At(where, "steps", i)));
+  } else if (kind == "menu") {
+    CheckKeys(entry, where, {"kind", "contains", "command"});
+    e.kind = QNBoxKind::PopupMenu;
+    e.answer = Int(entry, "command", where);
+    if (e.answer < 0) Fail(where, "\"command\" must be a command id or 0");
   } else {
-    Fail(where, "unknown kind \"" + kind + "\" (expected message, question, open_file, save_file, dialog or edit_in_place)");
+    Fail(where,
+         "unknown kind \"" + kind + "\" (expected message, question, open_file, save_file, dialog, edit_in_place or menu)");
   }
   return e;
 }

@@ -19,6 +19,7 @@ class QNComboControl;
 class QNEditControl;
 class QNProgressControl;
 class QNPictureControl;
+class QNTabControl;
 
 // The base of the control models (viewkit/controls.h, tree_control.h).
 class QNControlModel {
@@ -53,6 +54,7 @@ class QNControlSet {
   QNEditControl* Edit(int id);
   QNProgressControl* Progress(int id);
   QNPictureControl* Picture(int id);
+  QNTabControl* Tab(int id);  // viewkit/tab_control.h
 
   // Lookups that create nothing: null when missing or of another kind.
   [[nodiscard]] QNControlModel* Find(int id) const;
@@ -62,6 +64,7 @@ class QNControlSet {
   [[nodiscard]] QNEditControl* FindEdit(int id) const;
   [[nodiscard]] QNProgressControl* FindProgress(int id) const;
   [[nodiscard]] QNPictureControl* FindPicture(int id) const;
+  [[nodiscard]] QNTabControl* FindTab(int id) const;
 
   // The ids holding a model, ascending.
   [[nodiscard]] std::vector<int> Ids() const;

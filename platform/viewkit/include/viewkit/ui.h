@@ -79,6 +79,7 @@
 #include "viewkit/modeless.h"
 
 class QNUIBackend;
+struct QNPopupMenu;
 
 enum QNAnswer : int {
   kQNAnswerNone = 0,
@@ -100,7 +101,7 @@ enum QNAnswer : int {
 [[nodiscard]] QNStringList QNButtonsYesNo();
 [[nodiscard]] QNStringList QNButtonsYesNoCancel();
 
-enum class QNBoxKind { Message, Question, OpenFile, SaveFile, Dialog, InPlaceEdit, Modeless, Beep };
+enum class QNBoxKind { Message, Question, OpenFile, SaveFile, Dialog, InPlaceEdit, Modeless, Beep, PopupMenu };
 
 struct QNMessageBox {
   QNBoxKind kind = QNBoxKind::Message;  // Message or Question
@@ -287,6 +288,10 @@ class QNUI {
   // Runs an in-place editor (in_place_edit.h) until the user commits or
   // cancels.
   static QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic);
+
+  // Shows a popup menu (viewkit/popup_menu.h) and answers the command
+  // chosen, 0 when dismissed; a script answers with QNExpectMenuChoice.
+  static int PopupMenu(const QNPopupMenu& menu);
 
   // A warning beep. Every beep asked for (outside batch mode) is counted;
   // off the UI thread it is only counted and traced.

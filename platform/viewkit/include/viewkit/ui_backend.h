@@ -17,6 +17,7 @@
 #include "viewkit/ui.h"
 
 class QNWizardRun;
+struct QNPopupMenu;
 
 class QNUIBackend {
  public:
@@ -35,6 +36,9 @@ class QNUIBackend {
   virtual int RunWizard(QNWizardRun& /*run*/, int defaultEndCode) { return defaultEndCode; }
   // Runs a real editor judged by the logic (in_place_edit.h's rules).
   virtual QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) = 0;
+  // Shows the popup menu and answers the command chosen, 0 when dismissed.
+  // A backend without menus dismisses every menu.
+  virtual int PopupMenu(const QNPopupMenu& /*menu*/) { return 0; }
   virtual void Beep() = 0;
   virtual void PumpEvents() = 0;
   // Called when the wait depth rises from 0 (true) and falls back to 0

@@ -1,0 +1,92 @@
+// QNPanelBase: the base of a three-pane panel. It keeps the panel's prefix
+// and title, owns the frame registered with it and the views it created by
+// class name, knows the active pane container (not owned) and the font the
+// panes use, and runs the panel modally through the UI service.
+//
+// The modal run (RunModal) is a dialog of the UI service titled with the
+// frame's title, so scripts, window backends and the headless default all
+// answer it (viewkit/ui.h). When the window is made the frame is created on
+// its state (C3PaneFrameWnd::Create), the view's form controls are made
+// from its template and its content initialises, and the frame loads its
+// settings from SettingsSection(). Events then go: a press on the close box
+// (control 2) to OnClose; events of control 1002 to OnTabEvent (a press or a
+// selection as kQNTabClick, a double-click as kQNTabDoubleClick, a
+// notification with its code); a key (a notification with code
+// kQNPanelKeyNotify on any control, the key as detail) to HandleKey; a press on a command's
+// control to HandleCommand; an event of a form control to the view's
+// content; anything else to OnControlEvent. After every event the commands'
+// controls are refreshed. When the run ends the frame saves its settings.
+// RunModal answers the end code; 0 when the panel cannot open (no frame, the
+// frame's or the view's creation failed).
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "groundlib/qnstring.h"
+#include "panelbase/frame.h"
+#include "panelbase/pane_container.h"
+#include "panelbase/painter.h"
+#include "panelbase/view.h"
+#include "settingslib/settings.h"
+
+// A key pressed in the panel's window, as an event: this code, the key as
+// detail (the control is the one with the focus).
+inline constexpr int kQNPanelKeyNotify = 1400;
+// The settings sections of panels: "Panels\<prefix>".
+inline constexpr const char* kQNPanelSettingsRoot = "Panels";
+
+class QNPanelBase {
+ public:
+  QNPanelBase(std::string_view prefix, std::string_view title);
+  virtual ~QNPanelBase();
+  QNPanelBase(const QNPanelBase&) = delete;
+  QNPanelBase& operator=(const QNPanelBase&) = delete;
+
+  [[nodiscard]] const QNString& Prefix() const { return prefix_; }
+  [[nodiscard]] const QNString& Title() const { return title_; }
+  // Where the frame keeps its settings: "Panels\<prefix>" of the settings
+  // in force.
+  [[nodiscard]] QNRegisterySection SettingsSection() const;
+
+  // The frame (owned); a second registration replaces the first.
+  C3PaneFrameWnd* RegisterFrame(std::unique_ptr<C3PaneFrameWnd> frame);
+  [[nodiscard]] C3PaneFrameWnd* Frame() const { return frame_.get(); }
+
+  // The pane container the frame shows (not owned); it takes the panel's
+  // font and painter source.
+  void SetActivePaneSet(QNPaneContainer* container);
+  [[nodiscard]] QNPaneContainer* ActivePaneSet() const { return paneSet_; }
+
+  // Makes a view of the registered class (QNPanelView or derived) around
+  // the content, owned by the panel; null for an unknown class or one that
+  // is no view.
+  QNPanelView* CreateView(std::string_view className, const QNRect& rect, QNPanelViewContent* content);
+  [[nodiscard]] const std::vector<std::unique_ptr<QNPanelView>>& Views() const { return views_; }
+
+  // The panes' font, and its measure through the painter source (fixed
+  // metrics without one).
+  void SetFont(const QNPanelFont& font);
+  [[nodiscard]] const QNPanelFont& Font() const { return font_; }
+  [[nodiscard]] QNFontMeasure MeasureFont() const;
+  void SetPainterSource(QNPainterSource* source);
+
+  // Runs the panel modally around the view of `content` in the panel mode.
+  int RunModal(QNPanelViewContent* content, int mode);
+  [[nodiscard]] int Mode() const { return mode_; }
+  [[nodiscard]] bool IsRunning() const { return running_; }
+
+ private:
+  friend class QNPanelRunLogic;
+
+  QNString prefix_;
+  QNString title_;
+  std::unique_ptr<C3PaneFrameWnd> frame_;
+  QNPaneContainer* paneSet_ = nullptr;
+  std::vector<std::unique_ptr<QNPanelView>> views_;
+  QNPanelFont font_;
+  QNPainterSource* painterSource_ = nullptr;
+  int mode_ = 0;
+  bool running_ = false;
+};

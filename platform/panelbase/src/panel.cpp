@@ -1,0 +1,160 @@
+// The panel base: frame, views, pane set, font and the modal run.
+#include "panelbase/panel.h"
+
+#include <algorithm>
+
+#include "groundlib/trace.h"
+#include "panelbase/recording_painter.h"
+#include "viewkit/notify_codes.h"
+#include "viewkit/templates.h"
+#include "viewkit/ui.h"
+
+// The panel's window as a dialog of the UI service.
+class QNPanelRunLogic : public QNDialogLogic {
+ public:
+  QNPanelRunLogic(QNPanelBase& panel, QNPanelViewContent* content) : panel_(panel), content_(content) {}
+
+  [[nodiscard]] QNString Title() const override { return panel_.frame_->Title(); }
+  [[nodiscard]] int TemplateId() const override { return 0; }
+  [[nodiscard]] int HelpContext() const override { return panel_.frame_->HelpContext(); }
+
+  bool OnInit(QNDialogState& state) override {
+    C3PaneFrameWnd& frame = *panel_.frame_;
+    if (!frame.Create(state)) return false;
+    QNPanelView* view = ViewOfContent();
+    if (view) {
+      if (const QNTemplate* form = QNFindTemplate(view->FormTemplate())) QNCreateTemplateControls(*form, state);
+      formControls_ = view->FormControls();
+      frame.SetView(view);
+    }
+    if (content_ && !content_->OnInitialUpdate(state)) {
+      frame.Detach();
+      return false;
+    }
+    QNRegisterySection section = panel_.SettingsSection();
+    if (QNSuccess s = frame.LoadSettings(section); !s.IsSuccess())
+      QNTrace::Printf("panel %b: settings not loaded (code %d)", panel_.prefix_, static_cast<int>(s.Code()));
+    frame.UpdateCommandControls();
+    opened_ = true;
+    return true;
+  }
+
+  bool OnEvent(QNDialogState& /*state*/, const QNDialogEvent& event) override {
+    C3PaneFrameWnd& frame = *panel_.frame_;
+    Deliver(frame, event);
+    frame.UpdateCommandControls();
+    return true;
+  }
+
+  [[nodiscard]] bool Opened() const { return opened_; }
+
+ private:
+  QNPanelView* ViewOfContent() const {
+    for (const auto& view : panel_.views_)
+      if (view->Content() == content_) return view.get();
+    return nullptr;
+  }
+
+  void Deliver(C3PaneFrameWnd& frame, const QNDialogEvent& event) {
+    QNDialogState& state = *frame.State();
+    if (event.control == kQNPanelTabControlId) {
+      if (event.code == kQNNotifyPress || event.code == kQNNotifyListSelect) {
+        const int tab = event.code == kQNNotifyPress && event.detail == 0 ? state.Selection(event.control)
+                                                                          : event.detail;
+        frame.OnTabEvent(kQNTabClick, tab);
+      } else if (event.code == kQNNotifyListActivate) {
+        frame.OnTabEvent(kQNTabDoubleClick, event.detail);
+      } else {
+        frame.OnTabEvent(event.code, event.detail);
+      }
+      return;
+    }
+    if (event.control == kQNPanelCloseControl && event.code == kQNNotifyPress) {
+      frame.OnClose();
+      return;
+    }
+    if (event.code == kQNPanelKeyNotify) {
+      frame.HandleKey(event.detail);
+      return;
+    }
+    if (event.code == kQNNotifyPress && frame.Commands().Has(event.control)) {
+      frame.HandleCommand(event.control);
+      return;
+    }
+    const bool formControl = std::find(formControls_.begin(), formControls_.end(), event.control) != formControls_.end();
+    if (formControl && content_ && content_->OnEvent(state, event)) return;
+    frame.OnControlEvent(event);
+  }
+
+  QNPanelBase& panel_;
+  QNPanelViewContent* content_;
+  std::vector<int> formControls_;
+  bool opened_ = false;
+};
+
+QNPanelBase::QNPanelBase(std::string_view prefix, std::string_view title) : prefix_(prefix), title_(title) {}
+
+QNPanelBase::~QNPanelBase() = default;
+
+QNRegisterySection QNPanelBase::SettingsSection() const {
+  return QNRegisterySection(QNString(kQNPanelSettingsRoot) + "\\" + prefix_);
+}
+
+C3PaneFrameWnd* QNPanelBase::RegisterFrame(std::unique_ptr<C3PaneFrameWnd> frame) {
+  frame_ = std::move(frame);
+  if (frame_) frame_->SetPanel(this);
+  return frame_.get();
+}
+
+void QNPanelBase::SetActivePaneSet(QNPaneContainer* container) {
+  paneSet_ = container;
+  if (paneSet_) {
+    paneSet_->SetFont(font_);
+    paneSet_->SetPainterSource(painterSource_);
+  }
+}
+
+QNPanelView* QNPanelBase::CreateView(std::string_view className, const QNRect& rect, QNPanelViewContent* content) {
+  const QNClassRecord* record = QNClassRegistry::Find(className);
+  if (!record || !record->IsDerivedFrom(&QNPanelView::classRecord())) return nullptr;
+  std::unique_ptr<QNObject> object = QNClassRegistry::Create(className);
+  if (!object) return nullptr;
+  std::unique_ptr<QNPanelView> view(static_cast<QNPanelView*>(object.release()));
+  view->SetRect(rect);
+  view->SetContent(content);
+  views_.push_back(std::move(view));
+  return views_.back().get();
+}
+
+void QNPanelBase::SetFont(const QNPanelFont& font) {
+  font_ = font;
+  if (paneSet_) paneSet_->SetFont(font_);
+}
+
+QNFontMeasure QNPanelBase::MeasureFont() const {
+  std::unique_ptr<QNPainter> painter = painterSource_ ? painterSource_->MakePainter() : nullptr;
+  if (!painter) painter = std::make_unique<QNRecordingPainter>();
+  painter->SelectFont(font_);
+  return painter->MeasureFont();
+}
+
+void QNPanelBase::SetPainterSource(QNPainterSource* source) {
+  painterSource_ = source;
+  if (paneSet_) paneSet_->SetPainterSource(source);
+}
+
+int QNPanelBase::RunModal(QNPanelViewContent* content, int mode) {
+  if (!frame_ || running_) return 0;
+  mode_ = mode;
+  running_ = true;
+  QNPanelRunLogic logic(*this, content);
+  const int code = QNUI::RunModal(logic, kQNPanelCancelCode);
+  if (logic.Opened()) {
+    QNRegisterySection section = SettingsSection();
+    if (QNSuccess s = frame_->SaveSettings(section); !s.IsSuccess())
+      QNTrace::Printf("panel %b: settings not saved (code %d)", prefix_, static_cast<int>(s.Code()));
+    frame_->Detach();
+  }
+  running_ = false;
+  return code == kQNDialogNotOpened ? 0 : code;
+}
