@@ -117,6 +117,8 @@ std::vector<int> C3PaneFrameWnd::BarControls(int barId) const {
 QNTabControl* C3PaneFrameWnd::CreateTabControl() {
   if (!state_) return nullptr;
   if (QNTabControl* existing = TabControl()) return existing;
+  // A control 1002 of another kind (a bar's) is not taken over.
+  if (state_->Has(kQNPanelTabControlId) && state_->Kind(kQNPanelTabControlId) != QNControlKind::Tab) return nullptr;
   state_->AddControl(kQNPanelTabControlId, QNControlKind::Tab);
   QNTabControl* tabs = state_->Models().Tab(kQNPanelTabControlId);
   if (tabs) ShowTabBar(false);

@@ -11,7 +11,8 @@ add_custom_command(
   DEPENDS ${viewkit_template_generator} ${viewkit_fixture_templates}
   VERBATIM)
 qn_test(viewkit_model_tests
-  SOURCES controls_test.cpp templates_test.cpp tree_control_test.cpp ${viewkit_fixture_table}
+  SOURCES controls_test.cpp popup_menu_test.cpp tab_control_test.cpp templates_test.cpp tree_control_test.cpp
+          ${viewkit_fixture_table}
   LINK viewkit)
 target_include_directories(viewkit_model_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../src)
 # The templates files the built libraries declare, "|"-separated, so the

@@ -1,0 +1,236 @@
+// The panel base: views made by class name, the font's measure, and the
+// modal run through the UI service under a script (commands, tabs, keys,
+// form controls, the close box), in batch mode and when it cannot open;
+// the frame's settings loaded at the start and saved at the end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "panelbase/panel.h"
+#include "panelbase/recording_painter.h"
+#include "testkit/temp_dir.h"
+#include "utilkit/batchmode.h"
+#include "viewkit/notify_codes.h"
+#include "viewkit/popup_menu.h"
+#include "viewkit/ui.h"
+
+namespace {
+
+constexpr int kAccept = 41783;
+constexpr int kCancel = 42117;
+constexpr int kSort = 41913;
+constexpr int kFormTemplate = 24112;  // viewkit's: statics 1001 to 1003
+
+// A form view as a panel names it.
+class TestFormView : public QNPanelView {
+  QN_DECLARE_CLASS(TestFormView)
+
+ public:
+  [[nodiscard]] int FormTemplate() const override { return kFormTemplate; }
+};
+QN_IMPLEMENT_CLASS(TestFormView, QNPanelView::classRecord())
+
+// A class that is registered but is no view.
+class NotAView : public QNObject {
+  QN_DECLARE_CLASS(NotAView)
+};
+QN_IMPLEMENT_CLASS(NotAView, QNObject::classQNObject)
+
+class RecordingContent : public QNPanelViewContent {
+ public:
+  bool initOk = true;
+  bool sawForm = false;
+  std::vector<QNDialogEvent> events;
+  bool OnInitialUpdate(QNDialogState& state) override {
+    sawForm = state.Has(1001) && state.Has(1003);
+    return initOk;
+  }
+  bool OnEvent(QNDialogState&, const QNDialogEvent& event) override {
+    events.push_back(event);
+    return true;
+  }
+};
+
+class TestFrame : public C3PaneFrameWnd {
+ public:
+  TestFrame() : C3PaneFrameWnd("Query Panel", 6448) {
+    Commands().Add(kAccept, [this] { EndModalLoop(kAccept); }, [this] { return QNCommandStatus{complete, false}; });
+    Commands().Add(kCancel, [this] { EndModalLoop(2); });
+    Commands().Add(kSort, [this] { ++sorts; });
+    SetAccelerator(kQNKeyEscape, kCancel);
+  }
+  bool complete = false;
+  int createResult = 0;
+  int sorts = 0;
+  std::vector<std::pair<int, int>> tabEvents;
+  std::vector<int> otherControls;
+  int OnCreate() override {
+    if (createResult < 0) return createResult;
+    QNTabControl* tabs = CreateTabControl();
+    tabs->InsertItem(-1, "Request 1");
+    tabs->InsertItem(-1, "Request 2");
+    tabs->SetCurSel(0);
+    ShowTabBar(true);
+    return 0;
+  }
+  void OnTabEvent(int code, int tab) override {
+    tabEvents.emplace_back(code, tab);
+    complete = true;  // a tab click made the query complete
+  }
+  bool OnControlEvent(const QNDialogEvent& event) override {
+    otherControls.push_back(event.control);
+    return true;
+  }
+};
+
+class PanelRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = QNTestTempDir("panelbase-run");
+    setenv("QN_CONFIG_DIR", dir_.c_str(), 1);
+    frame_ = static_cast<TestFrame*>(panel_.RegisterFrame(std::make_unique<TestFrame>()));
+    view_ = panel_.CreateView("TestFormView", {0, 0, 0, 0}, &content_);
+  }
+  void TearDown() override { unsetenv("QN_CONFIG_DIR"); }
+
+  std::filesystem::path dir_;
+  QNPanelBase panel_{"QN", "Classes and &Objects"};
+  TestFrame* frame_ = nullptr;
+  QNPanelView* view_ = nullptr;
+  RecordingContent content_;
+};
+
+TEST_F(PanelRun, ViewsAreMadeByClassName) {
+  ASSERT_NE(view_, nullptr);
+  EXPECT_STREQ(view_->ClassName(), "TestFormView");
+  EXPECT_EQ(view_->Content(), &content_);
+  EXPECT_EQ(view_->FormControls(), (std::vector<int>{1001, 1002, 1003}));
+  EXPECT_NE(panel_.CreateView("QNPanelView", {}, nullptr), nullptr);
+  EXPECT_EQ(panel_.CreateView("NoSuchView", {}, nullptr), nullptr);
+  EXPECT_EQ(panel_.CreateView("NotAView", {}, nullptr), nullptr);
+  EXPECT_EQ(panel_.Views().size(), 2u);
+  EXPECT_EQ(frame_->Panel(), &panel_);
+  EXPECT_EQ(panel_.Prefix(), "QN");
+  EXPECT_EQ(panel_.SettingsSection().Path(), "Panels\\QN");
+}
+
+TEST_F(PanelRun, ScriptDrivesCommandsTabsKeysAndFormControls) {
+  QNUIScript script;
+  script.RunDialog({QNDialogStep::Click(kSort), QNDialogStep::Select(kQNPanelTabControlId, 1),
+                    QNDialogStep::Notify(kQNPanelTabControlId, kQNTabMenu, 1),
+                    QNDialogStep::Notify(1001, kQNNotifyTreeSelect, 4), QNDialogStep::Click(kAccept)},
+                   "Query Panel");
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kAccept);
+  EXPECT_TRUE(script.Errors().empty()) << (script.Errors().empty() ? "" : script.Errors()[0].c_str());
+  EXPECT_EQ(panel_.Mode(), 2);
+  EXPECT_FALSE(panel_.IsRunning());
+  EXPECT_TRUE(content_.sawForm);
+  EXPECT_EQ(frame_->sorts, 1);
+  EXPECT_EQ(frame_->tabEvents, (std::vector<std::pair<int, int>>{{kQNTabClick, 1}, {kQNTabMenu, 1}}));
+  ASSERT_EQ(content_.events.size(), 1u);
+  EXPECT_EQ(content_.events[0].control, 1001);
+  EXPECT_EQ(content_.events[0].detail, 4);
+  EXPECT_EQ(frame_->State(), nullptr) << "the run detaches the frame";
+}
+
+TEST_F(PanelRun, MenuOpenedDuringTheRunTakesTheNextExpectation) {
+  int chosen = -1;
+  frame_->Commands().Add(4242, [&] {
+    QNPopupMenu menu;
+    menu.title = QNString("Tab");
+    menu.Add(25202, "Union").Add(25203, "Intersection", false).AddSeparator().Add(25205, "Delete");
+    chosen = QNUI::PopupMenu(menu);
+  });
+  QNUIScript script;
+  script.RunDialog({QNDialogStep::Click(4242), QNDialogStep::Click(kCancel)});
+  script.Expect(QNExpectMenuChoice(25205, "Delete"));
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel_.RunModal(&content_, 2), 2);
+  EXPECT_EQ(chosen, 25205);
+  EXPECT_TRUE(script.Errors().empty());
+  EXPECT_EQ(script.Remaining(), 0);
+}
+
+TEST_F(PanelRun, DisabledCommandCannotBePressedUntilItsUpdaterAllows) {
+  QNUIScript script;
+  // Accept is disabled while the query is incomplete: the first press is a
+  // script error and does nothing; the tab click enables it.
+  script.RunDialog({QNDialogStep::Click(kAccept), QNDialogStep::Select(kQNPanelTabControlId, 0),
+                    QNDialogStep::Click(kAccept)});
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kAccept);
+  EXPECT_EQ(script.Errors().size(), 1u);
+}
+
+TEST_F(PanelRun, CloseBoxAndEscapeCancel) {
+  for (const QNDialogStep& step :
+       {QNDialogStep::Click(kQNPanelCloseControl), QNDialogStep::Notify(kSort, kQNPanelKeyNotify, kQNKeyEscape)}) {
+    QNUIScript script;
+    script.RunDialog({step});
+    QNUIScriptScope scope(script);
+    EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+    EXPECT_TRUE(script.Errors().empty());
+  }
+}
+
+TEST_F(PanelRun, CannotOpenAnswersZero) {
+  QNUIScript script;
+  QNUIScriptScope scope(script);
+  content_.initOk = false;
+  EXPECT_EQ(panel_.RunModal(&content_, 2), 0) << "the view's content refused";
+  content_.initOk = true;
+  frame_->createResult = -1;
+  EXPECT_EQ(panel_.RunModal(&content_, 2), 0) << "the frame's creation failed";
+  QNPanelBase empty("QN", "title");
+  EXPECT_EQ(empty.RunModal(nullptr, 2), 0) << "no frame";
+  // Nothing was shown, so nothing was expected.
+  EXPECT_TRUE(script.Errors().empty());
+}
+
+TEST_F(PanelRun, BatchModeEndsAsCancelWithoutOpening) {
+  QNBatchModeScope batch(true);
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  EXPECT_FALSE(content_.sawForm);
+}
+
+TEST_F(PanelRun, SettingsAreLoadedAtTheStartAndSavedAtTheEnd) {
+  QNRegisterySection section = panel_.SettingsSection();
+  ASSERT_TRUE(section.SetNumber("Pane 0", 0).IsSuccess());
+  QNUIScript script;
+  script.RunDialog({QNDialogStep::Click(kCancel)});
+  QNUIScriptScope scope(script);
+  ASSERT_EQ(panel_.RunModal(&content_, 2), 2);
+  EXPECT_FALSE(frame_->IsPaneShown(0)) << "loaded";
+  int32_t size = -1;
+  ASSERT_TRUE(section.GetNumber("Pane 2 Size", size).IsSuccess()) << "saved";
+  EXPECT_EQ(size, 0);
+}
+
+TEST(PanelFont, MeasureThroughThePainterSource) {
+  QNPanelBase panel("QN", "title");
+  // Fixed metrics without a source.
+  EXPECT_EQ(panel.MeasureFont(), QNRecordingPainter::kMeasure);
+  struct Source : QNPainterSource {
+    std::unique_ptr<QNPainter> MakePainter() override {
+      ++made;
+      return std::make_unique<QNRecordingPainter>();
+    }
+    int made = 0;
+  } source;
+  QNPaneContainer container;
+  panel.SetActivePaneSet(&container);
+  panel.SetPainterSource(&source);
+  QNPanelFont font;
+  font.bold = true;
+  panel.SetFont(font);
+  EXPECT_EQ(container.Font(), font);
+  EXPECT_EQ(panel.MeasureFont().RowHeight(), 28);
+  EXPECT_EQ(source.made, 1);
+  QNPane* pane = container.AddPane(std::make_unique<QNPane>(101, "Result Objects", 1));
+  std::unique_ptr<QNPainter> measuring = pane->BeginMeasure();
+  EXPECT_EQ(source.made, 2);
+  EXPECT_EQ(static_cast<QNRecordingPainter&>(*measuring).Font(), font);
+}
+
+}  // namespace
