@@ -64,7 +64,7 @@ QNScopeDialog::ItemKind QNScopeDialog::KindOf(const QNTreeControl& tree, int nod
 bool QNScopeDialog::OnInit(QNDialogState& state) {
   if (query_ == nullptr) return false;
   if (!state.Bind({kControlHeader, kControlTree, kControlClassView, kControlHierarchyView, kControlDescription,
-                   kControlPicture, kControlClassImage, kControlHierarchyImage, kQNControlOK, kQNControlCancel,
+                   kControlPicture, kControlClassPicture, kControlHierarchyPicture, kQNControlOK, kQNControlCancel,
                    kControlHelp}))
     return false;
   for (const ControlText& entry : kControlTexts) state.SetText(entry.control, QNResourceString(entry.text));
@@ -76,8 +76,8 @@ bool QNScopeDialog::OnInit(QNDialogState& state) {
   tree->SetImageList(images_.get());
   tree->SetCheckMarks(true);
   if (QNPictureControl* picture = state.Models().Picture(kControlPicture)) (void)picture->SetPicture(kPicture);
-  if (QNPictureControl* image = state.Models().Picture(kControlClassImage)) (void)image->SetImage(*images_, kImageClass);
-  if (QNPictureControl* image = state.Models().Picture(kControlHierarchyImage))
+  if (QNPictureControl* image = state.Models().Picture(kControlClassPicture)) (void)image->SetImage(*images_, kImageClass);
+  if (QNPictureControl* image = state.Models().Picture(kControlHierarchyPicture))
     (void)image->SetImage(*images_, kImageHierarchy);
 
   unchanged_ = 1;

@@ -202,8 +202,8 @@ TEST_F(ScopeDialogTest, OpensOnTheViewOfTheDrillOptionWithTheQueryMarksAndFilter
       ASSERT_NE(tree->ImageList(), nullptr);
       EXPECT_EQ(tree->ImageList()->BitmapId(), Dialog::kBitmap);
       EXPECT_EQ(state.Models().FindPicture(Dialog::kControlPicture)->PictureId(), Dialog::kPicture);
-      EXPECT_EQ(state.Models().FindPicture(Dialog::kControlClassImage)->ImageIndex(), Dialog::kImageClass);
-      EXPECT_EQ(state.Models().FindPicture(Dialog::kControlHierarchyImage)->ImageIndex(), Dialog::kImageHierarchy);
+      EXPECT_EQ(state.Models().FindPicture(Dialog::kControlClassPicture)->ImageIndex(), Dialog::kImageClass);
+      EXPECT_EQ(state.Models().FindPicture(Dialog::kControlHierarchyPicture)->ImageIndex(), Dialog::kImageHierarchy);
       // The pair found in the query joins the dialog's lists.
       EXPECT_EQ(Ids(self.FilterObjects()), std::vector<int32_t>{kDay});
       EXPECT_EQ(self.HasFilters(), 1);

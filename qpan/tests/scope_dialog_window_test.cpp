@@ -79,7 +79,7 @@ TEST_F(ScopeDialogWindow, IsBuiltFromItsTemplateAndDrivenToOK) {
   EXPECT_EQ(window.TreeNodeCount(Dialog::kControlTree), 6);
   EXPECT_TRUE(window.HasImage(Dialog::kControlTree, kNodeYear));
   EXPECT_TRUE(window.HasImage(Dialog::kControlTree, kNodeTime));
-  for (int picture : {Dialog::kControlPicture, Dialog::kControlClassImage, Dialog::kControlHierarchyImage})
+  for (int picture : {Dialog::kControlPicture, Dialog::kControlClassPicture, Dialog::kControlHierarchyPicture})
     EXPECT_TRUE(window.HasImage(picture)) << picture;
   // The result object's hierarchy opens to show its mark.
   EXPECT_TRUE(window.IsExpanded(Dialog::kControlTree, kNodeTime));

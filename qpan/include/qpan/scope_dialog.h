@@ -53,8 +53,8 @@ class QNScopeDialog : public QNDialogLogic {
   static constexpr int kControlHierarchyView = 1004;
   static constexpr int kControlDescription = 1006;
   static constexpr int kControlPicture = 1008;
-  static constexpr int kControlClassImage = 1017;
-  static constexpr int kControlHierarchyImage = 1018;
+  static constexpr int kControlClassPicture = 1017;
+  static constexpr int kControlHierarchyPicture = 1018;
   static constexpr int kControlHelp = 57670;
 
   // The tree's images (bitmap 4000, 16 pixels wide).
