@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "panelbase/drag.h"
+#include "panelbase/layout.h"
 
 namespace {
 // Texts drawn for the marks (the view may draw glyphs of its own instead).
@@ -57,10 +58,17 @@ void QNPanelItem::FitToLabel(const QNPainter& painter) {
 }
 
 void QNPanelItem::Draw(QNPainter& painter) {
-  if (selected_) painter.FillColour(rect_, kQNColourSelection);
-  painter.DrawText(TextOrigin(painter), label_.view(), selected_ ? kQNColourSelectionText : kQNColourText,
-                   selected_ ? kQNColourSelection : kQNColourWindow);
+  DrawBase(painter);
+  painter.DrawText(TextOrigin(painter), label_.view(), TextEntry(), BackgroundEntry());
   DrawMarks(painter);
+}
+
+void QNPanelItem::DrawBase(QNPainter& painter) const {
+  if (selected_) painter.FillColour(rect_, kQNColourSelection);
+}
+
+void QNPanelItem::Invalidate() const {
+  if (layout_) layout_->Invalidate();
 }
 
 void QNPanelItem::DrawMarks(QNPainter& painter) const {

@@ -71,8 +71,18 @@ class QNPanelItem {
   // Sizes the item to its label (and its marks); the height is at least
   // one row of the font (QNFontMeasure::RowHeight).
   virtual void FitToLabel(const QNPainter& painter);
-  // Draws the label in the selection or window colours, then the marks.
+  // Draws the item: its base (DrawBase), its label in TextEntry on
+  // BackgroundEntry, then its marks. Derived items that draw their own
+  // label call DrawBase first.
   virtual void Draw(QNPainter& painter);
+  // The selection background when selected; nothing otherwise.
+  void DrawBase(QNPainter& painter) const;
+  // The colour entries of the label: selection text on selection when
+  // selected, window text on window otherwise.
+  [[nodiscard]] int TextEntry() const { return selected_ ? kQNColourSelectionText : kQNColourText; }
+  [[nodiscard]] int BackgroundEntry() const { return selected_ ? kQNColourSelection : kQNColourWindow; }
+  // Asks the layout to redraw (the item changed).
+  void Invalidate() const;
 
   // The layout that holds the item (set by the layout).
   [[nodiscard]] QNPanelLayout* Layout() const { return layout_; }

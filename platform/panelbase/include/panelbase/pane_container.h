@@ -77,7 +77,9 @@ class QNPaneContainer {
   [[nodiscard]] bool ExchangeModifier() const { return keys_.shift; }
   [[nodiscard]] bool CopyModifier() const { return keys_.ctrl; }
 
-  // Sort tools and the places that take a sort.
+  // Sort tools and the places that take a sort. The frame shows two sort
+  // tools, draggable buttons for kQNSortKindOrder and kQNSortKindSecond;
+  // SortTool(kind) is the descriptor a drag from one of them starts with.
   [[nodiscard]] static QNDragDescriptor SortTool(int sortKind);
   // An item of an item list with sort marks that takes a sort.
   [[nodiscard]] bool TakesSort(const QNDragDescriptor& target) const;
