@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,13 +134,15 @@ TEST_P(ScopeRunEndToEnd, EveryEndOfTheDialogButOKEndsTheLoopWithNothingSaved) {
   struct Case {
     const char* what;
     bool batch;
+    bool scripted;
     bool failingRun;
     std::vector<std::vector<QNDialogStep>> dialogs;  // one per dialog the script answers
   };
   const Case cases[] = {
-      {"Cancel", false, false, {{QNDialogStep::Click(kQNControlCancel)}}},
-      {"batch mode: no dialog, its default end", true, false, {}},
-      {"a failed run shows the dialog again, then Cancel", false, true,
+      {"Cancel", false, true, false, {{QNDialogStep::Click(kQNControlCancel)}}},
+      {"batch mode: no dialog, its default end", true, true, false, {}},
+      {"no script and no window: the headless default end", false, false, false, {}},
+      {"a failed run shows the dialog again, then Cancel", false, true, true,
        {{QNDialogStep::Click(kQNControlOK)}, {QNDialogStep::Click(kQNControlCancel)}}},
   };
   for (const Case& c : cases) {
@@ -152,7 +155,8 @@ TEST_P(ScopeRunEndToEnd, EveryEndOfTheDialogButOKEndsTheLoopWithNothingSaved) {
     for (const std::vector<QNDialogStep>& steps : c.dialogs) script.RunDialog(steps, "Scope");
     QNSuccess shown;
     {
-      QNUIScriptScope scope(script);
+      std::optional<QNUIScriptScope> scope;
+      if (c.scripted) scope.emplace(script);
       QNBatchModeScope batch(c.batch);
       shown = provider->ShowListOfValues(dpStorage_.get(), ldb_.get(), nullptr, nullptr);
     }
