@@ -37,12 +37,15 @@ bool C3PaneFrameWnd::Create(QNDialogState& state) {
     state_ = nullptr;
     return false;
   }
-  // Commands without a control of their own (menu and tool bar entries)
-  // get a button, so windows can show them and scripts press them.
-  for (const int id : commands_.Ids())
-    if (!state.Has(id)) state.AddControl(id, QNControlKind::Button);
   UpdateCommandControls();
   return true;
+}
+
+void C3PaneFrameWnd::AddCommandControls() {
+  if (!state_) return;
+  for (const int id : commands_.Ids())
+    if (!state_->Has(id)) state_->AddControl(id, QNControlKind::Button);
+  UpdateCommandControls();
 }
 
 bool C3PaneFrameWnd::HandleCommand(int id) {

@@ -31,6 +31,7 @@ class QNPanelRunLogic : public QNDialogLogic {
       frame.Detach();
       return false;
     }
+    frame.AddCommandControls();
     QNRegisterySection section = panel_.SettingsSection();
     if (QNSuccess s = frame.LoadSettings(section); !s.IsSuccess())
       QNTrace::Printf("panel %b: settings not loaded (code %d)", panel_.prefix_, static_cast<int>(s.Code()));

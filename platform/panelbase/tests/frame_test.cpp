@@ -84,7 +84,11 @@ TEST(Frame, CommandControlsFollowTheUpdaters) {
   frame.Commands().Add(41908, [] {}, [] { return QNCommandStatus{false, false}; });
   QNDialogState state;
   ASSERT_TRUE(frame.Create(state));
-  // Every command got a control of its own.
+  // A control the window already has (a combo box of a form) stays itself.
+  state.AddControl(41908, QNControlKind::Combo);
+  frame.AddCommandControls();
+  EXPECT_EQ(state.Kind(41908), QNControlKind::Combo);
+  // Every other command got a button of its own.
   ASSERT_TRUE(state.Has(41906));
   EXPECT_EQ(state.Kind(41906), QNControlKind::Button);
   EXPECT_FALSE(state.IsEnabled(41908));

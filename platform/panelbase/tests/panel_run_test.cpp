@@ -152,6 +152,22 @@ TEST_F(PanelRun, MenuOpenedDuringTheRunTakesTheNextExpectation) {
   EXPECT_EQ(script.Remaining(), 0);
 }
 
+TEST_F(PanelRun, FormControlOfACommandKeepsItsKindAndCommandsGetButtons) {
+  QNControlKind formKind = QNControlKind::Unknown;
+  QNControlKind sortKind = QNControlKind::Unknown;
+  frame_->Commands().Add(1003, [&] {
+    formKind = frame_->State()->Kind(1003);
+    sortKind = frame_->State()->Kind(kSort);
+  });
+  QNUIScript script;
+  script.RunDialog({QNDialogStep::Click(1003), QNDialogStep::Click(kCancel)});
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel_.RunModal(&content_, 2), 2);
+  EXPECT_TRUE(script.Errors().empty());
+  EXPECT_EQ(formKind, QNControlKind::Static);
+  EXPECT_EQ(sortKind, QNControlKind::Button);
+}
+
 TEST_F(PanelRun, DisabledCommandCannotBePressedUntilItsUpdaterAllows) {
   QNUIScript script;
   // Accept is disabled while the query is incomplete: the first press is a

@@ -10,9 +10,9 @@
 // (panelbase/panel.h) attaches the state the UI service runs and calls
 // Create, which calls OnCreate; bars and the tab control exist only while
 // a state is attached. The run turns the window's events into HandleCommand
-// (a press on a control whose id is a command; Create gives every command
-// without a control in the bars a button of its own, the window's menu and
-// tool bar entry), OnTabEvent (events of
+// (a press on a control whose id is a command; once the window's controls
+// exist every command without one gets a button of its own, its menu and
+// tool bar entry: AddCommandControls), OnTabEvent (events of
 // control 1002) and OnClose (the close box, control 2), and shows the
 // commands' states after every event (UpdateCommandControls).
 #pragma once
@@ -85,6 +85,11 @@ class C3PaneFrameWnd {
   bool HandleKey(int key);
   // Maps a key to a command (replacing an earlier mapping).
   void SetAccelerator(int key, int command);
+  // Gives every command that has no control yet a button (the window's
+  // menu and tool bar show these), then refreshes them all. The run calls
+  // it after the bars and the view's form are made, so no form control is
+  // taken for a button.
+  void AddCommandControls();
   // Gives every control whose id is a command the command's enabled state
   // and, for check boxes and buttons, its check.
   void UpdateCommandControls();
