@@ -51,6 +51,8 @@ void QNItemList::Arrange(QNPoint origin) {
   const QNPainter& painter = measuring ? *measuring : fixed;
   const int left = origin.x + kExtentMargin;
   const int limit = origin.x + ClientWidth() - kExtentMargin;
+  // A pane the view has not sized yet has no width to wrap at.
+  const bool wrapping = wrap_ && ClientWidth() > 0;
   int x = left;
   int y = origin.y + kExtentMargin;
   int rowHeight = 0;
@@ -58,7 +60,7 @@ void QNItemList::Arrange(QNPoint origin) {
     QNPanelItem& item = *Item(i);
     item.FitToLabel(painter);
     const int width = item.Rect().Width();
-    const bool newRow = x > left && (vertical_ || (wrap_ && x + width > limit));
+    const bool newRow = x > left && (vertical_ || (wrapping && x + width > limit));
     if (newRow) {
       x = left;
       y += rowHeight + kItemGap;

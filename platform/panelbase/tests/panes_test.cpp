@@ -130,6 +130,14 @@ TEST(ItemList, FlowsInOneRowUnlessWrappingOrVertical) {
   }
 }
 
+TEST(ItemList, AnUnsizedPaneDoesNotWrap) {
+  ListPane p;
+  p.list->SetWrap(true);
+  p.pane.Arrange();
+  EXPECT_EQ(p.list->Item(2)->Rect().top, kMargin);
+  EXPECT_GT(p.list->Item(2)->Rect().left, p.list->Item(1)->Rect().left);
+}
+
 TEST(ItemList, SortMarksWidenTheItemAndNeedAListWithMarks) {
   ListPane p;
   ASSERT_TRUE(p.list->SetSortMark(0, kQNSortAscending));

@@ -1,6 +1,6 @@
 // QNItemList: a layout that flows its items like words: left to right in
 // one row, or, with wrapping on, onto further rows when the pane's client
-// width is reached (or one item per row when built vertical). Items are
+// width is reached (a pane not sized yet, width 0, does not wrap) (or one item per row when built vertical). Items are
 // sized to their labels; in a list with sort marks each item shows its
 // order mark, its second sort mark and, where the item asks for it, its
 // sort rank, which the pane container answers (GetSortRank).
