@@ -163,6 +163,48 @@ TEST(QnhostPick, OffscreenThePickerIsDrawnIntoAPictureAndTakesTheScriptAsClicks)
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("no folder"), std::string::npos) << run.err;
 }
+
+// Every step of the script format is played on the window, or the command
+// fails naming the control and why the picker cannot take it.
+TEST(QnhostPick, OffscreenEveryKindOfStepIsPlayedOrRefusedByName) {
+  const fs::path folder = QNTestTempDir("qnhost-pick-offscreen-steps");
+  const std::string tree = std::to_string(kTree);
+  struct Case {
+    const char* name;
+    std::string steps;
+    int code;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      // A double click on the current node selects it; OK takes it.
+      {.name = "double click", .steps = Select(2) + R"(, {"double_click": )" + tree + R"(}, {"click": 1})",
+       .code = 0, .out = "Time\\Quarter\t102\n", .err = ""},
+      // Added to the selection as a Ctrl+click adds it.
+      {.name = "extended select",
+       .steps = Select(8) + R"(, {"select": )" + tree + R"(, "index": 1, "extend": true}, {"click": 1})", .code = 0,
+       .out = "Time\\Year\t101\nCustomers\\Customer\t201\n", .err = ""},
+      // A drop onto the tree the drag came from is refused with no event.
+      {.name = "drop onto its own tree",
+       .steps = Select(2) + R"(, {"drop": )" + tree + R"(, "from": )" + tree + R"(}, {"click": 1})", .code = 0,
+       .out = "Time\\Quarter\t102\n", .err = ""},
+      {.name = "toggle mark", .steps = R"({"toggle_mark": )" + tree + R"(, "node": 1}, {"click": 1})", .code = 1,
+       .out = "", .err = "control 7102 is a tree without check marks"},
+      {.name = "drop from a button", .steps = R"({"drop": )" + tree + R"(, "from": 1}, {"click": 1})", .code = 1,
+       .out = "", .err = "control 7102 takes no drop from control 1: both must be trees"},
+      {.name = "set check on a button", .steps = R"({"set_check": 1, "check": 1})", .code = 1, .out = "",
+       .err = "control 1 is no check box or radio button"},
+      {.name = "spin a tree", .steps = R"({"spin": )" + tree + R"(, "clicks": 2})", .code = 1, .out = "",
+       .err = "control 7102 is no number field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HostRun run = Pick({kUniverse.string(), "--offscreen", folder.string(), "--script",
+                              Script(std::string("steps-") + std::to_string(&c - cases), c.steps).string()});
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
 #endif
 
 }  // namespace
