@@ -130,23 +130,43 @@ TEST(UIBackend, BatchModeAndScriptsComeFirst) {
     OkDialog dialog;
     EXPECT_EQ(QNUI::RunModal(dialog, 5), 5);
     EXPECT_EQ(dialog.inits, 0);
+    QNAcceptAllEditLogic logic;
+    const QNInPlaceEditResult edit = QNUI::EditInPlace(EditOf("12"), logic);
+    EXPECT_FALSE(edit.committed);
+    EXPECT_TRUE(edit.text.IsEmpty());
+    OkDialog shown;
+    QNModelessWindow window;
+    ASSERT_TRUE(window.Open(shown));  // its state lives, nothing is shown
     QNUI::Beep();
     QNUI::PumpEvents();
   }
   QNUIScript script;
   script.AnswerMessage(kQNAnswerOK);
   script.RunDialog({QNDialogStep::Click(kQNControlCancel)});
+  script.EditInPlace({QNInPlaceStep::Type("3"), QNInPlaceStep::Key(QNInPlaceStep::Action::Enter)});
   {
     QNUIScriptScope scripted(script);
     EXPECT_EQ(QNUI::Message("scripted"), kQNAnswerOK);
     OkDialog dialog;
     EXPECT_EQ(QNUI::RunModal(dialog), kQNControlCancel);
+    QNAcceptAllEditLogic logic;
+    const QNInPlaceEditResult edit = QNUI::EditInPlace(EditOf("12"), logic);
+    EXPECT_TRUE(edit.committed);
+    EXPECT_EQ(edit.text, "123");
+    OkDialog shown;
+    QNModelessWindow window;
+    ASSERT_TRUE(window.Open(shown));
     QNUI::Beep();
     QNUI::PumpEvents();
   }
   EXPECT_TRUE(backend.calls.empty());
   EXPECT_EQ(script.Beeps(), 1);
   EXPECT_TRUE(script.Errors().empty());
+  EXPECT_EQ(script.Remaining(), 0);
+  std::vector<QNBoxKind> kinds;
+  for (const QNUIRecord& r : script.Shown()) kinds.push_back(r.kind);
+  EXPECT_EQ(kinds, (std::vector<QNBoxKind>{QNBoxKind::Message, QNBoxKind::Dialog, QNBoxKind::InPlaceEdit,
+                                           QNBoxKind::Modeless, QNBoxKind::Beep}));
 }
 
 TEST(UIBackend, ADialogWhoseInitFailsNeverOpens) {
