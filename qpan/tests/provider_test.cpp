@@ -247,6 +247,37 @@ TEST_F(ProviderTest, ACancelledPanelTakesBackThePromptsItAdded) {
   EXPECT_EQ(variables->PromptCount(), before);
 }
 
+// A host's callback: fills the host list it is handed.
+static int FillHostList(int32_t code, QNPanelCallbackRecord* record, void* extra) {
+  if (code != kQNPanelCallbackFillHostList || record == nullptr || extra == nullptr) return 0;
+  static_cast<QNStringList*>(extra)->Append("North");
+  return 1;
+}
+
+TEST_F(ProviderTest, ThePanelGetsTheCallbackTheHostGaveTheProvider) {
+  QNQpanDataProvider& provider = MakeProvider();
+  const QNDPParameterList parameters = NewParameters();
+  ASSERT_TRUE(provider.Open(storage_.get(), 1, &parameters).IsSuccess());
+  // Through the interface, as a host hands it over; a callback kept in
+  // fewer bits than a pointer would come back as another address.
+  static_cast<QNDataProvider&>(provider).SetPanelCallback(&FillHostList);
+  QNPanelCallback handed = nullptr;
+  (void)QNRegisterQpanPanelFactory([&](const QNQpanPanelArguments& arguments) {
+    handed = arguments.callback;
+    return std::make_unique<ScriptedPanel>(script_, arguments);
+  });
+  script_.steps = {{.exitCode = kQNPanelExitCancel}};
+  (void)provider.RunPanel();
+  ASSERT_EQ(script_.records.size(), 1u);
+  ASSERT_EQ(handed, &FillHostList);
+  QNPanelCallbackRecord record;
+  record.provider = &provider;
+  QNStringList values;
+  EXPECT_EQ(handed(kQNPanelCallbackFillHostList, &record, &values), 1);
+  ASSERT_EQ(values.Count(), 1);
+  EXPECT_EQ(values.At(0), "North");
+}
+
 TEST_F(ProviderTest, WithoutAPanelFactoryThereIsNoPanel) {
   QNQpanDataProvider& provider = MakeProvider();
   const QNDPParameterList parameters = NewParameters();
