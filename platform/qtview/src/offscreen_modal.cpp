@@ -13,8 +13,10 @@
 #include "dialog_window.h"
 #include "in_place_editor.h"
 #include "offscreen_internal.h"
+#include "picture_check.h"
 #include "qt_text.h"
 #include "qtview/offscreen.h"
+#include "wizard_window.h"
 
 namespace {
 
@@ -103,6 +105,24 @@ bool QNOffscreenModal::ClickElsewhere() {
   return true;
 }
 
+QNOffscreenPicture QNOffscreenModal::Judge() const {
+  QWidget* window = Widget(window_)->window();
+  const QNPictureVerdict verdict = QNJudgePicture(window->grab().toImage());
+  QNOffscreenPicture picture;
+  picture.width = verdict.width;
+  picture.height = verdict.height;
+  picture.windowWidth = window->width();
+  picture.windowHeight = window->height();
+  picture.differingFraction = verdict.differingFraction;
+  picture.hasContent =
+      verdict.hasContent && picture.width == picture.windowWidth && picture.height == picture.windowHeight;
+  return picture;
+}
+
+bool QNOffscreenModal::SavePng(std::string_view path) const {
+  return Widget(window_)->window()->grab().toImage().save(ToQt(path), "PNG");
+}
+
 bool QNOffscreenModal::ChooseFile(std::string_view path) {
   auto* chooser = qobject_cast<QFileDialog*>(Widget(window_));
   auto* name = chooser != nullptr ? chooser->findChild<QLineEdit*>("fileNameEdit") : nullptr;
@@ -140,6 +160,7 @@ struct QNOffscreenOnModal::Impl {
       window = modal;
       if (qobject_cast<QMessageBox*>(modal) != nullptr) kind = QNOffscreenModal::Kind::MessageBox;
       if (qobject_cast<QFileDialog*>(modal) != nullptr) kind = QNOffscreenModal::Kind::FileChooser;
+      if (qobject_cast<QNQtWizardWindow*>(modal) != nullptr) kind = QNOffscreenModal::Kind::Wizard;
     }
     if (window == nullptr) return;
     timer.stop();

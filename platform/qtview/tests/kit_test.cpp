@@ -3,6 +3,7 @@
 // dialogs, the in-place editor) driven by steps that run inside that loop.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "gallery.h"
@@ -74,6 +75,33 @@ TEST(OffscreenKit, DrivesADialogTheServiceRunsModally) {
   EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
   EXPECT_TRUE(on.Seen());
   EXPECT_EQ(dialog.typed, "Nice");
+}
+
+// A modal window's picture is taken while its loop runs, whatever its kind.
+TEST(OffscreenKit, PicturesAModalWindowWhileItRuns) {
+  const auto dir = QNTestTempDir("qtview-kit-modal-picture");
+  NameDialog dialog;
+  QNOffscreenPicture picture;
+  bool saved = false;
+  QNOffscreenOnModal on([&](QNOffscreenModal& modal) {
+    picture = modal.Judge();
+    saved = modal.SavePng((dir / "name.png").string());
+    modal.Cancel();
+  });
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlCancel);
+  ASSERT_TRUE(on.Seen());
+  EXPECT_TRUE(picture.hasContent) << picture.differingFraction;
+  EXPECT_EQ(picture.width, picture.windowWidth);
+  EXPECT_GT(picture.height, 0);
+  EXPECT_TRUE(saved);
+  EXPECT_GT(std::filesystem::file_size(dir / "name.png"), 0u);
+  // Nothing to grab into an unwritable place.
+  QNOffscreenOnModal again([&](QNOffscreenModal& modal) {
+    saved = modal.SavePng((dir / "missing" / "name.png").string());
+    modal.Cancel();
+  });
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlCancel);
+  EXPECT_FALSE(saved);
 }
 
 TEST(OffscreenKit, ChoosesAFile) {

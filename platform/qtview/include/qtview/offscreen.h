@@ -148,7 +148,7 @@ class QNOffscreenDialog {
 // that loop runs; they get this handle.
 class QNOffscreenModal {
  public:
-  enum class Kind { MessageBox, FileChooser, Dialog, InPlaceEditor };
+  enum class Kind { MessageBox, FileChooser, Dialog, InPlaceEditor, Wizard };
 
   [[nodiscard]] Kind WindowKind() const { return kind_; }
   [[nodiscard]] QNString Title() const;
@@ -168,6 +168,11 @@ class QNOffscreenModal {
   void Cancel();
   // A dialog of the UI service: its controls by id (null for other kinds).
   [[nodiscard]] QNOffscreenDialog* Dialog() const { return dialog_.get(); }
+  // A picture of the window as it is now, of any kind (see
+  // QNOffscreenDialog::Judge), and its PNG file; false when it cannot be
+  // written.
+  [[nodiscard]] QNOffscreenPicture Judge() const;
+  bool SavePng(std::string_view path) const;
 
  private:
   friend class QNOffscreenOnModal;
