@@ -2,7 +2,8 @@
 // pictures of the system's windows without a display and writes them as PNG
 // files into DIR, one line per file written: the fetch engine's interrupt
 // and progress dialogs, the three indicators of a data-access run, the
-// universe object picker (with --universe) and the condition value editor.
+// universe object picker (with --universe), the condition value editor and
+// the query panel's dialogs (cmd_windows_panel.h; most with --universe).
 // Exit code 0 when every picture was drawn and written, 1 when one was blank
 // or could not be written, 2 for a wrong command line.
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "cmd_windows_panel.h"
+#include "cmd_windows_pictures.h"
 #include "command_line.h"
 #include "commands.h"
 #include "fetchcore/dialogs.h"
@@ -40,11 +43,20 @@ constexpr std::string_view kHelp =
     "  indicator-summary.png  the run finished: its rows and time\n"
     "  pick.png               the universe object picker (with --universe)\n"
     "  value-editor.png       the condition value editor over its owner\n"
+  "  options.png            the query options (duplicates, row limit)\n"
+  "  choice-list.png        the choice among a statement's prompts\n"
+  "with --universe, on a sample query of revenue by country (the classes of\n"
+  "samples/retail.json):\n"
+  "  value-select.png       the choice of the universe's contexts\n"
+  "  sql.png                the query's SQL\n"
+  "  sort.png               the query's sorts\n"
+  "  scope.png              the scope of analysis\n"
+  "  wizard.png             the complex-condition wizard's first page\n"
     "A picture that comes out blank fails the command.\n"
     "\n"
     "options:\n"
     "  --offscreen DIR      the folder to write the pictures in (it must exist)\n"
-    "  --universe FILE      the universe whose classes the picker shows\n"
+    "  --universe FILE      the universe of the picker and the query's dialogs\n"
     "  --profile NAME       the universe's parameter profile\n"
     "  -h, --help           this text\n"
     "\n"
@@ -55,44 +67,6 @@ int Fail(const std::string& what) {
   return kQNHostExitFailure;
 }
 
-// Where the pictures go, and what was written.
-class PictureFolder {
- public:
-  explicit PictureFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
-
-  // Writes the window's picture as `name`; false with the reason when the
-  // window did not open, came out blank or the file cannot be written.
-  bool Write(const QNOffscreenDialog* window, std::string_view name, std::string& error) {
-    const std::string what(name);
-    if (window == nullptr || !window->IsOpen()) {
-      error = what + ": the window did not open";
-      return false;
-    }
-    if (!window->Judge().hasContent) {
-      error = what + ": the window came out blank";
-      return false;
-    }
-    const std::string path = (folder_ / what).string();
-    if (!window->SavePng(path)) {
-      error = "cannot write " + path;
-      return false;
-    }
-    written_.push_back(path);
-    return true;
-  }
-  // The picture of an open modeless window.
-  bool WriteModeless(QNModelessId id, std::string_view name, std::string& error) {
-    const std::unique_ptr<QNOffscreenDialog> window = QNOffscreenDialog::ForModeless(id);
-    return Write(window.get(), name, error);
-  }
-
-  [[nodiscard]] const std::vector<std::string>& Written() const { return written_; }
-
- private:
-  std::filesystem::path folder_;
-  std::vector<std::string> written_;
-};
-
 // The sample run the dialogs and indicators show.
 constexpr const char* kSampleAccess = "Sales";
 constexpr int32_t kSampleRowLimit = 5000;
@@ -100,7 +74,7 @@ constexpr int32_t kSampleRows = 1860;
 constexpr int32_t kSampleSeconds = 14;
 constexpr int32_t kSampleMinuteEnd = 60;
 
-bool DrawFetchDialogs(PictureFolder& pictures, std::string& error) {
+bool DrawFetchDialogs(QNHostPictureFolder& pictures, std::string& error) {
   {
     // The restore choice offered: a run over an existing result.
     QNDAInterruptDlg logic(false, kSampleAccess);
@@ -125,7 +99,7 @@ const QNStatusIndicator* IndicatorOf(const QNDAStatusImpl& status, tagQNDAState 
   }
 }
 
-bool DrawIndicators(PictureFolder& pictures, std::string& error) {
+bool DrawIndicators(QNHostPictureFolder& pictures, std::string& error) {
   QNDAStatusImpl status;
   status.SetDAName(kSampleAccess);
   status.SetMinMaxTime(0, kSampleMinuteEnd);
@@ -155,7 +129,7 @@ bool DrawIndicators(PictureFolder& pictures, std::string& error) {
   return true;
 }
 
-bool DrawPicker(PictureFolder& pictures, QNFileUniverse& universe, std::string& error) {
+bool DrawPicker(QNHostPictureFolder& pictures, QNFileUniverse& universe, std::string& error) {
   QNPickDialog logic(universe, false);
   QNOffscreenDialog window(logic);
   return pictures.Write(&window, "pick.png", error);
@@ -205,7 +179,7 @@ class EditorOwner final : public QNDialogLogic {
 };
 
 // The editor typed into over its owner, drawn before the edit is committed.
-bool DrawValueEditor(PictureFolder& pictures, std::string& error) {
+bool DrawValueEditor(QNHostPictureFolder& pictures, std::string& error) {
   EditorOwner logic;
   const QNTemplate layout = EditorOwner::Layout();
   QNOffscreenDialog owner(logic, layout);
@@ -260,9 +234,11 @@ int RunWindows(std::span<char*> args) {
     return kQNHostExitFailure;
 
   (void)QNOffscreenSession();
-  PictureFolder pictures{std::filesystem::path(folder)};
+  QNHostPictureFolder pictures{std::filesystem::path(folder)};
   const bool drawn = DrawFetchDialogs(pictures, error) && DrawIndicators(pictures, error) &&
-                     (!universe || DrawPicker(pictures, *universe, error)) && DrawValueEditor(pictures, error);
+                     (!universe || DrawPicker(pictures, *universe, error)) && DrawValueEditor(pictures, error) &&
+                     QNHostDrawPanelOptions(pictures, error) &&
+                     (!universe || QNHostDrawPanelDialogs(pictures, *universe, error));
   for (const std::string& path : pictures.Written()) std::printf("%s\n", path.c_str());
   if (!drawn) return Fail(error);
   if (std::fflush(stdout) != 0) return Fail("the file names cannot be written to standard output");

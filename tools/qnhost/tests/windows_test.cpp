@@ -1,10 +1,16 @@
 // qnhost windows as a user runs it, with no display: every sample picture is
-// written as a PNG of a real size and named on standard output; wrong
-// command lines and a missing folder fail with a message and write nothing.
+// written as a PNG of a real size that is not blank (most of it one colour)
+// and named on standard output; wrong command lines, a missing folder and a
+// universe the panel's sample query does not fit fail with a message.
 #include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -60,17 +66,26 @@ PngSize SizeOfPng(const fs::path& path) {
   return {be32(kWidthAt), be32(kWidthAt + 4)};
 }
 
-}  // namespace
+// The share of a picture's pixels unlike its commonest colour; a blank or
+// failed rendering is (nearly) one colour.
+double DifferingShare(const fs::path& path) {
+  const QImage image(QString::fromStdString(path.string()));
+  if (image.isNull() || image.width() == 0 || image.height() == 0) return 0;
+  std::map<QRgb, int64_t> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  int64_t commonest = 0;
+  for (const auto& [colour, count] : counts) commonest = std::max(commonest, count);
+  const double pixels = static_cast<double>(image.width()) * image.height();
+  return (pixels - static_cast<double>(commonest)) / pixels;
+}
 
-TEST(QnhostWindows, WritesEverySamplePictureAndNamesIt) {
-  const fs::path dir = QNTestTempDir("qnhost-windows");
-  const HostRun run = Windows({"--offscreen", dir.string(), "--universe", kUniverse.string()});
-  ASSERT_EQ(run.code, 0) << run.err;
-  const std::vector<std::string> expected = {"interrupt.png",         "progress.png", "indicator-state.png",
-                                             "indicator-rows.png",    "indicator-summary.png",
-                                             "pick.png",              "value-editor.png"};
-  std::vector<std::string> printed = Lines(run.out);
-  ASSERT_EQ(printed.size(), expected.size()) << run.out;
+// More than this share of pixels must differ for a window to show something.
+constexpr double kBlankShare = 0.01;
+
+void ExpectWindowPictures(const fs::path& dir, const std::vector<std::string>& expected, const std::string& out) {
+  std::vector<std::string> printed = Lines(out);
+  ASSERT_EQ(printed.size(), expected.size()) << out;
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(expected[i]);
     EXPECT_EQ(fs::path(printed[i]), dir / expected[i]);
@@ -78,16 +93,55 @@ TEST(QnhostWindows, WritesEverySamplePictureAndNamesIt) {
     // A window, not an icon or an empty grab.
     EXPECT_GE(size.width, 100u);
     EXPECT_GE(size.height, 20u);
+    EXPECT_GT(DifferingShare(dir / expected[i]), kBlankShare);
   }
 }
 
-TEST(QnhostWindows, WithoutAUniverseThePickerIsLeftOut) {
+// Without a universe: the fetch dialogs, the indicators, the value editor
+// and the panel dialogs that need no universe.
+const std::vector<std::string> kWithoutUniverse = {
+    "interrupt.png",         "progress.png",     "indicator-state.png", "indicator-rows.png",
+    "indicator-summary.png", "value-editor.png", "options.png",         "choice-list.png"};
+
+}  // namespace
+
+TEST(QnhostWindows, WritesEverySamplePictureAndNamesIt) {
+  const fs::path dir = QNTestTempDir("qnhost-windows");
+  const HostRun run = Windows({"--offscreen", dir.string(), "--universe", kUniverse.string()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<std::string> expected = {
+      "interrupt.png",    "progress.png", "indicator-state.png", "indicator-rows.png", "indicator-summary.png",
+      "pick.png",         "value-editor.png", "options.png",     "choice-list.png",    "value-select.png",
+      "sql.png",          "sort.png",     "scope.png",           "wizard.png"};
+  ExpectWindowPictures(dir, expected, run.out);
+}
+
+TEST(QnhostWindows, WithoutAUniverseThePickerAndTheQueryDialogsAreLeftOut) {
   const fs::path dir = QNTestTempDir("qnhost-windows-nopick");
   const HostRun run = Windows({"--offscreen", dir.string()});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(Lines(run.out).size(), 6u) << run.out;
-  EXPECT_FALSE(fs::exists(dir / "pick.png"));
-  EXPECT_TRUE(fs::exists(dir / "value-editor.png"));
+  ExpectWindowPictures(dir, kWithoutUniverse, run.out);
+  for (const char* left : {"pick.png", "sql.png", "wizard.png"}) EXPECT_FALSE(fs::exists(dir / left)) << left;
+}
+
+// A universe without the sample's classes: the pictures that need none are
+// written, then the command fails naming the query that does not fit.
+TEST(QnhostWindows, AUniverseTheSampleQueryDoesNotFitFails) {
+  const fs::path dir = QNTestTempDir("qnhost-windows-other-universe");
+  const fs::path universe = dir / "other.json";
+  qnhost_tests::WriteFile(universe,
+                          R"({"format": "qn-universe", "version": 1, "name": "other", "tables": [{"id": 1, "name": "A"}],)"
+                          R"( "classes": [{"id": 1, "name": "C"}],)"
+                          R"( "objects": [{"id": 2, "name": "O", "class": 1, "select": "@T(A).X"}]})");
+  const fs::path pictures = dir / "pictures";
+  fs::create_directory(pictures);
+  const HostRun run = Windows({"--offscreen", pictures.string(), "--universe", universe.string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("qnhost windows: the panel's sample query (revenue by country) does not fit the universe"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(fs::exists(pictures / "options.png"));
+  EXPECT_FALSE(fs::exists(pictures / "sql.png"));
 }
 
 TEST(QnhostWindows, WrongCommandLinesAndFoldersFailWithAMessage) {
