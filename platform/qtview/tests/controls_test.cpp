@@ -220,6 +220,7 @@ TEST_F(Controls, ChangesTheLogicMakesShowAfterTheEvent) {
     s.Models().Progress(kProgress)->SetPosition(150);
     s.SetNumber(kNumber, 9);
     s.SetSelection(kTab, 1);
+    s.SetSelection(kCustom, 0);
     s.Enable(kOK, false);
     s.Show(kCancel, false);
     return true;
@@ -242,6 +243,7 @@ TEST_F(Controls, ChangesTheLogicMakesShowAfterTheEvent) {
   EXPECT_EQ(dialog->Value(kProgress), 150);
   EXPECT_EQ(dialog->Value(kNumber), 9);
   EXPECT_EQ(dialog->Text(kTab), "Advanced");
+  EXPECT_EQ(dialog->Text(kCustom), "And");
   EXPECT_FALSE(dialog->IsEnabled(kOK));
   EXPECT_FALSE(dialog->IsVisible(kCancel));
   // What is disabled or hidden takes no user action, and the logic hears
