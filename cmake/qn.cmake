@@ -23,6 +23,11 @@
 #   edges of the code under test and not only those of the harness.
 #   qn_bench(<name> SOURCES ... [LINK ...])
 #     A Google Benchmark program, run by hand, never by ctest.
+#   qn_table_refusal_tests(<prefix> GENERATOR <script> FILES_NAME <var>
+#                          OUTPUT_NAME <var> CASES "<name>|<files>|<regex>"...)
+#     One ctest case per CASES entry, passing only when the table generator
+#     refuses the ","-separated fixture files with a message matching the
+#     regex (cmake/expect_table_refusal.cmake).
 
 function(qn_library name)
   cmake_parse_arguments(ARG "" "TEXTS;TEMPLATES" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
@@ -227,4 +232,24 @@ function(qn_finish_templates)
     return()
   endif()
   set_property(TARGET viewkit PROPERTY QN_TEMPLATE_FILES ${template_files})
+endfunction()
+
+# The table generators' shared steps: custom commands that run a generator
+# depend on it too.
+set(qn_table_script ${CMAKE_CURRENT_LIST_DIR}/qn_table_script.cmake)
+set(qn_table_refusal_script ${CMAKE_CURRENT_LIST_DIR}/expect_table_refusal.cmake)
+
+function(qn_table_refusal_tests prefix)
+  cmake_parse_arguments(ARG "" "GENERATOR;FILES_NAME;OUTPUT_NAME" "CASES" ${ARGN})
+  foreach(case IN LISTS ARG_CASES)
+    string(REPLACE "|" ";" parts "${case}")
+    list(GET parts 0 name)
+    list(GET parts 1 files)
+    list(GET parts 2 expect)
+    add_test(NAME ${prefix}.${name}
+      COMMAND ${CMAKE_COMMAND} -DGENERATOR=${ARG_GENERATOR} -DFILES_NAME=${ARG_FILES_NAME}
+              -DOUTPUT_NAME=${ARG_OUTPUT_NAME} "-DFILES=${files}"
+              -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/refused/${name}.cpp "-DQN_EXPECT=${expect}"
+              -P ${qn_table_refusal_script})
+  endforeach()
 endfunction()

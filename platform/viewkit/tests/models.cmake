@@ -8,7 +8,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} "-DQN_TEMPLATE_FILES=${viewkit_fixture_templates}"
           -DQN_TEMPLATE_OUTPUT=${viewkit_fixture_table} -DQN_TEMPLATE_NAMESPACE=qn_viewkit_fixture
           -P ${viewkit_template_generator}
-  DEPENDS ${viewkit_template_generator} ${viewkit_fixture_templates}
+  DEPENDS ${viewkit_template_generator} ${qn_table_script} ${viewkit_fixture_templates}
   VERBATIM)
 qn_test(viewkit_model_tests
   SOURCES controls_test.cpp popup_menu_test.cpp tab_control_test.cpp templates_test.cpp tree_control_test.cpp
@@ -39,13 +39,5 @@ set(template_generator_cases
   "id_range|${template_fixtures}/templates_bad_lines.tsv|templates_bad_lines.tsv:11: control id '70000' is out of range"
   "template_number|${template_fixtures}/templates_bad_lines.tsv|templates_bad_lines.tsv:12: template number '0' is out of range"
   "missing_file|${template_fixtures}/no_such_templates.tsv|no_such_templates.tsv: file not found")
-foreach(case IN LISTS template_generator_cases)
-  string(REPLACE "|" ";" parts "${case}")
-  list(GET parts 0 name)
-  list(GET parts 1 files)
-  list(GET parts 2 expect)
-  add_test(NAME viewkit_template_generator.${name}
-    COMMAND ${CMAKE_COMMAND} -DGENERATOR=${viewkit_template_generator} "-DFILES=${files}"
-            -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/refused/${name}.cpp "-DQN_EXPECT=${expect}"
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/expect_template_failure.cmake)
-endforeach()
+qn_table_refusal_tests(viewkit_template_generator GENERATOR ${viewkit_template_generator}
+  FILES_NAME QN_TEMPLATE_FILES OUTPUT_NAME QN_TEMPLATE_OUTPUT CASES ${template_generator_cases})
