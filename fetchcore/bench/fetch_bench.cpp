@@ -5,11 +5,13 @@
 //   fetchcore_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ldb_store/document.h"
 #include "sqldriver.h"
+#include "testkit/scratch_files.h"
 #include "utilkit/batchmode.h"
 
 namespace {
@@ -21,7 +23,11 @@ const char* kQuery =
 // The database file, or an empty name when it could not be built.
 const std::string& Database() {
   static const std::string file = []() -> std::string {
-    const std::string f = QNTestSqlitePath("bench");
+    // About 100 MB: removed when the bench ends.
+    const std::string f = QNScratchFile("fetchcore-bench", "bench.db").string();
+    // The middleware opens existing files only; SQLite reads an empty file
+    // as an empty database.
+    std::ofstream(f).close();
     const bool made = QNTestSqliteExec(f,
                            "CREATE TABLE t(i0 INTEGER, i1 INTEGER, i2 INTEGER, i3 INTEGER, i4 INTEGER, i5 INTEGER,"
                            " i6 INTEGER, i7 INTEGER, i8 INTEGER, i9 INTEGER, d0 DOUBLE, d1 DOUBLE, d2 DOUBLE,"

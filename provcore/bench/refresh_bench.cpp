@@ -20,6 +20,7 @@
 #include "sqlqn/service.h"
 #include "sqlqn/sqlqn.h"
 #include "switchboard/switchboard.h"
+#include "testkit/scratch_files.h"
 #include "utilkit/batchmode.h"
 #include "vaultlib/vault.h"
 
@@ -32,8 +33,8 @@ constexpr const char* kSql = "SELECT ID, NAME, AMOUNT FROM ROWS100K";
 // The SQLite file of 100k rows, made once per run.
 const std::string& Database() {
   static const std::string path = [] {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "provcore-refresh-bench.sqlite";
-    std::filesystem::remove(file);
+    // A file of this process (benches may run side by side), removed when it ends.
+    const std::filesystem::path file = QNScratchFile("provcore-refresh-bench", "rows.sqlite");
     std::FILE* empty = std::fopen(file.c_str(), "wb");  // the layer opens, never creates
     if (empty) std::fclose(empty);
     QNSqnService service;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sqlqn/sqlqn.h"
+#include "testkit/scratch_files.h"
 
 namespace {
 
@@ -46,12 +47,13 @@ std::string Value(const std::map<std::string, std::string>& kv, const char* key,
 // Registers psqlODBC under a name of its own, before any driver is loaded.
 void ConfigureOdbc() {
   static const bool done = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("odbc-stream-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "odbcinst.ini") << "[QNBenchPostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
-    std::ofstream(dir / "odbc.ini") << "\n";
-    setenv("ODBCSYSINI", dir.c_str(), 1);
-    setenv("ODBCINI", (dir / "odbc.ini").c_str(), 1);
+    // Removed when the bench ends.
+    const std::filesystem::path drivers = QNScratchFile("odbc-stream-bench", "odbcinst.ini");
+    const std::filesystem::path sources = QNScratchFile("odbc-stream-bench", "odbc.ini");
+    std::ofstream(drivers) << "[QNBenchPostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
+    std::ofstream(sources) << "\n";
+    setenv("ODBCSYSINI", drivers.parent_path().c_str(), 1);
+    setenv("ODBCINI", sources.c_str(), 1);
     return true;
   }();
   (void)done;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sqlqn/sqlqn.h"
+#include "testkit/scratch_files.h"
 
 namespace {
 
@@ -25,19 +26,11 @@ constexpr int kRows = 1000000;
 constexpr int kPacket = 500;
 const char* kQuery = "SELECT a, b, c, d, e, f, g, h, i, j FROM t";
 
-std::filesystem::path Dir() {
-  static std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("sqlqn-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
-}
-
 // 1M rows: five integers, three doubles, two short texts.
 std::string Database() {
   static std::string file = [] {
-    const std::string f = (Dir() / "bench.db").string();
+    // Removed when the bench ends.
+    const std::string f = QNScratchFile("sqlqn-bench", "bench.db").string();
     sqlite3* db = nullptr;
     sqlite3_open(f.c_str(), &db);
     sqlite3_exec(db,
@@ -54,13 +47,15 @@ std::string Database() {
 }
 
 void ConfigureOdbc() {
-  std::ofstream(Dir() / "odbcinst.ini") << "[QNSQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
-                                        << "[QNPostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
-  std::ofstream(Dir() / "odbc.ini") << "[bench_sqlite]\nDriver=QNSQLite3\nDatabase=" << Database() << "\n"
-                                    << "[bench_pg]\nDriver=QNPostgreSQL\nServername=localhost\nDatabase=qn_test\n"
-                                    << "UseDeclareFetch=1\nFetch=10000\n";
-  setenv("ODBCSYSINI", Dir().c_str(), 1);
-  setenv("ODBCINI", (Dir() / "odbc.ini").c_str(), 1);
+  const std::filesystem::path drivers = QNScratchFile("sqlqn-bench", "odbcinst.ini");
+  const std::filesystem::path sources = QNScratchFile("sqlqn-bench", "odbc.ini");
+  std::ofstream(drivers) << "[QNSQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n"
+                         << "[QNPostgreSQL]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so\n";
+  std::ofstream(sources) << "[bench_sqlite]\nDriver=QNSQLite3\nDatabase=" << Database() << "\n"
+                         << "[bench_pg]\nDriver=QNPostgreSQL\nServername=localhost\nDatabase=qn_test\n"
+                         << "UseDeclareFetch=1\nFetch=10000\n";
+  setenv("ODBCSYSINI", drivers.parent_path().c_str(), 1);
+  setenv("ODBCINI", sources.c_str(), 1);
 }
 
 void PlainSqlite(benchmark::State& state) {
