@@ -8,6 +8,7 @@
 #include "provcore/dataprovider_impl.h"
 #include "provcore/resource_impl.h"
 #include "qpan/options_dialog.h"
+#include "scripted_run.h"
 #include "utilkit/batchmode.h"
 #include "viewkit/ui.h"
 
@@ -46,13 +47,7 @@ Options Read(ProviderWithResource& p) {
 // Runs the dialog through a script of steps; answers its end code and
 // checks the script met no error.
 int RunScripted(Dlg& dialog, std::vector<Step> steps) {
-  QNUIScript script;
-  script.RunDialog(std::move(steps));
-  QNUIScriptScope scope(script);
-  const int code = dialog.Run();
-  EXPECT_TRUE(script.Errors().empty()) << script.Errors().front().c_str();
-  EXPECT_EQ(script.Remaining(), 0);
-  return code;
+  return RunUnderScript(std::move(steps), {}, [&] { return dialog.Run(); });
 }
 
 // A dialog logic that only opens: the state OnInit leaves.

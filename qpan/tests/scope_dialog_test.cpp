@@ -18,6 +18,7 @@
 #include "query/query.h"
 #include "query/request.h"
 #include "query/result_part.h"
+#include "scripted_run.h"
 #include "streams.h"
 #include "universe_json/builder.h"
 #include "universe_json/file_universe.h"
@@ -155,13 +156,7 @@ class ScopeDialogTest : public ::testing::Test {
   }
 
   int Run(QNScopeDialog& dialog, std::vector<Step> steps) {
-    QNUIScript script;
-    script.RunDialog(std::move(steps), "Scope");
-    QNUIScriptScope scope(script);
-    const int code = dialog.Run();
-    for (const QNString& error : script.Errors()) ADD_FAILURE() << error.c_str();
-    EXPECT_EQ(script.Remaining(), 0);
-    return code;
+    return RunUnderScript(std::move(steps), "Scope", [&] { return dialog.Run(); });
   }
 
   std::unique_ptr<QNFileUniverse> universe_;

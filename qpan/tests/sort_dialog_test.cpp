@@ -15,6 +15,7 @@
 #include "query/query.h"
 #include "query/request.h"
 #include "query/sort_part.h"
+#include "scripted_run.h"
 #include "sort_dialog_fixture.h"
 #include "streams.h"
 #include "universe_json/file_universe.h"
@@ -115,13 +116,7 @@ class SortDialogTest : public ::testing::Test {
   // Runs the dialog through the script's steps (then the probes it holds)
   // and answers its end code.
   int Run(ProbedDialog& dialog, std::vector<QNDialogStep> steps) {
-    QNUIScript script;
-    script.RunDialog(std::move(steps), "Sort");
-    QNUIScriptScope scope(script);
-    const int code = dialog.Run();
-    for (const QNString& error : script.Errors()) ADD_FAILURE() << error.c_str();
-    EXPECT_EQ(script.Remaining(), 0);
-    return code;
+    return RunUnderScript(std::move(steps), "Sort", [&] { return dialog.Run(); });
   }
 
   std::unique_ptr<QNFileUniverse> universe_;

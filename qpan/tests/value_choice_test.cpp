@@ -14,6 +14,7 @@
 #include "qpan/dataprovider.h"
 #include "qpan/value_choice.h"
 #include "qpan/value_choice_texts.h"
+#include "scripted_run.h"
 #include "universe/universe_joins.h"
 #include "utilkit/batchmode.h"
 #include "utilkit/restext.h"
@@ -33,14 +34,7 @@ using Choice = CQPChoiceListDialog;
 // that the script met no error.
 template <typename Run>
 int RunScripted(std::vector<Step> steps, Run run, QNUIScript* recorded = nullptr) {
-  QNUIScript script;
-  script.RunDialog(std::move(steps));
-  QNUIScriptScope scope(script);
-  const int code = run();
-  EXPECT_TRUE(script.Errors().empty()) << script.Errors().front().c_str();
-  EXPECT_EQ(script.Remaining(), 0);
-  if (recorded != nullptr) *recorded = std::move(script);
-  return code;
+  return RunUnderScript(std::move(steps), {}, run, recorded);
 }
 
 QNStringList ListedItems(QNDialogLogic& logic, QNDialogState& state, int list) {
