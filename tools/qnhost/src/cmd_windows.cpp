@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cmd_windows_lov.h"
 #include "cmd_windows_panel.h"
 #include "cmd_windows_pictures.h"
 #include "command_line.h"
@@ -52,6 +53,9 @@ constexpr std::string_view kHelp =
   "  sort.png               the query's sorts\n"
   "  scope.png              the scope of analysis\n"
   "  wizard.png             the complex-condition wizard's first page\n"
+  "  lov.png                the list of values of Geography\\Country, read from\n"
+  "                         the universe's database (left out, with a note,\n"
+  "                         when the database gives no values)\n"
     "A picture that comes out blank fails the command.\n"
     "\n"
     "options:\n"
@@ -239,8 +243,11 @@ int RunWindows(std::span<char*> args) {
                      (!universe || DrawPicker(pictures, *universe, error)) && DrawValueEditor(pictures, error) &&
                      QNHostDrawPanelOptions(pictures, error) &&
                      (!universe || QNHostDrawPanelDialogs(pictures, *universe, error));
+  std::string note;
+  const bool listDrawn = !drawn || !universe || QNHostDrawListOfValues(pictures, universePath, profile, note, error);
   for (const std::string& path : pictures.Written()) std::printf("%s\n", path.c_str());
-  if (!drawn) return Fail(error);
+  if (!note.empty()) std::fprintf(stderr, "qnhost windows: %s\n", note.c_str());
+  if (!drawn || !listDrawn) return Fail(error);
   if (std::fflush(stdout) != 0) return Fail("the file names cannot be written to standard output");
   return kQNHostExitSuccess;
 }

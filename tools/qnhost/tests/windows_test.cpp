@@ -29,11 +29,21 @@ using qnhost_tests::Start;
 
 const fs::path kUniverse = fs::path(QN_SOURCE_ROOT) / "samples" / "retail.json";
 
-HostRun Windows(std::vector<std::string> args) {
+// retailDatabase: the sample universe's SQLite database (QN_RETAIL_CONNECT).
+HostRun Windows(std::vector<std::string> args, const std::string& retailDatabase = "/nonexistent/retail.sqlite") {
   args.insert(args.begin(), {QNHOST_PATH, "windows"});
   Launch launch;
-  launch.environment = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}};
+  launch.environment = {
+      {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QN_RETAIL_CONNECT", retailDatabase}};
   return Start(args, launch);
+}
+
+// The sample database, written by qnhost samples.
+fs::path RetailDatabase(const fs::path& dir) {
+  const fs::path file = dir / "retail.sqlite";
+  const HostRun run = Start({QNHOST_PATH, "samples", "--force", "--sqlite", file.string()}, Launch{});
+  EXPECT_EQ(run.code, 0) << run.err;
+  return file;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -105,15 +115,36 @@ const std::vector<std::string> kWithoutUniverse = {
 
 }  // namespace
 
+// With the sample universe and its database, every window of the list.
+const std::vector<std::string> kWithUniverse = {
+    "interrupt.png",    "progress.png",    "indicator-state.png", "indicator-rows.png", "indicator-summary.png",
+    "pick.png",         "value-editor.png", "options.png",        "choice-list.png",    "value-select.png",
+    "sql.png",          "sort.png",        "scope.png",           "wizard.png",         "lov.png"};
+
 TEST(QnhostWindows, WritesEverySamplePictureAndNamesIt) {
   const fs::path dir = QNTestTempDir("qnhost-windows");
+  const fs::path pictures = dir / "pictures";
+  fs::create_directory(pictures);
+  const HostRun run =
+      Windows({"--offscreen", pictures.string(), "--universe", kUniverse.string()}, RetailDatabase(dir).string());
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("left out"), std::string::npos) << run.err;
+  ExpectWindowPictures(pictures, kWithUniverse, run.out);
+}
+
+// A universe whose database gives no values: the list of values is left out
+// with a note, the rest is drawn.
+TEST(QnhostWindows, WithoutTheUniversesDatabaseTheListOfValuesIsLeftOutWithANote) {
+  const fs::path dir = QNTestTempDir("qnhost-windows-nodb");
   const HostRun run = Windows({"--offscreen", dir.string(), "--universe", kUniverse.string()});
   ASSERT_EQ(run.code, 0) << run.err;
-  const std::vector<std::string> expected = {
-      "interrupt.png",    "progress.png", "indicator-state.png", "indicator-rows.png", "indicator-summary.png",
-      "pick.png",         "value-editor.png", "options.png",     "choice-list.png",    "value-select.png",
-      "sql.png",          "sort.png",     "scope.png",           "wizard.png"};
+  EXPECT_NE(run.err.find("qnhost windows: lov.png left out: no values from the universe's database"),
+            std::string::npos)
+      << run.err;
+  std::vector<std::string> expected = kWithUniverse;
+  expected.pop_back();
   ExpectWindowPictures(dir, expected, run.out);
+  EXPECT_FALSE(fs::exists(dir / "lov.png"));
 }
 
 TEST(QnhostWindows, WithoutAUniverseThePickerAndTheQueryDialogsAreLeftOut) {
