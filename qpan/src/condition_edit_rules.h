@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "groundlib/qnstring.h"
+#include "groundlib/utf8.h"  // QNEncodeUtf8, used with the decoding below
 
 // The locale's characters a number entry uses.
 struct QNNumberChars {
@@ -20,7 +21,6 @@ struct QNNumberChars {
 
 // The first code point of a UTF-8 text, `fallback` when the text is empty.
 [[nodiscard]] char32_t QNFirstCodePoint(std::string_view utf8, char32_t fallback);
-[[nodiscard]] std::string QNEncodeUtf8(char32_t codePoint);
 // Invalid bytes decode as U+FFFD, one each.
 [[nodiscard]] std::u32string QNDecodeUtf8(std::string_view utf8);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "groundlib/utf8.h"
 #include "viewkit/ui.h"
 
 namespace {
@@ -35,27 +36,6 @@ char32_t Decode(std::string_view text, size_t at, size_t length) {
   return cp;
 }
 
-QNString Encode(char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacementCharacter;
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return QNString(std::string_view(out));
-}
-
 }  // namespace
 
 QNInPlaceEditor::QNInPlaceEditor(QNInPlaceEditLogic& logic, std::string_view initialText)
@@ -83,7 +63,7 @@ bool QNInPlaceEditor::Type(char32_t key) {
     edited.erase(from, to - from);
     selStart_ = selEnd_ = from;
   } else if (key >= kFirstPrintable) {
-    const QNString inserted = Encode(key);
+    const QNString inserted(QNEncodeUtf8(key));
     edited.replace(selStart_, selEnd_ - selStart_, inserted.view());
     selStart_ = selEnd_ = selStart_ + inserted.view().size();
   } else {
