@@ -3,13 +3,11 @@
 // every template control shown with its text, pictures that are not blank,
 // and the progress window's stop button pressed while a real SQLite fetch
 // runs on the UI thread.
-#include <QAbstractButton>
-#include <QApplication>
 #include <QTimer>
-#include <QWidget>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "fetchcore/dialogs.h"
@@ -48,41 +46,6 @@ void ExpectPictureWithContent(const QNOffscreenDialog& window, const std::string
   const std::filesystem::path png = QNTestTempDir("fetchcore-windows") / (name + ".png");
   EXPECT_TRUE(window.SavePng(png.string()));
   EXPECT_GT(std::filesystem::file_size(png), 0u);
-}
-
-// Acts on the next modal window once its event loop runs (exec() returns
-// only when the window is answered). Gives up after a bound, so a window that
-// never opens fails the test instead of hanging it.
-class OnNextModal {
- public:
-  explicit OnNextModal(std::function<void(QWidget*)> act) : act_(std::move(act)) {
-    timer_.setInterval(kPollMs);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (++polls_ > kMaxPolls) timer_.stop();
-      if (modal == nullptr || !modal->isVisible()) return;
-      timer_.stop();
-      seen_ = true;
-      act_(modal);
-    });
-    timer_.start();
-  }
-  [[nodiscard]] bool Seen() const { return seen_; }
-
- private:
-  static constexpr int kPollMs = 10;
-  static constexpr int kMaxPolls = 1000;
-  std::function<void(QWidget*)> act_;
-  QTimer timer_;
-  int polls_ = 0;
-  bool seen_ = false;
-};
-
-bool Press(QWidget* window, int id) {
-  auto* button = window->findChild<QAbstractButton*>(QString("qn_%1").arg(id));
-  if (button == nullptr || !button->isEnabled()) return false;
-  button->click();
-  return true;
 }
 
 struct FetchWindows : ::testing::Test {
@@ -166,10 +129,10 @@ TEST_F(FetchWindows, TheProgressWindowsStopIsSeenBetweenPacketsOfARealFetch) {
     });
   };
   // The interrupt dialog the stop brings up: stop and keep the rows.
-  QString modalTitle;
-  OnNextModal answer([&](QWidget* modal) {
-    modalTitle = modal->windowTitle();
-    (void)Press(modal, kQNControlOK);
+  QNString modalTitle;
+  QNOffscreenOnModal answer([&](QNOffscreenModal& modal) {
+    modalTitle = modal.Title();
+    if (QNOffscreenDialog* dialog = modal.Dialog()) (void)dialog->Click(kQNControlOK);
   });
 
   ASSERT_TRUE(da.Execute(1000, 0).IsSuccess()) << da.lastError;
@@ -178,7 +141,7 @@ TEST_F(FetchWindows, TheProgressWindowsStopIsSeenBetweenPacketsOfARealFetch) {
   // when the second packet came in (the first packet's ten).
   EXPECT_EQ(rowsShownAtStop, 10);
   ASSERT_TRUE(answer.Seen());
-  EXPECT_EQ(modalTitle.toStdString(), Text(kQNTextInterruptCaption).str());
+  EXPECT_EQ(modalTitle, Text(kQNTextInterruptCaption));
   // Packets 1 and 2 are kept; the third, fetched as the user pressed stop, is not.
   EXPECT_EQ(RowCountOf(owner, "DAC1#1"), 20);
   EXPECT_EQ(da.IsPartial(), 1);
