@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "ldb_store/document.h"
+#include "testkit/scratch_files.h"
 #include "valuekit/tableformulas.h"
 
 namespace {
@@ -260,14 +262,15 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 // For comparison: writing the same number of bytes to a plain file.
 void BM_PlainFileWrite(benchmark::State& state) {
   SavedTable& t = Saved();
-  const char* path = "/tmp/qn_ldb_bench.bin";
+  // A file of this process: benches may run side by side.
+  static const std::string path = QNScratchFile("ldb-bench", "plain.bin").string();
   for (auto _ : state) {
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) { state.SkipWithError("cannot open the file"); break; }
     std::fwrite(t.bytes.data(), 1, t.bytes.size(), f);
     std::fclose(f);
   }
-  std::remove(path);
+  std::remove(path.c_str());
   state.SetBytesProcessed(static_cast<int64_t>(t.bytes.size()) * state.iterations());
 }
 BENCHMARK(BM_PlainFileWrite)->Unit(benchmark::kMillisecond);
