@@ -2,6 +2,7 @@
 // and the selection as the panel reads it.
 #include "qpan/panel_list_base.h"
 
+#include "utilkit/restext.h"
 #include "viewkit/dialog.h"
 #include "viewkit/image_list.h"
 #include "viewkit/tree_control.h"
@@ -127,4 +128,28 @@ int32_t CQPBaseTreeList::FirstSelectedCode(int32_t limit, int32_t none) {
   if (tree_ == nullptr || GatherSelection() == 0) return none;
   const QNTreeData data = tree_->Data(GetFirstSelectedNode());
   return data < static_cast<QNTreeData>(limit) + 1 ? static_cast<int32_t>(data) : none;
+}
+
+int CQPBaseTreeList::FillEntries(const QNStringList& labels, const std::function<intptr_t(int)>& dataOf,
+                                 const EntryLook& look) {
+  if (labels.IsEmpty()) {
+    SetEmpty(1);
+    if (look.placeholderText == 0) return 1;
+    const int32_t node = InsertTopNode(QNResourceString(look.placeholderText));
+    if (node < 0) return 0;
+    SetNodeImage(node, kQNPanelImagePlaceholder, look.lastKind);
+    return SetNodeData(node, kQNNoNodeData);
+  }
+  SetEmpty(0);
+  for (int i = 0; i < labels.Count(); ++i) {
+    // A label the texts table lacks is left out rather than shown blank.
+    if (labels.At(i).IsEmpty()) continue;
+    const int32_t node = InsertTopNode(labels.At(i));
+    if (node < 0) return 0;
+    if (SetNodeImage(node, look.image, look.lastKind) == 0) return 0;
+    if (SetNodeData(node, dataOf(i)) == 0) return 0;
+    if (static_cast<uintptr_t>(GetNodeData(node)) > look.largestData) return 0;
+  }
+  ExpandAll();
+  return 1;
 }

@@ -2,8 +2,6 @@
 // asked for through the panel callback whenever the list is filled.
 #include "qpan/panel_list_host.h"
 
-#include "utilkit/restext.h"
-
 namespace {
 
 // Shown as the only node when the host offers no value.
@@ -31,23 +29,9 @@ int CQPHostTreeList::Fill() {
   for (const QNString& value : values_) labels_.Append(value);
 
   if (Tree() == nullptr) return 0;
-  if (labels_.IsEmpty()) {
-    SetEmpty(1);
-    const int32_t node = InsertTopNode(QNResourceString(kTextNothingToShow));
-    if (node < 0) return 0;
-    SetNodeImage(node, kQNPanelImagePlaceholder, kHostImageKinds);
-    return SetNodeData(node, kQNNoNodeData);
-  }
-  SetEmpty(0);
-  for (int i = 0; i < labels_.Count(); ++i) {
-    if (labels_.At(i).IsEmpty()) continue;
-    const int32_t node = InsertTopNode(labels_.At(i));
-    if (node < 0) return 0;
-    if (SetNodeImage(node, kQNPanelImageEntry, kHostImageKinds) == 0) return 0;
-    if (SetNodeData(node, i) == 0) return 0;
-  }
-  ExpandAll();
-  return 1;
+  // Each node carries its value's position.
+  return FillEntries(labels_, [](int position) { return intptr_t{position}; },
+                     {.image = kQNPanelImageEntry, .lastKind = kHostImageKinds, .placeholderText = kTextNothingToShow});
 }
 
 const QNString* CQPHostTreeList::GetSelectedHostValue() {

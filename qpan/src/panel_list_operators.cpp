@@ -48,22 +48,11 @@ int CQPOperatorTreeList::BuildOperators(int patterns) {
 
 int CQPOperatorTreeList::Fill(int patterns) {
   if (BuildOperators(patterns) == 0 || Tree() == nullptr) return 0;
-  if (labels_.IsEmpty()) {
-    SetEmpty(1);
-    return 1;
-  }
-  SetEmpty(0);
-  for (int i = 0; i < labels_.Count(); ++i) {
-    // A code whose text the texts table lacks is left out rather than shown blank.
-    if (labels_.At(i).IsEmpty()) continue;
-    const int32_t node = InsertTopNode(labels_.At(i));
-    if (node < 0) return 0;
-    if (SetNodeImage(node, kQNPanelImageEntry, kOperatorImageKinds) == 0) return 0;
-    if (SetNodeData(node, codes_.At(i)) == 0) return 0;
-    if (static_cast<uintptr_t>(GetNodeData(node)) > static_cast<uintptr_t>(kQNOperatorNone)) return 0;
-  }
-  ExpandAll();
-  return 1;
+  // No placeholder: an empty operator list stays bare.
+  return FillEntries(labels_, [this](int position) { return intptr_t{codes_.At(position)}; },
+                     {.image = kQNPanelImageEntry,
+                      .lastKind = kOperatorImageKinds,
+                      .largestData = static_cast<uintptr_t>(kQNOperatorNone)});
 }
 
 int CQPOperatorTreeList::SelectOperator(int32_t code) {
@@ -89,24 +78,11 @@ int CQPOperandTreeList::BuildOperands(int32_t operatorCode, int listOfValues, in
 
 int CQPOperandTreeList::Fill(int32_t operatorCode, int listOfValues, int subQueries, int wizard) {
   if (BuildOperands(operatorCode, listOfValues, subQueries, wizard) == 0 || Tree() == nullptr) return 0;
-  if (labels_.IsEmpty()) {
-    SetEmpty(1);
-    const int32_t node = InsertTopNode(QNResourceString(kTextNoOperand));
-    if (node < 0) return 0;
-    SetNodeImage(node, kQNPanelImagePlaceholder, kOperandImageKinds);
-    return SetNodeData(node, kQNNoNodeData);
-  }
-  SetEmpty(0);
-  for (int i = 0; i < labels_.Count(); ++i) {
-    if (labels_.At(i).IsEmpty()) continue;
-    const int32_t node = InsertTopNode(labels_.At(i));
-    if (node < 0) return 0;
-    if (SetNodeImage(node, kQNPanelImageOperand, kOperandImageKinds) == 0) return 0;
-    if (SetNodeData(node, codes_.At(i)) == 0) return 0;
-    if (static_cast<uintptr_t>(GetNodeData(node)) > static_cast<uintptr_t>(kQNOperandNone)) return 0;
-  }
-  ExpandAll();
-  return 1;
+  return FillEntries(labels_, [this](int position) { return intptr_t{codes_.At(position)}; },
+                     {.image = kQNPanelImageOperand,
+                      .lastKind = kOperandImageKinds,
+                      .placeholderText = kTextNoOperand,
+                      .largestData = static_cast<uintptr_t>(kQNOperandNone)});
 }
 
 int CQPOperandTreeList::SelectOperand(int32_t code) {

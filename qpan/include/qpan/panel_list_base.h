@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include "groundlib/collections.h"
@@ -100,6 +102,20 @@ class CQPBaseTreeList : public QNObject {
   // The data of the first selected node, or `none` when nothing is selected
   // or the data is above `limit` (as unsigned).
   int32_t FirstSelectedCode(int32_t limit, int32_t none);
+
+  // How FillEntries shows a list's entries.
+  struct EntryLook {
+    int32_t image = kQNPanelImageEntry;  // each entry's image, for the kinds 1 to lastKind
+    int32_t lastKind = 1;
+    int32_t placeholderText = 0;  // text of the only node of an empty list; 0: an empty list stays bare
+    // A node whose data reads back above this (as unsigned) fails the fill.
+    uintptr_t largestData = std::numeric_limits<uintptr_t>::max();
+  };
+  // Adds one top-level node per label that is not empty, with the data
+  // dataOf(position of the label), then expands the list; no labels mark
+  // the list empty and add the placeholder (its data kQNNoNodeData). 1 on
+  // success, 0 at the first node refused.
+  int FillEntries(const QNStringList& labels, const std::function<intptr_t(int)>& dataOf, const EntryLook& look);
 
  private:
   QNTreeControl* tree_ = nullptr;
