@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bus_fixture.h"
+#include "switchboard/issuing_service.h"
 
 namespace {
 // A service in the way the service layers write theirs: answers get with an
@@ -106,4 +107,49 @@ TEST_F(ServiceTest, ServiceMayUnregisterItselfWhileAnswering) {
   EXPECT_TRUE(SendTo("SBSELF", kQNRequestGet).IsSuccess());
   EXPECT_TRUE(SendTo("SBSELF", kQNRequestGet).IsFailure());
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ServiceTest, IssuingServiceDeletesOnlyWhatItHandedOut) {
+  constexpr uint16_t kNotOurs = 4711;
+  int made = 0;
+  QNIssuingService issuing(
+      [&made](QNMessage&) {
+        ++made;
+        return new QNObject;
+      },
+      QNSuccess::Fail(kNotOurs));
+  ASSERT_TRUE(Bus().RegisterService("SBISSUE", [&issuing](QNSuccess& result, QNMessage& message) {
+    issuing.Handle(result, message);
+  }));
+  QNNamedRequest request(nullptr, "SBISSUE");
+  request.SetIsPresent();
+  EXPECT_TRUE(request.Send().IsSuccess());
+  request.SetGet();
+  ASSERT_TRUE(request.Send().IsSuccess());
+  QNObject* first = request.GetObject();
+  ASSERT_NE(first, nullptr);
+  request.SetCode(kQNRequestGetWithArgument);
+  ASSERT_TRUE(request.Send().IsSuccess());
+  EXPECT_NE(request.GetObject(), first);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(issuing.HandedOut(), 2);
+
+  request.SetRelease(first);
+  EXPECT_TRUE(request.Send().IsSuccess());
+  EXPECT_EQ(request.GetObject(), nullptr);
+  EXPECT_EQ(issuing.HandedOut(), 1);
+  // A second release, a stranger and no object at all are refused and only compared.
+  QNObject stranger;
+  for (QNObject* object : {first, &stranger, static_cast<QNObject*>(nullptr)}) {
+    request.SetRelease(object);
+    EXPECT_EQ(request.Send().Code(), kNotOurs);
+  }
+  EXPECT_EQ(issuing.HandedOut(), 1);
+  request.SetCode(kQNRequestRelease + 100);
+  EXPECT_TRUE(request.Send().IsFailure());
+
+  // Going away deletes what is still out (the leak checker sees it otherwise).
+  issuing.DeleteHandedOut();
+  EXPECT_EQ(issuing.HandedOut(), 0);
+  Bus().UnregisterService("SBISSUE");
 }
