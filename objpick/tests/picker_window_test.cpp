@@ -5,40 +5,12 @@
 
 #include <memory>
 
+#include "picker_logic.h"
 #include "qtview/offscreen.h"
 #include "testkit/temp_dir.h"
 #include "tree_fixture.h"
-#include "viewkit/notify_codes.h"
 
 namespace {
-
-// objpick/templates.tsv: the picker and its tree.
-constexpr int kPickerTemplate = 7101;
-constexpr int kPickerTree = 7102;
-
-class PickerLogic final : public QNDialogLogic {
- public:
-  explicit PickerLogic(QNUniverse& universe) : universe_(universe) {}
-  [[nodiscard]] QNString Title() const override { return "Objects"; }
-  [[nodiscard]] int TemplateId() const override { return kPickerTemplate; }
-  [[nodiscard]] bool OnInit(QNDialogState& state) override {
-    if (!state.Bind({kQNControlOK, kQNControlCancel, kPickerTree})) return false;
-    list = std::make_unique<QNClsObjTreeList>(&state, &universe_);
-    if (!list->CreateControl(kPickerTree, 1, 0)) return false;
-    list->Refill(-1);
-    return true;
-  }
-  bool OnEvent(QNDialogState&, const QNDialogEvent& event) override {
-    if (event.control == kPickerTree && event.code == kQNNotifyTreeSelect) lastSelected = event.detail;
-    return false;
-  }
-
-  std::unique_ptr<QNClsObjTreeList> list;
-  int lastSelected = -1;
-
- private:
-  QNUniverse& universe_;
-};
 
 TEST(PickerWindow, TheTreeShowsEveryNodeWithItsIcon) {
   auto retail = LoadRetail();
