@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "combine_fixture.h"
+#include "own_statement.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "rdblink/sqldataaccessimpl.h"
@@ -68,37 +69,6 @@ std::unique_ptr<QNFileUniverse> PeopleUniverse() {
   EXPECT_TRUE(b.Build(universe, error).IsSuccess()) << error.str();
   return universe;
 }
-
-const char* OperatorOf(int32_t kind) {
-  switch (kind) {
-    case kQNCombineUnion: return " UNION ";
-    case kQNCombineMinus: return " EXCEPT ";
-    case kQNCombineIntersection: return " INTERSECT ";
-    default: return nullptr;
-  }
-}
-
-// The same combination as one statement of the database's own operators.
-// Every operand is a derived table, so neither engine's rules about
-// parentheses around compound members apply.
-class OwnStatement {
- public:
-  std::string Of(_QNGenSelect& node) {
-    if (node.GetChildCount() == 0) return node.GetSQL().str();
-    const char* op = OperatorOf(node.GetCombineKind());
-    if (!op) return "<kind " + std::to_string(node.GetCombineKind()) + ">";
-    std::string combined = Derived(Of(*node.GetChild(0)));
-    for (int j = 1; j < node.GetChildCount(); ++j) {
-      if (j > 1) combined = Derived(combined);
-      combined += op + Derived(Of(*node.GetChild(j)));
-    }
-    return combined;
-  }
-
- private:
-  std::string Derived(const std::string& sql) { return "SELECT * FROM (" + sql + ") q" + std::to_string(++alias_); }
-  int alias_ = 0;
-};
 
 void CollectLeaves(_QNGenSelect& node, QNStringList& statements, QNString& text) {
   if (node.GetChildCount() == 0) {

@@ -8,6 +8,7 @@
 #include "e2e_fixture.h"
 #include "fetchcore/dialogs.h"
 #include "fieldset/dpcolumn.h"
+#include "own_statement.h"
 #include "qpan/resource.h"
 #include "querymodel/codes.h"
 #include "run_steps.h"
@@ -116,36 +117,6 @@ std::string CustomerRequest(const char* combine, const char* op, int bound) {
              std::string(op) + R"(", "values": [")" + std::to_string(bound) + R"("]}]})";
   return request;
 }
-
-// The combination of the select tree's leaves as one statement of the
-// database's own set operators, every operand a derived table so that
-// neither engine's rules about parenthesised members apply.
-class OwnStatement {
- public:
-  std::string Of(_QNGenSelect& node) {
-    if (node.GetChildCount() == 0) return node.GetSQL().str();
-    const char* op = OperatorOf(node.GetCombineKind());
-    if (!op) return "<kind " + std::to_string(node.GetCombineKind()) + ">";
-    std::string combined = Derived(Of(*node.GetChild(0)));
-    for (int j = 1; j < node.GetChildCount(); ++j) {
-      if (j > 1) combined = Derived(combined);
-      combined += op + Derived(Of(*node.GetChild(j)));
-    }
-    return combined;
-  }
-
- private:
-  static const char* OperatorOf(int32_t kind) {
-    switch (kind) {
-      case kQNCombineUnion: return " UNION ";
-      case kQNCombineMinus: return " EXCEPT ";
-      case kQNCombineIntersection: return " INTERSECT ";
-      default: return nullptr;
-    }
-  }
-  std::string Derived(const std::string& sql) { return "SELECT * FROM (" + sql + ") q" + std::to_string(++alias_); }
-  int alias_ = 0;
-};
 
 std::string OwnStatementOf(QNQpanDataProvider& provider) {
   _QNSqlGenerator* generator = provider.GetGenerator();
