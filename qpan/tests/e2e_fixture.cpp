@@ -41,11 +41,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-std::string Word(const std::map<std::string, std::string>& words, const char* key) {
-  const auto it = words.find(key);
-  return it == words.end() ? std::string() : it->second;
-}
-
 // The retail universe as a database without set operators would describe
 // it, so that every request of a combined query stays a leaf computed in
 // the local database, and with a table that no join reaches.
@@ -108,9 +103,7 @@ void QpanEndToEnd::SetUp() {
       if (QNTestServerRequired()) FAIL() << why;
       GTEST_SKIP() << why;
     }
-    const std::map<std::string, std::string> words = QNTestPgParameters();
-    const std::string server =
-        "host=" + Word(words, "host") + " port=" + Word(words, "port") + " dbname=" + Word(words, "dbname");
+    const std::string server = QNTestPgServer();
     pgConninfo_ = server + " user=" + pg.user + " password=" + pg.password;
     password_ = pg.password;
     // A schema of this process: tests of other build trees share the server.

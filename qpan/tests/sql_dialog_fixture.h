@@ -69,12 +69,7 @@ class SqlDialogFixture {
         if (QNTestServerRequired()) FAIL() << why;
         GTEST_SKIP() << why;
       }
-      const std::map<std::string, std::string> words = QNTestPgParameters();
-      auto word = [&](const char* key) {
-        auto it = words.find(key);
-        return it == words.end() ? std::string() : it->second;
-      };
-      const std::string server = "host=" + word("host") + " port=" + word("port") + " dbname=" + word("dbname");
+      const std::string server = QNTestPgServer();
       pgConninfo_ = server + " user=" + pg.user + " password=" + pg.password;
       // A schema of this process: other build trees share the server.
       pgSchema_ = "qpan_sqldlg_" + std::to_string(static_cast<long>(getpid()));

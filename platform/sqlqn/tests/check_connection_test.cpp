@@ -223,8 +223,7 @@ TEST(EditedSqlCheck, OnPostgresTheStatementIsNeverRun) {
     auto it = server.find(key);
     return it == server.end() ? std::string(fallback) : it->second;
   };
-  const std::string connect = "host=" + value("host", "localhost") + " port=" + value("port", "5432") +
-                              " dbname=" + value("dbname", "qn_test");
+  const std::string connect = QNTestPgServer();
   setenv("QN_RETAIL_PG_CONNECT", connect.c_str(), 1);
   setenv("QN_RETAIL_PG_USER", value("user", "qn").c_str(), 1);
   setenv("QN_RETAIL_PG_PASSWORD", value("password", "").c_str(), 1);

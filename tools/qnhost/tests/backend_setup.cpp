@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 
 #include "testkit/layers.h"
 #include "testkit/postgres.h"
@@ -40,13 +39,8 @@ void BackendTest::PrepareBackend(const std::filesystem::path& dir, const std::st
       if (QNTestServerRequired()) FAIL() << why;
       GTEST_SKIP() << why;
     }
-    const std::map<std::string, std::string> words = QNTestPgParameters();
-    auto word = [&](const char* key) {
-      const auto it = words.find(key);
-      return it == words.end() ? std::string() : it->second;
-    };
     layer = "PostgreSQL";
-    const std::string server = "host=" + word("host") + " port=" + word("port") + " dbname=" + word("dbname");
+    const std::string server = QNTestPgServer();
     connect = server + " user=" + pg.user + " password=" + pg.password;
     password = pg.password;
     // The universe names the user and the variable of the password; the

@@ -140,8 +140,7 @@ class LOVOnDatabases : public ::testing::TestWithParam<Engine> {
       };
       LoadSchemaOnce();
       if (HasFatalFailure()) return;
-      environment_["QN_RETAIL_PG_CONNECT"] = "host=" + value("host", "localhost") + " port=" +
-                                            value("port", "5432") + " dbname=" + value("dbname", "qn_test");
+      environment_["QN_RETAIL_PG_CONNECT"] = QNTestPgServer();
       environment_["QN_RETAIL_PG_USER"] = value("user", "qn");
       environment_["QN_RETAIL_PG_PASSWORD"] = value("password", "");
       profile_ = "postgresql";

@@ -265,12 +265,7 @@ TEST_F(QNHostRunTest, AnUnansweredPromptSendsNoSql) {
 TEST(QNHostRunPostgres, QueryPrintsValuesAtTheEndsOfTheirTypesWhole) {
   QN_REQUIRE_PG(pg);
   const fs::path dir = QNTestTempDir("qnhost-query-pg");
-  const std::map<std::string, std::string> words = QNTestPgParameters();
-  auto word = [&](const char* key) {
-    const auto it = words.find(key);
-    return it == words.end() ? std::string() : it->second;
-  };
-  const std::string native = "host=" + word("host") + " port=" + word("port") + " dbname=" + word("dbname");
+  const std::string native = QNTestPgServer();
   // The login comes from the environment, as a user's would.
   ASSERT_EQ(setenv("QN_SQN_USER", pg.user.c_str(), 1), 0);
   ASSERT_EQ(setenv("QN_SQN_PASSWORD", pg.password.c_str(), 1), 0);

@@ -32,6 +32,12 @@ std::map<std::string, std::string> QNTestPgParameters() {
   return kv;
 }
 
+std::string QNTestPgServer() {
+  const auto pg = QNTestPgParameters();
+  return "host=" + ValueOr(pg, "host", "localhost") + " port=" + ValueOr(pg, "port", "5432") +
+         " dbname=" + ValueOr(pg, "dbname", "qn_test");
+}
+
 void QNTestOdbcConfigure(const std::filesystem::path& sqliteFile) {
   const std::filesystem::path dir = QNTestTempDir("odbc");
   const auto pg = QNTestPgParameters();

@@ -17,6 +17,10 @@
 
 // The key=value words of QN_PG_CONNECT; empty when it is not set.
 std::map<std::string, std::string> QNTestPgParameters();
+// The server QN_PG_CONNECT names, as a libpq connection string without the
+// credentials: "host=... port=... dbname=..." (localhost, 5432 and qn_test
+// for a word it leaves out, as for the ODBC data source).
+std::string QNTestPgServer();
 
 // Writes odbcinst.ini and odbc.ini into a scratch folder of the build tree
 // and points unixODBC at them; "qn_sqlite" opens sqliteFile.
