@@ -18,6 +18,7 @@ int QNItemsControl::InsertString(int index, std::string_view text) {
   if (index < 0) index = Count();
   if (index > Count()) return -1;
   base_.items.Insert(index, QNString(text));
+  if (static_cast<size_t>(index) <= data_.size()) data_.insert(data_.begin() + index, 0);
   if (base_.selection >= index) ++base_.selection;
   ItemInserted(index);
   return index;
@@ -26,6 +27,7 @@ int QNItemsControl::InsertString(int index, std::string_view text) {
 bool QNItemsControl::DeleteString(int index) {
   if (index < 0 || index >= Count()) return false;
   base_.items.RemoveAt(index);
+  if (static_cast<size_t>(index) < data_.size()) data_.erase(data_.begin() + index);
   if (base_.selection == index) base_.selection = -1;
   else if (base_.selection > index) --base_.selection;
   ItemDeleted(index);
@@ -35,6 +37,7 @@ bool QNItemsControl::DeleteString(int index) {
 void QNItemsControl::ResetContent() {
   base_.items.Clear();
   base_.selection = -1;
+  data_.clear();
   ItemsCleared();
 }
 
@@ -54,6 +57,24 @@ int QNItemsControl::CurSel() const {
   // Items set directly through the dialog state may have left the selection
   // behind; it never points past them.
   return base_.selection < Count() ? base_.selection : -1;
+}
+
+std::intptr_t QNItemsControl::ItemData(int index) const {
+  if (index < 0 || index >= Count() || static_cast<size_t>(index) >= data_.size()) return 0;
+  return data_[static_cast<size_t>(index)];
+}
+
+bool QNItemsControl::SetItemData(int index, std::intptr_t data) {
+  if (index < 0 || index >= Count()) return false;
+  if (data_.size() < static_cast<size_t>(Count())) data_.resize(static_cast<size_t>(Count()), 0);
+  data_[static_cast<size_t>(index)] = data;
+  return true;
+}
+
+int QNItemsControl::FindData(std::intptr_t data) const {
+  for (int i = 0; i < Count(); ++i)
+    if (ItemData(i) == data) return i;
+  return -1;
 }
 
 // ---- list box ----

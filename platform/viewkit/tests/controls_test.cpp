@@ -3,6 +3,9 @@
 // item changes, limits and ranges that hold, and models made by id.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "viewkit/controls.h"
 #include "viewkit/image_list.h"
 #include "viewkit/tree_control.h"
@@ -111,6 +114,42 @@ TEST(ListControl, MultipleSelection) {
   EXPECT_EQ(list.SelectedItems(), QNIntArray({2}));
   EXPECT_TRUE(list.SetSel(2, false));
   EXPECT_EQ(list.CurSel(), -1);
+}
+
+// A multiple-selection list whose items carry the caller's values: the
+// values follow their items through inserts and deletes, so the selection
+// reads back as the values chosen.
+TEST(ListControl, ItemDataMovesWithItsItem) {
+  QNDialogState state;
+  QNListControl& list = *state.Models().List(kList);
+  list.SetMultipleSelection(true);
+  std::intptr_t value = 100;
+  for (const char* t : {"a", "b", "c"}) EXPECT_TRUE(list.SetItemData(list.AddString(t), ++value));
+  EXPECT_EQ(list.ItemData(2), 103);
+  list.SetSel(0, true);
+  list.SetSel(2, true);
+  list.InsertString(1, "new");  // no value of its own
+  EXPECT_EQ(list.ItemData(1), 0);
+  EXPECT_EQ(list.FindData(103), 3);
+  list.DeleteString(0);
+  std::vector<std::intptr_t> chosen;
+  for (int item : list.SelectedItems()) chosen.push_back(list.ItemData(item));
+  EXPECT_EQ(chosen, (std::vector<std::intptr_t>{103}));
+  EXPECT_EQ(list.FindData(101), -1);
+  // Out of range: refused, and nothing is stored for a later item.
+  EXPECT_FALSE(list.SetItemData(3, 7));
+  EXPECT_FALSE(list.SetItemData(-1, 7));
+  EXPECT_EQ(list.ItemData(3), 0);
+  EXPECT_EQ(list.AddString("d"), 3);
+  EXPECT_EQ(list.ItemData(3), 0);
+  list.ResetContent();
+  EXPECT_EQ(list.AddString("e"), 0);
+  EXPECT_EQ(list.ItemData(0), 0);
+  // Combo boxes share the items and their values.
+  QNComboControl& combo = *state.Models().Combo(kCombo);
+  combo.SetItemData(combo.AddString("x"), -5);
+  combo.InsertString(0, "y");
+  EXPECT_EQ(combo.FindData(-5), 1);
 }
 
 TEST(ComboControl, DropDownListAndEditable) {

@@ -36,6 +36,12 @@ class QNItemsControl : public QNControlModel {
   // The single selection; -1 clears it.
   virtual bool SetCurSel(int index);
   [[nodiscard]] int CurSel() const;
+  // A value the caller keeps with an item (0 until set), moving with the
+  // item as others are inserted or deleted; out-of-range indexes answer 0.
+  [[nodiscard]] std::intptr_t ItemData(int index) const;
+  bool SetItemData(int index, std::intptr_t data);
+  // The first item holding the datum, or -1.
+  [[nodiscard]] int FindData(std::intptr_t data) const;
 
  protected:
   QNControlState& base_;
@@ -43,6 +49,9 @@ class QNItemsControl : public QNControlModel {
   virtual void ItemInserted(int /*index*/) {}
   virtual void ItemDeleted(int /*index*/) {}
   virtual void ItemsCleared() {}
+
+ private:
+  std::vector<std::intptr_t> data_;  // may be shorter than the items
 };
 
 class QNListControl : public QNItemsControl {
