@@ -73,15 +73,7 @@ void QpanEndToEnd::SetUp() {
   std::filesystem::create_directories(universes);
   documentPath_ = dir_ / "report.qnd";
   auto setEnvironment = [this](const std::string& name, const std::optional<std::string>& value) {
-    if (!savedEnvironment_.count(name)) {
-      const char* was = std::getenv(name.c_str());
-      savedEnvironment_[name] = was ? std::optional<std::string>(was) : std::nullopt;
-    }
-    if (value) {
-      ASSERT_EQ(setenv(name.c_str(), value->c_str(), 1), 0);
-    } else {
-      ASSERT_EQ(unsetenv(name.c_str()), 0);
-    }
+    EXPECT_TRUE(environment_.Set(name, value)) << name;
   };
   setEnvironment("QN_CONFIG_DIR", dir_.string());
   // Only the universe's login may reach the server.
@@ -152,13 +144,7 @@ void QpanEndToEnd::TearDown() {
     (void)RetailPostgresQuery(pgConninfo_, "public", "DROP SCHEMA IF EXISTS " + pgSchema_ + " CASCADE", output,
                               error);
   }
-  for (const auto& [name, value] : savedEnvironment_) {
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
+  environment_.Restore();
 }
 
 std::unique_ptr<QNQpanDataProvider> QpanEndToEnd::MakeProvider(int32_t code) {

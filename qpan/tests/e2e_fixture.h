@@ -17,6 +17,7 @@
 #include "ldb_store/document.h"
 #include "qpan/dataprovider.h"
 #include "switchboard/busclient.h"
+#include "testkit/environment.h"
 #include "vaultlib/vault.h"
 
 namespace qpan_e2e {
@@ -68,7 +69,7 @@ class QpanEndToEnd : public ::testing::TestWithParam<Engine> {
   std::string pgConninfo_;  // libpq words with credentials (test side only)
   std::string pgSchema_;
   std::string password_;    // empty on SQLite
-  std::map<std::string, std::optional<std::string>> savedEnvironment_;
+  QNTestEnvironment environment_;
   Owner owner_;
   std::unique_ptr<QNVaultDocument> document_;
   std::shared_ptr<QNStorage> dpStorage_;

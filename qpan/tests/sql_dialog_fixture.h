@@ -23,6 +23,7 @@
 #include "sqlqn/check_connection.h"
 #include "stmtforge/gen_select.h"
 #include "stmtforge/sql_generator.h"
+#include "testkit/environment.h"
 #include "testkit/postgres.h"
 #include "testkit/temp_dir.h"
 #include "universe_json/file_universe.h"
@@ -101,13 +102,7 @@ class SqlDialogFixture {
       (void)RetailPostgresQuery(pgConninfo_, "public", "DROP SCHEMA IF EXISTS " + pgSchema_ + " CASCADE", output,
                                 error);
     }
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        unsetenv(name.c_str());
-      }
-    }
+    environment_.Restore();
   }
 
   // Reads the query and generates the panel's generator.
@@ -129,18 +124,12 @@ class SqlDialogFixture {
     return output;
   }
 
-  void SetEnvironment(const std::string& name, const std::string& value) {
-    if (!saved_.count(name)) {
-      const char* was = std::getenv(name.c_str());
-      saved_[name] = was ? std::optional<std::string>(was) : std::nullopt;
-    }
-    setenv(name.c_str(), value.c_str(), 1);
-  }
+  void SetEnvironment(const std::string& name, const std::string& value) { (void)environment_.Set(name, value); }
 
   std::filesystem::path dir_;
   std::string pgConninfo_;
   std::string pgSchema_;
-  std::map<std::string, std::optional<std::string>> saved_;
+  QNTestEnvironment environment_;
   std::unique_ptr<QNFileUniverse> universe_;
   std::unique_ptr<QNSqnCheckConnection> check_;
   std::unique_ptr<_QNQuery> query_;
