@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "condition_wizard_fixture.h"
+#include "groundlib/bytestream.h"
+#include "query/condition_part.h"
+#include "query/query.h"
 #include "query/condition.h"
 #include "query/request.h"
 #include "utilkit/restext.h"
@@ -425,6 +428,63 @@ TEST_F(ConditionWizard, CancelAndRunsThatCannotHappenLeaveTheOperandAlone) {
   // The headless default opens the wizard and cancels it.
   EXPECT_EQ(Run(&candidates_), kQNControlCancel);
   EXPECT_EQ(Operand().GetType(), kQNOperandConstant);
+}
+
+// The wizard edits a condition of a stored query: Cancel, however far the
+// user went, leaves the query's stream byte for byte, in a first run and in
+// a run over an operand an earlier Finish wrote.
+TEST_F(ConditionWizard, CancelLeavesTheQueryStreamAsItWas) {
+  _QNQuery query(QNString("wizard"), universe_.get());
+  QNRequest* request = query.AddRequest();
+  ASSERT_NE(request, nullptr);
+  auto* condition = dynamic_cast<_QNReqCondition*>(request->GetConditionPart()->AddCondition());
+  ASSERT_NE(condition, nullptr);
+  condition->SetObjectId(kQuantity, 0);
+  condition->AddOperand(kQNOperandConstant);
+  condition->OperandAt(0)->AddValue("5");
+  // The stream writes the conditions of the saved condition tree.
+  auto* part = dynamic_cast<_QNReqConditionPart*>(request->GetConditionPart());
+  ASSERT_NE(part, nullptr);
+  part->BuildItemsFromLinks();
+  ASSERT_TRUE(part->BuildElementsFromItems());
+  const auto streamBytes = [&query] {
+    QNMemoryStream stream;
+    stream << query;
+    return stream.Bytes();
+  };
+  const auto run = [&](std::vector<QNDialogStep> steps) {
+    QNUIScript script;
+    script.RunDialog(std::move(steps), kTitle);
+    QNUIScriptScope scope(script);
+    CQPComplexConditionWizard wizard(universe_.get(), condition, 0, &candidates_, kTitle);
+    const int result = wizard.Run();
+    for (const QNString& error : script.Errors()) ADD_FAILURE() << error.str();
+    EXPECT_EQ(script.Remaining(), 0);
+    return result;
+  };
+  const std::vector<QNDialogStep> choices = {
+      Pick(ObjectNode("Quantity")), QNWizardStep::Next(), Pick(3), QNWizardStep::Next(),
+      QNDialogStep::Click(kQPWizardRadioSecond), Pick(DimensionNode("City")), QNWizardStep::Next(),
+      QNDialogStep::Click(kQPWizardRadioSecond), Pick(CompareNode("Customer")), QNWizardStep::Next()};
+  const std::vector<uint8_t> opening = streamBytes();
+  ASSERT_FALSE(opening.empty());
+
+  std::vector<QNDialogStep> cancelled = choices;
+  cancelled.push_back(QNWizardStep::Cancel());
+  EXPECT_EQ(run(cancelled), kQNControlCancel);
+  EXPECT_EQ(streamBytes(), opening);
+
+  // The same choices finished do reach the stream.
+  std::vector<QNDialogStep> finished = choices;
+  finished.push_back(QNWizardStep::Finish());
+  ASSERT_EQ(run(finished), kQNWizardFinished);
+  const std::vector<uint8_t> written = streamBytes();
+  EXPECT_NE(written, opening);
+
+  EXPECT_EQ(run({Pick(ObjectNode("Customer")), QNWizardStep::Next(), Pick(1), QNWizardStep::Next(),
+                 QNDialogStep::Click(kQPWizardRadioFirst), QNWizardStep::Cancel()}),
+            kQNControlCancel);
+  EXPECT_EQ(streamBytes(), written);
 }
 
 }  // namespace
