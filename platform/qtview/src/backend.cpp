@@ -7,6 +7,7 @@
 #include "boxes.h"
 #include "dialog_window.h"
 #include "in_place_editor.h"
+#include "popup_menu.h"
 #include "wizard_window.h"
 
 QNQtBackend::QNQtBackend() = default;
@@ -43,6 +44,11 @@ int QNQtBackend::RunWizard(QNWizardRun& run, int /*defaultEndCode*/) {
 
 QNInPlaceEditResult QNQtBackend::EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) {
   return QNQtEditInPlace(request, logic);
+}
+
+int QNQtBackend::PopupMenu(const QNPopupMenu& menu) {
+  // The point is in the coordinates of the window that asks: the active one.
+  return QNQtPopupMenu(menu, QApplication::activeWindow());
 }
 
 void QNQtBackend::Beep() {

@@ -22,6 +22,7 @@ class QNQtBackend : public QNUIBackend {
   int RunModal(QNDialogLogic& dialog, QNDialogState& state) override;
   int RunWizard(QNWizardRun& run, int defaultEndCode) override;
   QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) override;
+  int PopupMenu(const QNPopupMenu& menu) override;
   void Beep() override;
   void PumpEvents() override;
   void ShowWaitCursor(bool on) override;

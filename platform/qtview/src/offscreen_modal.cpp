@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "in_place_editor.h"
 #include "offscreen_internal.h"
 #include "picture_check.h"
+#include "popup_menu.h"
 #include "qt_text.h"
 #include "qtview/offscreen.h"
 #include "wizard_window.h"
@@ -34,6 +36,12 @@ QLineEdit* OpenEditor() {
 }
 
 QWidget* Widget(void* window) { return static_cast<QWidget*>(window); }
+
+QMenu* OpenPopupMenu() {
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  return menu != nullptr && menu->objectName() == QLatin1String(kQNPopupMenuName) && menu->isVisible() ? menu
+                                                                                                     : nullptr;
+}
 
 }  // namespace
 
@@ -123,6 +131,29 @@ bool QNOffscreenModal::SavePng(std::string_view path) const {
   return Widget(window_)->window()->grab().toImage().save(ToQt(path), "PNG");
 }
 
+QNStringList QNOffscreenModal::MenuEntries() const {
+  QNStringList entries;
+  if (auto* menu = qobject_cast<QMenu*>(Widget(window_)))
+    for (const QAction* action : menu->actions())
+      if (!action->isSeparator()) entries.Append(FromQt(action->text()));
+  return entries;
+}
+
+bool QNOffscreenModal::ChooseMenuEntry(std::string_view text) {
+  auto* menu = qobject_cast<QMenu*>(Widget(window_));
+  if (menu == nullptr) return false;
+  const QString wanted = ToQt(text);
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || action->text() != wanted) continue;
+    if (!action->isEnabled()) return false;
+    // As a user does: the entry made current, then Enter.
+    menu->setActiveAction(action);
+    QTest::keyClick(menu, Qt::Key_Return);
+    return true;
+  }
+  return false;
+}
+
 bool QNOffscreenModal::ChooseFile(std::string_view path) {
   auto* chooser = qobject_cast<QFileDialog*>(Widget(window_));
   auto* name = chooser != nullptr ? chooser->findChild<QLineEdit*>("fileNameEdit") : nullptr;
@@ -156,6 +187,9 @@ struct QNOffscreenOnModal::Impl {
     if (QLineEdit* editor = OpenEditor()) {
       window = editor;
       kind = QNOffscreenModal::Kind::InPlaceEditor;
+    } else if (QMenu* menu = OpenPopupMenu()) {
+      window = menu;
+      kind = QNOffscreenModal::Kind::PopupMenu;
     } else if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible()) {
       window = modal;
       if (qobject_cast<QMessageBox*>(modal) != nullptr) kind = QNOffscreenModal::Kind::MessageBox;
@@ -174,7 +208,7 @@ struct QNOffscreenOnModal::Impl {
       dialog->reject();
       return;
     }
-    // An editor that was told to end goes only once its loop runs again:
+    // An editor or a menu that was told to end goes only once its loop runs again:
     // it is cancelled if it is still there after a while. (An Escape sent
     // now to an editor already done would reach the window beneath it.)
     QTimer::singleShot(kEditorGraceMs, [alive] {

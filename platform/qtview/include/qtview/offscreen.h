@@ -144,11 +144,11 @@ class QNOffscreenDialog {
 
 // A window that runs its own event loop while the code under test waits: a
 // message box, a file chooser, a dialog run by QNUI::RunModal or the
-// in-place editor. A test hands QNOffscreenOnModal the steps to take once
+// in-place editor, a popup menu. A test hands QNOffscreenOnModal the steps to take once
 // that loop runs; they get this handle.
 class QNOffscreenModal {
  public:
-  enum class Kind { MessageBox, FileChooser, Dialog, InPlaceEditor, Wizard };
+  enum class Kind { MessageBox, FileChooser, Dialog, InPlaceEditor, Wizard, PopupMenu };
 
   [[nodiscard]] Kind WindowKind() const { return kind_; }
   [[nodiscard]] QNString Title() const;
@@ -163,6 +163,11 @@ class QNOffscreenModal {
   bool Key(QNOffscreenKey key, bool ctrl = false);
   // A press on the editor's owner window away from the editor.
   bool ClickElsewhere();
+  // A popup menu's entries (separators left out), in order, and the choice
+  // of the entry with that text; false when there is no such entry or it is
+  // disabled.
+  [[nodiscard]] QNStringList MenuEntries() const;
+  bool ChooseMenuEntry(std::string_view text);
   // A file chooser: types the name and confirms it; or cancels.
   bool ChooseFile(std::string_view path);
   void Cancel();
