@@ -136,6 +136,8 @@ TEST(OptionsDialogOpen, TitleAndLabelsComeFromTheResourceTexts) {
   Dlg dialog(nullptr, p.provider);
   const QNDialogState state = Opened(dialog);
   EXPECT_EQ(dialog.Title(), QNString("Query Options"));
+  EXPECT_EQ(dialog.TemplateId(), 25013);
+  EXPECT_EQ(dialog.HelpContext(), 6453);
   EXPECT_EQ(state.Text(Dlg::kControlNoRetrieve), QNString("Do not retrieve data"));
   EXPECT_EQ(state.Text(Dlg::kControlAllRows), QNString("All rows"));
   EXPECT_EQ(state.Text(kQNControlOK), QNString("OK"));

@@ -202,6 +202,8 @@ TEST_F(ScopeDialogTest, OpensOnTheViewOfTheDrillOptionWithTheQueryMarksAndFilter
       // The pair found in the query joins the dialog's lists.
       EXPECT_EQ(Ids(self.FilterObjects()), std::vector<int32_t>{kDay});
       EXPECT_EQ(self.HasFilters(), 1);
+      EXPECT_EQ(self.TemplateId(), 24022);
+      EXPECT_EQ(self.HelpContext(), 8962);
     });
     EXPECT_EQ(Run(dialog, {ProbeStep(), Step::Click(kQNControlCancel)}), kQNControlCancel);
     EXPECT_EQ(dialog.ProbesRun(), 1u);

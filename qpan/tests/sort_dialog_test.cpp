@@ -145,7 +145,9 @@ TEST_F(SortDialogTest, OpensWithOneNodePerSortAndTheInitialSelection) {
     request_->SortPart()->RemoveAll();
     for (const SortSeen& s : c.sorts) request_->SortPart()->AddSort(s.objectId, 0)->SetOrder(s.order);
     ProbedDialog dialog(&panel_, request_);
-    dialog.AddProbe([&](QNDialogState& state, const CQPSortDialog&) {
+    dialog.AddProbe([&](QNDialogState& state, const CQPSortDialog& self) {
+      EXPECT_EQ(self.TemplateId(), 25002);
+      EXPECT_EQ(self.HelpContext(), 6454);
       EXPECT_EQ(ListOf(state), c.list);
       EXPECT_EQ(state.Models().FindTree(Dialog::kControlSorts)->SelectedNode(), c.selected);
       for (int id : {Dialog::kControlRemove, Dialog::kControlAscending, Dialog::kControlDescending})

@@ -273,6 +273,8 @@ TEST_F(SqlDialogState, ASingleSelectIsShownEditableWithItsTree) {
   QNDialogState state;
   ASSERT_TRUE(QNUI::PrepareDialog(*dialog, state));
   EXPECT_EQ(dialog->Title().str(), Text(kQNTextSqlCaption));
+  EXPECT_EQ(dialog->TemplateId(), 25014);
+  EXPECT_EQ(dialog->HelpContext(), 6456);
   EXPECT_EQ(state.Text(CQPSqlDialog::kControlSql).str(), generatedSql_);
   EXPECT_FALSE(state.Models().FindEdit(CQPSqlDialog::kControlSql)->IsReadOnly());
   for (int id : {CQPSqlDialog::kControlKeepSql, CQPSqlDialog::kControlRegenerate, CQPSqlDialog::kControlCheck,
