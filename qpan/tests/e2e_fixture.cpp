@@ -89,12 +89,7 @@ void QpanEndToEnd::SetUp() {
     setEnvironment("QN_UNIVERSE_PROFILE", "sqlite");
     setEnvironment("QN_RETAIL_CONNECT", sqliteFile_);
   } else {
-    QNTestPg pg;
-    std::string why;
-    if (!QNTestPgAvailable(pg, why)) {
-      if (QNTestServerRequired()) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
+    QN_REQUIRE_PG(pg);
     const std::string server = QNTestPgServer();
     pgConninfo_ = server + " user=" + pg.user + " password=" + pg.password;
     password_ = pg.password;

@@ -64,12 +64,7 @@ class SqlDialogFixture {
       SetEnvironment("QN_RETAIL_CONNECT", file);
       load.profile = "sqlite";
     } else {
-      QNTestPg pg;
-      std::string why;
-      if (!QNTestPgAvailable(pg, why)) {
-        if (QNTestServerRequired()) FAIL() << why;
-        GTEST_SKIP() << why;
-      }
+      QN_REQUIRE_PG(pg);
       const std::string server = QNTestPgServer();
       pgConninfo_ = server + " user=" + pg.user + " password=" + pg.password;
       // A schema of this process: other build trees share the server.

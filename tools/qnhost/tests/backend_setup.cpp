@@ -33,12 +33,7 @@ void BackendTest::PrepareBackend(const std::filesystem::path& dir, const std::st
     connection = R"({"name": ")" + name + R"(", "rdbms": "SQLite", "network_layer": "SQLite", "connect": ")" +
                  connect + R"("})";
   } else {
-    QNTestPg pg;
-    std::string why;
-    if (!QNTestPgAvailable(pg, why)) {
-      if (QNTestServerRequired()) FAIL() << why;
-      GTEST_SKIP() << why;
-    }
+    QN_REQUIRE_PG(pg);
     layer = "PostgreSQL";
     const std::string server = QNTestPgServer();
     connect = server + " user=" + pg.user + " password=" + pg.password;
