@@ -94,10 +94,7 @@ TEST_P(QpanCartesianEndToEnd, TheCartesianProductRunsOnlyWhenAcceptedOrAllowedIn
   ASSERT_GT(product.size(), DatabaseRows("SELECT CHANNEL FROM ORDERS").size()) << "a product larger than a table";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::shared_ptr<QNStorage> fresh;
-    ASSERT_TRUE(document_->Root()->OpenOrCreateStorage(std::string("#DP#") + std::to_string(&c - cases + 2), fresh)
-                    .IsSuccess());
-    dpStorage_ = fresh;
+    ASSERT_TRUE(UseProviderStorage(&c - cases + 2));
     ldb_ = std::make_unique<QNLDBDocument>();
     ldb_->SetStorage(ldbStorage_.get());
     QNBatchModeScope batch(c.batch);

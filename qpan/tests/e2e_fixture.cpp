@@ -242,6 +242,15 @@ void QpanEndToEnd::DatabaseExec(const std::string& sql) {
   ASSERT_EQ(rc, SQLITE_OK) << why;
 }
 
+::testing::AssertionResult QpanEndToEnd::UseProviderStorage(std::ptrdiff_t number) {
+  const std::string name = "#DP#" + std::to_string(number);
+  std::shared_ptr<QNStorage> fresh;
+  const QNSuccess opened = document_->Root()->OpenOrCreateStorage(name, fresh);
+  if (opened.IsFailure()) return ::testing::AssertionFailure() << name << " cannot be opened: " << opened.Code();
+  dpStorage_ = fresh;
+  return ::testing::AssertionSuccess();
+}
+
 void QpanEndToEnd::SaveAndClose() {
   ASSERT_TRUE(ldb_->SaveToStorage(ldbStorage_.get()).IsSuccess());
   ldb_.reset();

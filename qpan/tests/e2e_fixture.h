@@ -54,6 +54,9 @@ class QpanEndToEnd : public ::testing::TestWithParam<Engine> {
   std::vector<std::string> DatabaseRows(const std::string& sql);
   // Runs statements on the database (outside the system under test).
   void DatabaseExec(const std::string& sql);
+  // Makes the document's "#DP#<number>" the provider storage (dpStorage_),
+  // so that each case of a table starts from a provider storage of its own.
+  ::testing::AssertionResult UseProviderStorage(std::ptrdiff_t number);
   // Saves the local database and the document to the file; closes it.
   void SaveAndClose();
   // Opens the saved document again, its "#DP#1" and "LDB".

@@ -127,11 +127,7 @@ TEST_P(QpanPanelEndToEnd, ThePanelAndRunLoopRunsSavesOrEndsAsThePanelCloses) {
   ASSERT_FALSE(expected.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    // A provider storage of its own per case.
-    std::shared_ptr<QNStorage> fresh;
-    ASSERT_TRUE(document_->Root()->OpenOrCreateStorage(std::string("#DP#") + std::to_string(&c - cases + 2), fresh)
-                    .IsSuccess());
-    dpStorage_ = fresh;
+    ASSERT_TRUE(UseProviderStorage(&c - cases + 2));
     ldb_ = std::make_unique<QNLDBDocument>();
     ldb_->SetStorage(ldbStorage_.get());
     script_ = Script{};
@@ -185,10 +181,7 @@ TEST_P(QpanPanelEndToEnd, ARunWithoutDataOfARefreshedProviderIsAskedFirst) {
   const std::vector<std::string> expected = DatabaseRows(kOrdersByChannelSql);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::shared_ptr<QNStorage> fresh;
-    ASSERT_TRUE(document_->Root()->OpenOrCreateStorage(std::string("#DP#") + std::to_string(&c - cases + 2), fresh)
-                    .IsSuccess());
-    dpStorage_ = fresh;
+    ASSERT_TRUE(UseProviderStorage(&c - cases + 2));
     std::string result;
     {
       // The first run, without panel, fetches; a refresh runs it again, and
@@ -251,10 +244,7 @@ TEST_P(QpanPanelEndToEnd, AListOfValuesPanelRunsInModeFiveAndFetchesOnItsRunComm
   const Case cases[] = {{"accept", kQNPanelExitAccept, false}, {"run", kQNPanelExitRun, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::shared_ptr<QNStorage> fresh;
-    ASSERT_TRUE(document_->Root()->OpenOrCreateStorage(std::string("#DP#") + std::to_string(&c - cases + 2), fresh)
-                    .IsSuccess());
-    dpStorage_ = fresh;
+    ASSERT_TRUE(UseProviderStorage(&c - cases + 2));
     script_ = Script{};
     script_.openings = {{.exitCode = c.exitCode}};
     std::unique_ptr<QNQpanDataProvider> provider = MakeProvider(kQNMsgCreate);

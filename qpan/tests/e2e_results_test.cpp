@@ -151,10 +151,7 @@ TEST_P(QpanResultsEndToEnd, ACombinedQueryOfFewerRequestsLeavesNoneOfTheOldLeave
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    std::shared_ptr<QNStorage> fresh;
-    ASSERT_TRUE(document_->Root()->OpenOrCreateStorage(std::string("#DP#") + std::to_string(&c - cases + 2), fresh)
-                    .IsSuccess());
-    dpStorage_ = fresh;
+    ASSERT_TRUE(UseProviderStorage(&c - cases + 2));
     std::unique_ptr<QNQpanDataProvider> provider = MakeProvider(kQNMsgCreate);
     ASSERT_NE(provider, nullptr);
     QNDPWizardInfo record(kQNQpanComponentKey);
