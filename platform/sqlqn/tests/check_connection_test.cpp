@@ -37,6 +37,26 @@ std::unique_ptr<QNFileUniverse> LoadSample(const char* profile) {
   return u;
 }
 
+// The sample universe on the scripted layer, its script read from `connect`
+// (an "inline:" script or a file, read at each connect); null when it does
+// not load.
+std::unique_ptr<QNFileUniverse> LoadScriptedSample(const std::string& connect) {
+  std::string json = SampleUniverseText();
+  const std::string from = "\"network_layer\": \"SQLite\"";
+  const size_t at = json.find(from);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return nullptr;
+  json.replace(at, from.size(), "\"network_layer\": \"Scripted\"");
+  setenv("QN_RETAIL_CONNECT", connect.c_str(), 1);
+  std::unique_ptr<QNFileUniverse> universe;
+  QNString error;
+  QNUniverseLoadOptions options;
+  options.profile = "sqlite";
+  EXPECT_TRUE(QNFileUniverse::FromText(json, options, universe, error).IsSuccess()) << error.str();
+  unsetenv("QN_RETAIL_CONNECT");
+  return universe;
+}
+
 // Runs statements on the universe's own connection (set-up and read-back).
 class Direct {
  public:
@@ -160,19 +180,8 @@ TEST(EditedSqlCheck, OnTheScriptedLayerNothingIsFetched) {
       "columns A 4 10 0, B 12 20 0\n"
       "row 1 | x\n"
       "fetch lost\n";
-  std::string json = SampleUniverseText();
-  const std::string from = "\"network_layer\": \"SQLite\"";
-  const size_t at = json.find(from);
-  ASSERT_NE(at, std::string::npos);
-  json.replace(at, from.size(), "\"network_layer\": \"Scripted\"");
-  std::string inlineScript = "inline:" + block + block;
-  setenv("QN_RETAIL_CONNECT", inlineScript.c_str(), 1);
-  std::unique_ptr<QNFileUniverse> universe;
-  QNString error;
-  QNUniverseLoadOptions options;
-  options.profile = "sqlite";
-  ASSERT_TRUE(QNFileUniverse::FromText(json, options, universe, error).IsSuccess()) << error.str();
-  unsetenv("QN_RETAIL_CONNECT");
+  std::unique_ptr<QNFileUniverse> universe = LoadScriptedSample("inline:" + block + block);
+  ASSERT_TRUE(universe);
   ASSERT_EQ(universe->GetParameters()->GetNetworkLayer(), "Scripted");
 
   QNSqnCheckConnection check(*universe);
@@ -185,22 +194,12 @@ TEST(EditedSqlCheck, OnTheScriptedLayerNothingIsFetched) {
 }
 
 TEST(EditedSqlCheck, ALostConnectionIsOpenedAgainForTheNextCheck) {
-  std::string json = SampleUniverseText();
-  const std::string from = "\"network_layer\": \"SQLite\"";
-  const size_t at = json.find(from);
-  ASSERT_NE(at, std::string::npos);
-  json.replace(at, from.size(), "\"network_layer\": \"Scripted\"");
   // The script is read at each connect: the second connect finds a database
   // that answers.
   const auto script = QNTestTempDir("edited-sql-lost") / "answers.txt";
   std::ofstream(script, std::ios::binary) << "statement QN_CHECK\nexecute lost\n";
-  setenv("QN_RETAIL_CONNECT", script.c_str(), 1);
-  std::unique_ptr<QNFileUniverse> universe;
-  QNString error;
-  QNUniverseLoadOptions options;
-  options.profile = "sqlite";
-  ASSERT_TRUE(QNFileUniverse::FromText(json, options, universe, error).IsSuccess()) << error.str();
-  unsetenv("QN_RETAIL_CONNECT");
+  std::unique_ptr<QNFileUniverse> universe = LoadScriptedSample(script.string());
+  ASSERT_TRUE(universe);
   QNSqnCheckConnection check(*universe);
   universe->SetCheckConnection(&check);
   EXPECT_EQ(QNCheckEditedSql(*universe, "SELECT A FROM T", 1).verdict, QNEditedSqlVerdict::DatabaseError);
