@@ -48,6 +48,7 @@ class QNPanelRunLogic : public QNDialogLogic {
   }
 
   [[nodiscard]] bool Opened() const { return opened_; }
+  [[nodiscard]] QNPanelBase& Panel() const { return panel_; }
 
  private:
   QNPanelView* ViewOfContent() const {
@@ -92,6 +93,11 @@ class QNPanelRunLogic : public QNDialogLogic {
   std::vector<int> formControls_;
   bool opened_ = false;
 };
+
+QNPanelBase* QNPanelOfDialog(QNDialogLogic& dialog) {
+  auto* run = dynamic_cast<QNPanelRunLogic*>(&dialog);
+  return run ? &run->Panel() : nullptr;
+}
 
 QNPanelBase::QNPanelBase(std::string_view prefix, std::string_view title) : prefix_(prefix), title_(title) {}
 

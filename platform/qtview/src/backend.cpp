@@ -7,6 +7,8 @@
 #include "boxes.h"
 #include "dialog_window.h"
 #include "in_place_editor.h"
+#include "panel_window.h"
+#include "panelbase/panel.h"
 #include "popup_menu.h"
 #include "wizard_window.h"
 
@@ -33,6 +35,10 @@ int QNQtBackend::MessageBox(const QNMessageBox& box) { return QNQtMessageBox(box
 QNFileAnswer QNQtBackend::ChooseFile(const QNFileRequest& request) { return QNQtChooseFile(request, ModalParent()); }
 
 int QNQtBackend::RunModal(QNDialogLogic& dialog, QNDialogState& state) {
+  if (QNPanelBase* panel = QNPanelOfDialog(dialog)) {
+    QNQtPanelWindow window(dialog, state, *panel, ModalParent());
+    return window.RunModal();
+  }
   QNQtDialogWindow window(dialog, state, kQNNoModeless, ModalParent());
   return window.RunModal();
 }

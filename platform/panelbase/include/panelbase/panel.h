@@ -90,3 +90,7 @@ class QNPanelBase {
   int mode_ = 0;
   bool running_ = false;
 };
+
+// The panel whose modal run a dialog of the UI service is, null for any
+// other dialog: a window backend shows a panel's run with its panes.
+[[nodiscard]] QNPanelBase* QNPanelOfDialog(QNDialogLogic& dialog);

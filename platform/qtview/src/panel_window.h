@@ -1,0 +1,49 @@
+// QNQtPanelWindow: a panel's modal run (panelbase/panel.h) as a Qt window.
+// It is a dialog window of the run's state (so the offscreen kit and the
+// controls' two-way sync work as for any dialog) laid out as a panel: a
+// menu and a tool bar of the frame's command table, the tab bar
+// (control 1002), then a splitter with the view's form and bars beside a
+// splitter of the three panes of the active pane set, each a pane widget.
+// After every event, of a control or of a pane, the commands' actions show
+// their enabled and checked states again and the panes repaint.
+#pragma once
+
+#include <QPointer>
+#include <vector>
+
+#include "dialog_window.h"
+
+class QAction;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QNPanelBase;
+class QNQtPaneWidget;
+
+class QNQtPanelWindow : public QNQtDialogWindow {
+  Q_OBJECT
+
+ public:
+  QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNPanelBase& panel, QWidget* parent = nullptr);
+  ~QNQtPanelWindow() override;
+
+  // The pane widgets shown, in pane order.
+  [[nodiscard]] const std::vector<QNQtPaneWidget*>& PaneWidgets() const { return panes_; }
+  // The menu's action of a command, null when there is none.
+  [[nodiscard]] QAction* CommandAction(int command) const;
+
+  void Raise(const QNDialogEvent& event) override;
+
+ private:
+  void BuildCommands();
+  void BuildPanes(QSplitter& beside);
+  // The commands' states into their actions; the panes repainted; the
+  // window closed when a pane's event ended the run.
+  void AfterEvent();
+
+  QNPanelBase& panel_;
+  QMenu* commandMenu_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  std::vector<std::pair<int, QAction*>> actions_;
+  std::vector<QNQtPaneWidget*> panes_;
+};
