@@ -7,6 +7,7 @@
 #include "boxes.h"
 #include "dialog_window.h"
 #include "in_place_editor.h"
+#include "pane_widget.h"
 #include "panel_window.h"
 #include "panelbase/panel.h"
 #include "popup_menu.h"
@@ -49,6 +50,14 @@ int QNQtBackend::RunWizard(QNWizardRun& run, int /*defaultEndCode*/) {
 }
 
 QNInPlaceEditResult QNQtBackend::EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) {
+  // A pane asks in its own coordinates and knows no window: the editor
+  // opens over the pane whose event asks.
+  if (request.owner == nullptr)
+    if (QNQtPaneWidget* pane = QNQtPaneWidget::Delivering()) {
+      QNInPlaceEditRequest overPane = request;
+      overPane.owner = static_cast<const QWidget*>(pane);
+      return QNQtEditInPlace(overPane, logic);
+    }
   return QNQtEditInPlace(request, logic);
 }
 

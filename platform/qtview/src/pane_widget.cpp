@@ -23,6 +23,10 @@ constexpr quint32 kDescriptorMagic = 0x514E4444;
 // drag runs its own loop), null between drags.
 QNPaneContainer* g_paneDrag = nullptr;
 
+// The pane widget delivering an event (events nest: a menu or an editor
+// runs its own loop inside a pane's event).
+QNQtPaneWidget* g_delivering = nullptr;
+
 QNPoint ToPane(const QPoint& p) { return {p.x(), p.y()}; }
 
 QNDragKeys KeysOf(Qt::KeyboardModifiers modifiers) {
@@ -69,6 +73,19 @@ Qt::DropAction QNQtDropAction(int effect) {
   }
 }
 
+class QNQtPaneWidget::DeliveryScope {
+ public:
+  explicit DeliveryScope(QNQtPaneWidget* widget) : previous_(g_delivering) { g_delivering = widget; }
+  ~DeliveryScope() { g_delivering = previous_; }
+  DeliveryScope(const DeliveryScope&) = delete;
+  DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+ private:
+  QNQtPaneWidget* previous_;
+};
+
+QNQtPaneWidget* QNQtPaneWidget::Delivering() { return g_delivering; }
+
 QNQtPaneWidget::QNQtPaneWidget(QNPane& pane, QWidget* parent) : QWidget(parent), pane_(pane) {
   setObjectName(QString("qn_pane_%1").arg(pane.Id()));
   setAcceptDrops(true);
@@ -103,7 +120,10 @@ void QNQtPaneWidget::mousePressEvent(QMouseEvent* event) {
   }
   const QPoint at = event->position().toPoint();
   pressAt_ = at;
-  pane_.OnClick(ToPane(at));
+  {
+    DeliveryScope scope(this);
+    pane_.OnClick(ToPane(at));
+  }
   AfterEvent();
 }
 
@@ -123,12 +143,18 @@ void QNQtPaneWidget::mouseReleaseEvent(QMouseEvent* event) {
 void QNQtPaneWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   pressAt_.reset();
-  pane_.OnDoubleClick(ToPane(event->position().toPoint()));
+  {
+    DeliveryScope scope(this);
+    pane_.OnDoubleClick(ToPane(event->position().toPoint()));
+  }
   AfterEvent();
 }
 
 void QNQtPaneWidget::contextMenuEvent(QContextMenuEvent* event) {
-  pane_.OnContextMenu(ToPane(event->pos()));
+  {
+    DeliveryScope scope(this);
+    pane_.OnContextMenu(ToPane(event->pos()));
+  }
   event->accept();
   AfterEvent();
 }
@@ -207,6 +233,7 @@ void QNQtPaneWidget::dropEvent(QDropEvent* event) {
   const QNDragKeys keys = KeysOf(event->modifiers());
   const int effect = container->DragOver(target, keys);
   // CompleteDrop ends the drag either way; it drops only what it accepts.
+  DeliveryScope scope(this);
   if (!container->CompleteDrop(target, keys) || effect == kQNDropNone) {
     event->ignore();
   } else {

@@ -44,6 +44,11 @@ class QNQtPaneWidget : public QWidget {
   // Called after each event the pane got (the panel's window refreshes its
   // commands and repaints).
   void SetAfterEvent(std::function<void()> after) { after_ = std::move(after); }
+  // The pane widget whose event is being delivered now, null between
+  // events: an in-place edit a pane asks for (in pane coordinates, with no
+  // owner) opens over it.
+  [[nodiscard]] static QNQtPaneWidget* Delivering();
+
   // The feedback of the last drag move over this pane.
   [[nodiscard]] int LastDropEffect() const { return lastEffect_; }
 
@@ -67,6 +72,8 @@ class QNQtPaneWidget : public QWidget {
   [[nodiscard]] bool AcceptSource(const QMimeData* data);
   void StartDrag(QPoint at);
   void AfterEvent();
+  // Marks the widget as delivering for the scope of one pane event.
+  class DeliveryScope;
 
   QNPane& pane_;
   std::function<void()> after_;

@@ -7,7 +7,10 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QSplitter>
+#include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -80,6 +83,8 @@ QNQtPanelWindow::QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNP
   toolBar_->setObjectName("qn_panel_toolbar");
   column->addWidget(toolBar_);
   if (tabBar) {
+    tabBar_ = tabBar;
+    tabBar->installEventFilter(this);
     const bool hidden = tabBar->isHidden();
     column->addWidget(tabBar);
     tabBar->setHidden(hidden);
@@ -137,6 +142,28 @@ void QNQtPanelWindow::BuildPanes(QSplitter& beside) {
   stack->setSizes(sizes);
   beside.addWidget(stack);
   beside.setStretchFactor(1, 1);
+}
+
+bool QNQtPanelWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* bar = qobject_cast<QTabBar*>(watched);
+  if (bar == nullptr || watched != tabBar_) return QNQtDialogWindow::eventFilter(watched, event);
+  QNDialogEvent tab;
+  tab.control = kQNPanelTabControlId;
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    tab.kind = QNDialogEvent::Kind::DoubleClick;
+    tab.code = kQNNotifyListActivate;
+    tab.detail = bar->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+  } else if (event->type() == QEvent::ContextMenu) {
+    tab.kind = QNDialogEvent::Kind::Notify;
+    tab.code = kQNTabMenu;
+    tab.detail = bar->tabAt(static_cast<QContextMenuEvent*>(event)->pos());
+  } else {
+    return QNQtDialogWindow::eventFilter(watched, event);
+  }
+  // Away from every tab there is nothing to tell.
+  if (tab.detail < 0) return false;
+  Raise(tab);
+  return true;
 }
 
 QAction* QNQtPanelWindow::CommandAction(int command) const {

@@ -4,7 +4,8 @@
 // menu and a tool bar of the frame's command table, the tab bar
 // (control 1002), then a splitter with the view's form and bars beside a
 // splitter of the three panes of the active pane set, each a pane widget.
-// After every event, of a control or of a pane, the commands' actions show
+// A double-click on a tab and a right-click on one reach the frame as its
+// tab events (kQNTabDoubleClick, kQNTabMenu). After every event, of a control or of a pane, the commands' actions show
 // their enabled and checked states again and the panes repaint.
 #pragma once
 
@@ -34,6 +35,11 @@ class QNQtPanelWindow : public QNQtDialogWindow {
 
   void Raise(const QNDialogEvent& event) override;
 
+ protected:
+  // The tab bar's double-clicks and context menus, as the frame's tab
+  // events.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void BuildCommands();
   void BuildPanes(QSplitter& beside);
@@ -46,4 +52,5 @@ class QNQtPanelWindow : public QNQtDialogWindow {
   QToolBar* toolBar_ = nullptr;
   std::vector<std::pair<int, QAction*>> actions_;
   std::vector<QNQtPaneWidget*> panes_;
+  QWidget* tabBar_ = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QSplitter>
+#include <QTabBar>
+#include <algorithm>
 #include <QtTest/QTest>
 #include <cstdlib>
 
@@ -58,8 +60,10 @@ class TwoTabFrame : public C3PaneFrameWnd {
     return 0;
   }
   void OnTabEvent(int code, int tab) override {
+    tabEvents.emplace_back(code, tab);
     if (code == kQNTabClick && tab == 1) complete = true;
   }
+  std::vector<std::pair<int, int>> tabEvents;
   bool complete = false;
   int sorts = 0;
 };
@@ -141,6 +145,25 @@ TEST_F(PanelWindow, ShowsTabsFormAndPanesAndFollowsTheCommands) {
   EXPECT_EQ(panel_.RunModal(&content_, 2), kAccept);
   EXPECT_TRUE(steps.Seen());
   EXPECT_TRUE(ran);
+}
+
+TEST_F(PanelWindow, TabDoubleClicksAndMenusReachTheFrame) {
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    auto* bar = QApplication::activeModalWidget()->findChild<QTabBar*>(QString("qn_%1").arg(kQNPanelTabControlId));
+    ASSERT_NE(bar, nullptr);
+    frame_->tabEvents.clear();
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    const QPoint onFirst = bar->tabRect(0).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, onFirst, bar->mapToGlobal(onFirst));
+    QApplication::sendEvent(bar, &menu);
+    EXPECT_TRUE(menu.isAccepted());
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  ASSERT_TRUE(steps.Seen());
+  const std::vector<std::pair<int, int>>& events = frame_->tabEvents;
+  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(kQNTabDoubleClick, 1)), events.end());
+  EXPECT_NE(std::find(events.begin(), events.end(), std::make_pair(kQNTabMenu, 0)), events.end());
 }
 
 TEST_F(PanelWindow, TheCloseBoxCancels) {

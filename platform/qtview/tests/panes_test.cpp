@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 #include <memory>
 
+#include "in_place_editor.h"
 #include "pane_widget.h"
 #include "panelbase/item_list.h"
 #include "panelbase/pane_container.h"
@@ -167,10 +168,23 @@ class RecordingContainer : public QNPaneContainer {
   bool dropExchanged = false;
 };
 
-// A pane whose context menu asks the UI service.
+// A pane whose context menu asks the UI service, and whose double-click
+// edits the item's label in place (in pane coordinates).
 class MenuPane : public QNPane {
  public:
   using QNPane::QNPane;
+  bool OnDoubleClick(QNPoint point) override {
+    const int index = Layout()->HitTest(point);
+    QNPanelItem* item = Layout()->Item(index);
+    if (!item) return false;
+    QNInPlaceEditRequest request;
+    request.rect = item->Rect();
+    request.text = item->Label();
+    QNAcceptAllEditLogic logic;
+    const QNInPlaceEditResult result = QNUI::EditInPlace(request, logic);
+    if (result.committed) item->SetLabel(result.text.view());
+    return true;
+  }
   bool OnContextMenu(QNPoint point) override {
     QNPopupMenu menu;
     menu.title = QNString("Conditions");
@@ -296,6 +310,30 @@ TEST_F(PaneWindow, AContextMenuIsAnsweredByTheMenuShown) {
     EXPECT_TRUE(dismiss.Seen());
   }
   EXPECT_EQ(menuPane_->answers, (std::vector<int>{kSortCommand, 0}));
+}
+
+TEST_F(PaneWindow, AnEditInPlaceOpensOverThePaneThatAsks) {
+  const QNRect& r = container_.PaneById(kConditions)->Layout()->Item(1)->Rect();
+  QWidget* parent = nullptr;
+  QRect geometry;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& editor) {
+    ASSERT_EQ(editor.WindowKind(), QNOffscreenModal::Kind::InPlaceEditor);
+    for (QWidget* widget : QApplication::allWidgets())
+      if (widget->objectName() == QLatin1String(kQNInPlaceEditorName) && widget->isVisible()) {
+        parent = widget->parentWidget();
+        geometry = widget->geometry();
+      }
+    EXPECT_EQ(editor.Text(), QNString("Object 102.1"));
+    EXPECT_TRUE(editor.Key(QNOffscreenKey::Backspace));
+    EXPECT_TRUE(editor.Type("9"));
+    EXPECT_TRUE(editor.Key(QNOffscreenKey::Enter));
+  });
+  QTest::mouseDClick(conditions_, Qt::LeftButton, {}, ItemCentre(kConditions, 1));
+  EXPECT_TRUE(steps.Seen());
+  EXPECT_EQ(parent, conditions_) << "the editor opens in the pane's coordinates";
+  EXPECT_EQ(geometry.topLeft(), QPoint(r.left, r.top));
+  EXPECT_EQ(container_.PaneById(kConditions)->Layout()->Item(1)->Label(), QNString("Object 102.9"));
+  EXPECT_EQ(QNQtPaneWidget::Delivering(), nullptr);
 }
 
 // A drag from the first pane's item 0 reaching the second pane's item 1:
