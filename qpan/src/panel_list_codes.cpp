@@ -10,20 +10,20 @@
 namespace {
 
 constexpr std::array<QNOperatorKey, 14> kOperatorKeys{{
-    {kQNOperatorEqual, "EQUAL"},
-    {kQNOperatorDifferent, "DIFF"},
-    {kQNOperatorGreater, "STRICT_SUP"},
-    {kQNOperatorGreaterOrEqual, "SUP"},
-    {kQNOperatorLess, "STRICT_INF"},
-    {kQNOperatorLessOrEqual, "INF"},
-    {kQNOperatorBetween, "BETWEEN"},
-    {kQNOperatorNotBetween, "NOT_BETWEEN"},
-    {kQNOperatorInList, "IN_LIST"},
-    {kQNOperatorNotInList, "NOT_IN_LIST"},
-    {kQNOperatorIsNull, "NULL"},
-    {kQNOperatorIsNotNull, "NOT_NULL"},
-    {kQNOperatorMatch, "MATCH"},
-    {kQNOperatorNotMatch, "NOT_MATCH"},
+    {kQNListOperatorEqual, "EQUAL"},
+    {kQNListOperatorDifferent, "DIFF"},
+    {kQNListOperatorGreater, "STRICT_SUP"},
+    {kQNListOperatorGreaterOrEqual, "SUP"},
+    {kQNListOperatorLess, "STRICT_INF"},
+    {kQNListOperatorLessOrEqual, "INF"},
+    {kQNListOperatorBetween, "BETWEEN"},
+    {kQNListOperatorNotBetween, "NOT_BETWEEN"},
+    {kQNListOperatorInList, "IN_LIST"},
+    {kQNListOperatorNotInList, "NOT_IN_LIST"},
+    {kQNListOperatorIsNull, "NULL"},
+    {kQNListOperatorIsNotNull, "NOT_NULL"},
+    {kQNListOperatorMatch, "MATCH"},
+    {kQNListOperatorNotMatch, "NOT_MATCH"},
 }};
 
 // Operator labels run from this text by code, for all sixteen operators.
@@ -34,29 +34,29 @@ struct OperandLabel {
   int32_t text;
 };
 constexpr std::array<OperandLabel, 12> kOperandLabels{{
-    {kQNOperandConstant, 25001},
-    {kQNOperandListOfValues, 25004},
-    {kQNOperandNewPrompt, 25007},
-    {kQNOperandExistingPrompt, 25008},
-    {kQNOperandObject, 25010},
-    {kQNOperandSubQueryList, 25012},
-    {kQNOperandSubQueryComparison, 25013},
-    {kQNOperandSubQueryAny, 25014},
-    {kQNOperandWizard, 25015},
-    {kQNOperandHostValue, 25021},
-    {kQNOperandHostEdited, 25022},
-    {kQNOperandHostList, 25023},
+    {kQNListOperandConstant, 25001},
+    {kQNListOperandListOfValues, 25004},
+    {kQNListOperandNewPrompt, 25007},
+    {kQNListOperandExistingPrompt, 25008},
+    {kQNListOperandObject, 25010},
+    {kQNListOperandSubQueryList, 25012},
+    {kQNListOperandSubQueryComparison, 25013},
+    {kQNListOperandSubQueryAny, 25014},
+    {kQNListOperandWizard, 25015},
+    {kQNListOperandHostValue, 25021},
+    {kQNListOperandHostEdited, 25022},
+    {kQNListOperandHostList, 25023},
 }};
 
-bool IsPatternOperator(int32_t code) { return code == kQNOperatorMatch || code == kQNOperatorNotMatch; }
+bool IsPatternOperator(int32_t code) { return code == kQNListOperatorMatch || code == kQNListOperatorNotMatch; }
 
 // The entries every operator with operands starts with: a constant, the list
 // of values when allowed, the two prompts.
 void AddCommonOperands(std::vector<int32_t>& out, const QNOperandChoice& choice) {
-  out.push_back(kQNOperandConstant);
-  if (choice.listOfValues) out.push_back(kQNOperandListOfValues);
-  out.push_back(kQNOperandNewPrompt);
-  out.push_back(kQNOperandExistingPrompt);
+  out.push_back(kQNListOperandConstant);
+  if (choice.listOfValues) out.push_back(kQNListOperandListOfValues);
+  out.push_back(kQNListOperandNewPrompt);
+  out.push_back(kQNListOperandExistingPrompt);
 }
 
 }  // namespace
@@ -72,50 +72,50 @@ std::vector<int32_t> QNOfferedOperators(const QNParameters* parameters, bool pat
     // An entry without SQL text cannot be generated: it is not offered.
     if (entry != nullptr && !entry->sql.IsEmpty()) codes.push_back(op.code);
   }
-  codes.push_back(kQNOperatorBoth);
-  codes.push_back(kQNOperatorExcept);
+  codes.push_back(kQNListOperatorBoth);
+  codes.push_back(kQNListOperatorExcept);
   return codes;
 }
 
 std::vector<int32_t> QNOfferedOperands(int32_t operatorCode, const QNOperandChoice& choice) {
   std::vector<int32_t> codes;
   switch (operatorCode) {
-    case kQNOperatorEqual:
+    case kQNListOperatorEqual:
       AddCommonOperands(codes, choice);
-      codes.push_back(kQNOperandObject);
-      if (choice.subQueries) codes.push_back(kQNOperandSubQueryAny);
-      if (choice.wizard) codes.push_back(kQNOperandWizard);
+      codes.push_back(kQNListOperandObject);
+      if (choice.subQueries) codes.push_back(kQNListOperandSubQueryAny);
+      if (choice.wizard) codes.push_back(kQNListOperandWizard);
       break;
-    case kQNOperatorDifferent:
-    case kQNOperatorGreater:
-    case kQNOperatorGreaterOrEqual:
-    case kQNOperatorLess:
-    case kQNOperatorLessOrEqual:
+    case kQNListOperatorDifferent:
+    case kQNListOperatorGreater:
+    case kQNListOperatorGreaterOrEqual:
+    case kQNListOperatorLess:
+    case kQNListOperatorLessOrEqual:
       AddCommonOperands(codes, choice);
-      codes.push_back(kQNOperandObject);
+      codes.push_back(kQNListOperandObject);
       if (choice.subQueries) {
-        codes.push_back(kQNOperandSubQueryComparison);
-        codes.push_back(kQNOperandSubQueryAny);
+        codes.push_back(kQNListOperandSubQueryComparison);
+        codes.push_back(kQNListOperandSubQueryAny);
       }
-      if (choice.wizard) codes.push_back(kQNOperandWizard);
+      if (choice.wizard) codes.push_back(kQNListOperandWizard);
       break;
-    case kQNOperatorBetween:
-    case kQNOperatorNotBetween:
+    case kQNListOperatorBetween:
+    case kQNListOperatorNotBetween:
       // Two bounds: neither a sub-query nor the wizard can give them.
       AddCommonOperands(codes, choice);
-      codes.push_back(kQNOperandObject);
+      codes.push_back(kQNListOperandObject);
       break;
-    case kQNOperatorInList:
-    case kQNOperatorNotInList:
+    case kQNListOperatorInList:
+    case kQNListOperatorNotInList:
       AddCommonOperands(codes, choice);
-      codes.push_back(kQNOperandObject);
-      if (choice.subQueries) codes.push_back(kQNOperandSubQueryList);
-      if (choice.wizard) codes.push_back(kQNOperandWizard);
+      codes.push_back(kQNListOperandObject);
+      if (choice.subQueries) codes.push_back(kQNListOperandSubQueryList);
+      if (choice.wizard) codes.push_back(kQNListOperandWizard);
       break;
-    case kQNOperatorMatch:
-    case kQNOperatorNotMatch:
-    case kQNOperatorBoth:
-    case kQNOperatorExcept:
+    case kQNListOperatorMatch:
+    case kQNListOperatorNotMatch:
+    case kQNListOperatorBoth:
+    case kQNListOperatorExcept:
       AddCommonOperands(codes, choice);
       break;
     default:
@@ -123,15 +123,15 @@ std::vector<int32_t> QNOfferedOperands(int32_t operatorCode, const QNOperandChoi
       return codes;
   }
   if (choice.hostEntries) {
-    codes.push_back(kQNOperandHostValue);
-    codes.push_back(kQNOperandHostEdited);
-    codes.push_back(kQNOperandHostList);
+    codes.push_back(kQNListOperandHostValue);
+    codes.push_back(kQNListOperandHostEdited);
+    codes.push_back(kQNListOperandHostList);
   }
   return codes;
 }
 
 int32_t QNOperatorLabelText(int32_t operatorCode) {
-  if (operatorCode < kQNOperatorEqual || operatorCode > kQNOperatorExcept) return 0;
+  if (operatorCode < kQNListOperatorEqual || operatorCode > kQNListOperatorExcept) return 0;
   return kFirstOperatorText + operatorCode;
 }
 

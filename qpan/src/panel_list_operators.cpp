@@ -52,15 +52,15 @@ int CQPOperatorTreeList::Fill(int patterns) {
   return FillEntries(labels_, [this](int position) { return intptr_t{codes_.At(position)}; },
                      {.image = kQNPanelImageEntry,
                       .lastKind = kOperatorImageKinds,
-                      .largestData = static_cast<uintptr_t>(kQNOperatorNone)});
+                      .largestData = static_cast<uintptr_t>(kQNListOperatorNone)});
 }
 
 int CQPOperatorTreeList::SelectOperator(int32_t code) {
-  if (code < 0 || code > kQNOperatorNone) return 0;
-  return SelectNodeWithData(code, kQNOperatorNone);
+  if (code < 0 || code > kQNListOperatorNone) return 0;
+  return SelectNodeWithData(code, kQNListOperatorNone);
 }
 
-int32_t CQPOperatorTreeList::GetSelectedOperator() { return FirstSelectedCode(kQNOperatorNone, kQNOperatorNone); }
+int32_t CQPOperatorTreeList::GetSelectedOperator() { return FirstSelectedCode(kQNListOperatorNone, kQNListOperatorNone); }
 
 CQPOperandTreeList::CQPOperandTreeList(QNDialogState* owner, int32_t hostMode)
     : CQPBaseTreeList(owner, 1), hostMode_(hostMode) {}
@@ -82,12 +82,12 @@ int CQPOperandTreeList::Fill(int32_t operatorCode, int listOfValues, int subQuer
                      {.image = kQNPanelImageOperand,
                       .lastKind = kOperandImageKinds,
                       .placeholderText = kTextNoOperand,
-                      .largestData = static_cast<uintptr_t>(kQNOperandNone)});
+                      .largestData = static_cast<uintptr_t>(kQNListOperandNone)});
 }
 
 int CQPOperandTreeList::SelectOperand(int32_t code) {
-  if (code < 0 || code > kQNOperandNone) return 0;
-  return SelectNodeWithData(code, kQNOperandNone);
+  if (code < 0 || code > kQNListOperandNone) return 0;
+  return SelectNodeWithData(code, kQNListOperandNone);
 }
 
-int32_t CQPOperandTreeList::GetSelectedOperand() { return FirstSelectedCode(kQNOperandNone, kQNOperandNone); }
+int32_t CQPOperandTreeList::GetSelectedOperand() { return FirstSelectedCode(kQNListOperandNone, kQNListOperandNone); }

@@ -134,28 +134,28 @@ TEST(PanelListCodes, OperandsFitTheOperator) {
     Codes expected;
   };
   const Case cases[] = {
-      {kQNOperatorEqual, none, {0, 2, 3, 4}},
-      {kQNOperatorEqual, all, {0, 1, 2, 3, 4, 7, 8}},
-      {kQNOperatorDifferent, all, {0, 1, 2, 3, 4, 6, 7, 8}},
-      {kQNOperatorLessOrEqual, {.subQueries = true}, {0, 2, 3, 4, 6, 7}},
-      {kQNOperatorGreater, {.wizard = true}, {0, 2, 3, 4, 8}},
+      {kQNListOperatorEqual, none, {0, 2, 3, 4}},
+      {kQNListOperatorEqual, all, {0, 1, 2, 3, 4, 7, 8}},
+      {kQNListOperatorDifferent, all, {0, 1, 2, 3, 4, 6, 7, 8}},
+      {kQNListOperatorLessOrEqual, {.subQueries = true}, {0, 2, 3, 4, 6, 7}},
+      {kQNListOperatorGreater, {.wizard = true}, {0, 2, 3, 4, 8}},
       // Two bounds: no sub-query and no wizard, whatever is allowed.
-      {kQNOperatorBetween, all, {0, 1, 2, 3, 4}},
-      {kQNOperatorNotBetween, none, {0, 2, 3, 4}},
-      {kQNOperatorInList, all, {0, 1, 2, 3, 4, 5, 8}},
-      {kQNOperatorNotInList, {.listOfValues = true}, {0, 1, 2, 3, 4}},
-      {kQNOperatorMatch, all, {0, 1, 2, 3}},
-      {kQNOperatorExcept, none, {0, 2, 3}},
-      {kQNOperatorBoth, all, {0, 1, 2, 3}},
-      {kQNOperatorIsNull, all, {}},
-      {kQNOperatorIsNotNull, allAndHost, {}},
+      {kQNListOperatorBetween, all, {0, 1, 2, 3, 4}},
+      {kQNListOperatorNotBetween, none, {0, 2, 3, 4}},
+      {kQNListOperatorInList, all, {0, 1, 2, 3, 4, 5, 8}},
+      {kQNListOperatorNotInList, {.listOfValues = true}, {0, 1, 2, 3, 4}},
+      {kQNListOperatorMatch, all, {0, 1, 2, 3}},
+      {kQNListOperatorExcept, none, {0, 2, 3}},
+      {kQNListOperatorBoth, all, {0, 1, 2, 3}},
+      {kQNListOperatorIsNull, all, {}},
+      {kQNListOperatorIsNotNull, allAndHost, {}},
       {16, allAndHost, {}},
       {-1, all, {}},
       // The host entries come last, after every other entry of the row.
-      {kQNOperatorEqual, host, {0, 2, 3, 4, 9, 11, 10}},
-      {kQNOperatorInList, allAndHost, {0, 1, 2, 3, 4, 5, 8, 9, 11, 10}},
-      {kQNOperatorBetween, allAndHost, {0, 1, 2, 3, 4, 9, 11, 10}},
-      {kQNOperatorNotMatch, host, {0, 2, 3, 9, 11, 10}},
+      {kQNListOperatorEqual, host, {0, 2, 3, 4, 9, 11, 10}},
+      {kQNListOperatorInList, allAndHost, {0, 1, 2, 3, 4, 5, 8, 9, 11, 10}},
+      {kQNListOperatorBetween, allAndHost, {0, 1, 2, 3, 4, 9, 11, 10}},
+      {kQNListOperatorNotMatch, host, {0, 2, 3, 9, 11, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("operator " + std::to_string(c.op));
@@ -164,16 +164,16 @@ TEST(PanelListCodes, OperandsFitTheOperator) {
 }
 
 TEST(PanelListCodes, LabelsAndPatternTypes) {
-  EXPECT_EQ(QNOperatorLabelText(kQNOperatorEqual), 25025);
-  EXPECT_EQ(QNOperatorLabelText(kQNOperatorBetween), 25031);
-  EXPECT_EQ(QNOperatorLabelText(kQNOperatorExcept), 25040);
+  EXPECT_EQ(QNOperatorLabelText(kQNListOperatorEqual), 25025);
+  EXPECT_EQ(QNOperatorLabelText(kQNListOperatorBetween), 25031);
+  EXPECT_EQ(QNOperatorLabelText(kQNListOperatorExcept), 25040);
   EXPECT_EQ(QNOperatorLabelText(16), 0);
-  EXPECT_EQ(QNOperatorLabelText(kQNOperatorNone), 0);
+  EXPECT_EQ(QNOperatorLabelText(kQNListOperatorNone), 0);
   const std::pair<int32_t, int32_t> operands[] = {{0, 25001}, {1, 25004}, {2, 25007},  {3, 25008},
                                                   {4, 25010}, {5, 25012}, {6, 25013},  {7, 25014},
                                                   {8, 25015}, {9, 25021}, {11, 25022}, {10, 25023}};
   for (const auto& [code, text] : operands) EXPECT_EQ(QNOperandLabelText(code), text) << code;
-  EXPECT_EQ(QNOperandLabelText(kQNOperandNone), 0);
+  EXPECT_EQ(QNOperandLabelText(kQNListOperandNone), 0);
   // Patterns are offered for character and long-text objects only.
   const std::pair<int32_t, bool> types[] = {{1, false}, {2, true}, {3, false}, {4, false}, {5, true}};
   for (const auto& [type, offered] : types) EXPECT_EQ(QNOffersPatternOperators(type), offered) << type;

@@ -144,7 +144,7 @@ TEST(PanelOperatorList, FailsWithoutUniverseOrControl) {
   EXPECT_EQ(noControl.BuildOperators(0), 1);  // the build needs no control
   EXPECT_EQ(noControl.Codes().Count(), 14);  // twelve without the patterns, then 14 and 15
   EXPECT_EQ(noControl.Fill(0), 0);
-  EXPECT_EQ(noControl.GetSelectedOperator(), kQNOperatorNone);
+  EXPECT_EQ(noControl.GetSelectedOperator(), kQNListOperatorNone);
   EXPECT_EQ(noControl.SelectOperator(0), 0);
   EXPECT_EQ(noControl.ExpandAll(), 0);
 
@@ -165,23 +165,23 @@ TEST(PanelOperatorList, SelectsAndAnswersTheChosenCode) {
   QNDialogState window;
   CQPOperatorTreeList list(&window, universe.get(), 0);
   ASSERT_EQ(list.CreateControl(kTreeId, 0), 1);
-  EXPECT_EQ(list.SelectOperator(kQNOperatorEqual), 0);  // no node yet
+  EXPECT_EQ(list.SelectOperator(kQNListOperatorEqual), 0);  // no node yet
   ASSERT_EQ(list.Fill(1), 1);
 
-  EXPECT_EQ(list.GetSelectedOperator(), kQNOperatorNone);  // nothing selected
+  EXPECT_EQ(list.GetSelectedOperator(), kQNListOperatorNone);  // nothing selected
   struct Case {
     int32_t code;
     int answer;
     int32_t selected;
   };
   const Case cases[] = {
-      {kQNOperatorInList, 1, kQNOperatorInList},
-      {kQNOperatorExcept, 1, kQNOperatorExcept},
-      {kQNOperatorEqual, 1, kQNOperatorEqual},
+      {kQNListOperatorInList, 1, kQNListOperatorInList},
+      {kQNListOperatorExcept, 1, kQNListOperatorExcept},
+      {kQNListOperatorEqual, 1, kQNListOperatorEqual},
       // Not offered: nothing stays selected.
-      {kQNOperatorBetween, 0, kQNOperatorNone},
-      {16, 0, kQNOperatorNone},
-      {kQNOperatorNone, 0, kQNOperatorNone},
+      {kQNListOperatorBetween, 0, kQNListOperatorNone},
+      {16, 0, kQNListOperatorNone},
+      {kQNListOperatorNone, 0, kQNListOperatorNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("code " + std::to_string(c.code));
@@ -189,12 +189,12 @@ TEST(PanelOperatorList, SelectsAndAnswersTheChosenCode) {
     EXPECT_EQ(list.GetSelectedOperator(), c.selected);
   }
   // Codes outside 0..17 are refused and leave the selection alone.
-  ASSERT_EQ(list.SelectOperator(kQNOperatorMatch), 1);
+  ASSERT_EQ(list.SelectOperator(kQNListOperatorMatch), 1);
   EXPECT_EQ(list.SelectOperator(18), 0);
   EXPECT_EQ(list.SelectOperator(-1), 0);
-  EXPECT_EQ(list.GetSelectedOperator(), kQNOperatorMatch);
+  EXPECT_EQ(list.GetSelectedOperator(), kQNListOperatorMatch);
   list.ClearSelection();
-  EXPECT_EQ(list.GetSelectedOperator(), kQNOperatorNone);
+  EXPECT_EQ(list.GetSelectedOperator(), kQNListOperatorNone);
 }
 
 TEST(PanelOperandList, FillsTheEntriesOfTheOperator) {
@@ -205,18 +205,18 @@ TEST(PanelOperandList, FillsTheEntriesOfTheOperator) {
     Codes expected;
   };
   const Case cases[] = {
-      {kQNOperatorEqual, 1, 1, 1, 0, {0, 1, 2, 3, 4, 7, 8}},
-      {kQNOperatorGreater, 0, 1, 0, 0, {0, 2, 3, 4, 6, 7}},
+      {kQNListOperatorEqual, 1, 1, 1, 0, {0, 1, 2, 3, 4, 7, 8}},
+      {kQNListOperatorGreater, 0, 1, 0, 0, {0, 2, 3, 4, 6, 7}},
       // Only 1 allows: any other value does not.
-      {kQNOperatorGreater, 2, 2, 2, 0, {0, 2, 3, 4}},
-      {kQNOperatorBetween, 1, 1, 1, 0, {0, 1, 2, 3, 4}},
-      {kQNOperatorInList, 0, 1, 1, 0, {0, 2, 3, 4, 5, 8}},
-      {kQNOperatorMatch, 1, 1, 1, 0, {0, 1, 2, 3}},
-      {kQNOperatorEqual, 0, 0, 0, kQNHostModeCallback, {0, 2, 3, 4, 9, 11, 10}},
-      {kQNOperatorNotInList, 1, 1, 1, kQNHostModeCallback, {0, 1, 2, 3, 4, 5, 8, 9, 11, 10}},
-      {kQNOperatorExcept, 0, 0, 0, kQNHostModeCallback, {0, 2, 3, 9, 11, 10}},
+      {kQNListOperatorGreater, 2, 2, 2, 0, {0, 2, 3, 4}},
+      {kQNListOperatorBetween, 1, 1, 1, 0, {0, 1, 2, 3, 4}},
+      {kQNListOperatorInList, 0, 1, 1, 0, {0, 2, 3, 4, 5, 8}},
+      {kQNListOperatorMatch, 1, 1, 1, 0, {0, 1, 2, 3}},
+      {kQNListOperatorEqual, 0, 0, 0, kQNHostModeCallback, {0, 2, 3, 4, 9, 11, 10}},
+      {kQNListOperatorNotInList, 1, 1, 1, kQNHostModeCallback, {0, 1, 2, 3, 4, 5, 8, 9, 11, 10}},
+      {kQNListOperatorExcept, 0, 0, 0, kQNHostModeCallback, {0, 2, 3, 9, 11, 10}},
       // Another host mode than 6 adds nothing.
-      {kQNOperatorEqual, 0, 0, 0, 5, {0, 2, 3, 4}},
+      {kQNListOperatorEqual, 0, 0, 0, 5, {0, 2, 3, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("operator " + std::to_string(c.op) + " host mode " + std::to_string(c.hostMode));
@@ -236,7 +236,7 @@ TEST(PanelOperandList, FillsTheEntriesOfTheOperator) {
 }
 
 TEST(PanelOperandList, OperatorWithoutOperandsShowsThePlaceholder) {
-  const int32_t operators[] = {kQNOperatorIsNull, kQNOperatorIsNotNull, 16, kQNOperatorNone};
+  const int32_t operators[] = {kQNListOperatorIsNull, kQNListOperatorIsNotNull, 16, kQNListOperatorNone};
   for (int32_t op : operators) {
     SCOPED_TRACE("operator " + std::to_string(op));
     QNDialogState window;
@@ -256,31 +256,31 @@ TEST(PanelOperandList, OperatorWithoutOperandsShowsThePlaceholder) {
 
     // The placeholder selected is no choice; it cannot be selected by code.
     ASSERT_TRUE(list.Tree()->Select(0));
-    EXPECT_EQ(list.GetSelectedOperand(), kQNOperandNone);
+    EXPECT_EQ(list.GetSelectedOperand(), kQNListOperandNone);
     EXPECT_EQ(list.AllSelectedAreData(), 0);
-    EXPECT_EQ(list.SelectOperand(kQNOperandConstant), 0);
+    EXPECT_EQ(list.SelectOperand(kQNListOperandConstant), 0);
   }
 }
 
 TEST(PanelOperandList, SelectsAndAnswersTheChosenCode) {
   QNDialogState window;
   CQPOperandTreeList list(&window, kQNHostModeCallback);
-  EXPECT_EQ(list.Fill(kQNOperatorEqual, 1, 1, 1), 0);  // no control
+  EXPECT_EQ(list.Fill(kQNListOperatorEqual, 1, 1, 1), 0);  // no control
   ASSERT_EQ(list.CreateControl(kTreeId, 0), 1);
-  ASSERT_EQ(list.Fill(kQNOperatorEqual, 1, 1, 1), 1);
-  EXPECT_EQ(list.GetSelectedOperand(), kQNOperandNone);
-  const std::pair<int32_t, int> cases[] = {{kQNOperandHostList, 1},   {kQNOperandConstant, 1},
-                                           {kQNOperandWizard, 1},      {kQNOperandHostEdited, 1},
-                                           {kQNOperandSubQueryList, 0}, {kQNOperandNone, 0}};
+  ASSERT_EQ(list.Fill(kQNListOperatorEqual, 1, 1, 1), 1);
+  EXPECT_EQ(list.GetSelectedOperand(), kQNListOperandNone);
+  const std::pair<int32_t, int> cases[] = {{kQNListOperandHostList, 1},   {kQNListOperandConstant, 1},
+                                           {kQNListOperandWizard, 1},      {kQNListOperandHostEdited, 1},
+                                           {kQNListOperandSubQueryList, 0}, {kQNListOperandNone, 0}};
   for (const auto& [code, answer] : cases) {
     SCOPED_TRACE("operand " + std::to_string(code));
     EXPECT_EQ(list.SelectOperand(code), answer);
-    EXPECT_EQ(list.GetSelectedOperand(), answer == 1 ? code : kQNOperandNone);
+    EXPECT_EQ(list.GetSelectedOperand(), answer == 1 ? code : kQNListOperandNone);
   }
-  ASSERT_EQ(list.SelectOperand(kQNOperandObject), 1);
+  ASSERT_EQ(list.SelectOperand(kQNListOperandObject), 1);
   EXPECT_EQ(list.SelectOperand(13), 0);
   EXPECT_EQ(list.SelectOperand(-1), 0);
-  EXPECT_EQ(list.GetSelectedOperand(), kQNOperandObject);
+  EXPECT_EQ(list.GetSelectedOperand(), kQNListOperandObject);
 }
 
 TEST(PanelBaseList, GathersTheSelectionOfAMultipleSelectionControl) {
@@ -288,7 +288,7 @@ TEST(PanelBaseList, GathersTheSelectionOfAMultipleSelectionControl) {
   CQPOperandTreeList list(&window, 0);
   ASSERT_EQ(list.CreateControl(kTreeId, 1), 1);
   EXPECT_TRUE(list.Tree()->IsMultipleSelection());
-  ASSERT_EQ(list.Fill(kQNOperatorEqual, 0, 0, 0), 1);  // 0, 2, 3, 4
+  ASSERT_EQ(list.Fill(kQNListOperatorEqual, 0, 0, 0), 1);  // 0, 2, 3, 4
   int32_t node = -1;
   EXPECT_EQ(list.GetFirstSelected(node), 0);
   EXPECT_EQ(list.AllSelectedAreData(), 0);  // nothing selected
@@ -304,7 +304,7 @@ TEST(PanelBaseList, GathersTheSelectionOfAMultipleSelectionControl) {
   EXPECT_EQ(list.GetFirstSelectedNode(), 1);
   EXPECT_EQ(list.AllSelectedAreData(), 1);
   // The first selected node decides the answer.
-  EXPECT_EQ(list.GetSelectedOperand(), kQNOperandNewPrompt);
+  EXPECT_EQ(list.GetSelectedOperand(), kQNListOperandNewPrompt);
 }
 
 TEST(PanelBaseList, TheBaseFillShowsNothing) {

@@ -16,41 +16,41 @@
 class QNParameters;
 
 enum : int32_t {
-  kQNOperatorEqual = 0,
-  kQNOperatorDifferent = 1,
-  kQNOperatorGreater = 2,
-  kQNOperatorGreaterOrEqual = 3,
-  kQNOperatorLess = 4,
-  kQNOperatorLessOrEqual = 5,
-  kQNOperatorBetween = 6,
-  kQNOperatorNotBetween = 7,
-  kQNOperatorInList = 8,
-  kQNOperatorNotInList = 9,
-  kQNOperatorIsNull = 10,
-  kQNOperatorIsNotNull = 11,
-  kQNOperatorMatch = 12,
-  kQNOperatorNotMatch = 13,
-  kQNOperatorBoth = 14,
-  kQNOperatorExcept = 15,
+  kQNListOperatorEqual = 0,
+  kQNListOperatorDifferent = 1,
+  kQNListOperatorGreater = 2,
+  kQNListOperatorGreaterOrEqual = 3,
+  kQNListOperatorLess = 4,
+  kQNListOperatorLessOrEqual = 5,
+  kQNListOperatorBetween = 6,
+  kQNListOperatorNotBetween = 7,
+  kQNListOperatorInList = 8,
+  kQNListOperatorNotInList = 9,
+  kQNListOperatorIsNull = 10,
+  kQNListOperatorIsNotNull = 11,
+  kQNListOperatorMatch = 12,
+  kQNListOperatorNotMatch = 13,
+  kQNListOperatorBoth = 14,
+  kQNListOperatorExcept = 15,
   // No operator chosen (also the highest code a node may carry).
-  kQNOperatorNone = 17,
+  kQNListOperatorNone = 17,
 };
 
 enum : int32_t {
-  kQNOperandConstant = 0,
-  kQNOperandListOfValues = 1,
-  kQNOperandNewPrompt = 2,
-  kQNOperandExistingPrompt = 3,
-  kQNOperandObject = 4,
-  kQNOperandSubQueryList = 5,        // for the list operators
-  kQNOperandSubQueryComparison = 6,  // for the comparison operators
-  kQNOperandSubQueryAny = 7,         // for equality and comparisons
-  kQNOperandWizard = 8,              // the complex-condition wizard
-  kQNOperandHostValue = 9,           // a host value, taken when chosen
-  kQNOperandHostList = 10,           // one of the host's list of values
-  kQNOperandHostEdited = 11,         // a host value typed by the user
+  kQNListOperandConstant = 0,
+  kQNListOperandListOfValues = 1,
+  kQNListOperandNewPrompt = 2,
+  kQNListOperandExistingPrompt = 3,
+  kQNListOperandObject = 4,
+  kQNListOperandSubQueryList = 5,        // for the list operators
+  kQNListOperandSubQueryComparison = 6,  // for the comparison operators
+  kQNListOperandSubQueryAny = 7,         // for equality and comparisons
+  kQNListOperandWizard = 8,              // the complex-condition wizard
+  kQNListOperandHostValue = 9,           // a host value, taken when chosen
+  kQNListOperandHostList = 10,           // one of the host's list of values
+  kQNListOperandHostEdited = 11,         // a host value typed by the user
   // No operand chosen (also the highest code a node may carry).
-  kQNOperandNone = 12,
+  kQNListOperandNone = 12,
 };
 
 // The bus-client kind of a data provider whose host supplies values: its

@@ -3,7 +3,7 @@
 // CQPOperandTreeList: the kinds of operand that fit the chosen operator.
 //
 // Each node's data is its list code; the label is the code's resource text.
-// Nothing chosen answers kQNOperatorNone (17) or kQNOperandNone (12).
+// Nothing chosen answers kQNListOperatorNone (17) or kQNListOperandNone (12).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ class CQPOperatorTreeList : public CQPBaseTreeList {
   // Selects the node of the code; 0 for a code outside 0..17, without
   // control or when no node holds it.
   int SelectOperator(int32_t code);
-  // The code of the first selected node; kQNOperatorNone when none is.
+  // The code of the first selected node; kQNListOperatorNone when none is.
   int32_t GetSelectedOperator();
 
   [[nodiscard]] const QNStringList& Labels() const { return labels_; }
@@ -67,7 +67,7 @@ class CQPOperandTreeList : public CQPBaseTreeList {
   // Selects the node of the code; 0 for a code outside 0..12, without
   // control or when no node holds it.
   int SelectOperand(int32_t code);
-  // The code of the first selected node; kQNOperandNone when none is (or the
+  // The code of the first selected node; kQNListOperandNone when none is (or the
   // placeholder is).
   int32_t GetSelectedOperand();
 
