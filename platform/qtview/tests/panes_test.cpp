@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSplitter>
+#include <QWindow>
 #include <QtTest/QTest>
 #include <memory>
 
@@ -418,6 +419,23 @@ TEST_F(PaneWindow, DropsThatAreNotOursOrNotAcceptedAreRefused) {
   EXPECT_FALSE(drop.isAccepted());
   EXPECT_EQ(container_.drops, 0);
   EXPECT_EQ(container_.Phase(), QNPaneContainer::DragPhase::Idle);
+}
+
+// A user's drag from a pane: a press on an item and a move past the start
+// distance begin the container's drag and hand it to the window system.
+// The offscreen platform ends every drag at once, dropped nowhere: the
+// container's drag is cancelled, so the next one can begin.
+TEST_F(PaneWindow, ADragThatEndsNowhereIsCancelled) {
+  QWindow* window = splitter_->windowHandle();
+  ASSERT_NE(window, nullptr);
+  const QPoint from = results_->mapTo(splitter_.get(), ItemCentre(kResults, 1));
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  ASSERT_EQ(container_.clicks.size(), 1u) << "the press reached the pane";
+  QTest::mouseMove(window, from + QPoint(QApplication::startDragDistance() + 5, 0));
+  QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(QApplication::startDragDistance() + 5, 0));
+  EXPECT_EQ(container_.drops, 0);
+  EXPECT_EQ(container_.Phase(), QNPaneContainer::DragPhase::Idle);
+  EXPECT_TRUE(container_.BeginDrag(container_.PaneById(kResults)->Describe(0)));
 }
 
 // A drag from outside the panes (the tree beside them) carries its
