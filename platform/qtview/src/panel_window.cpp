@@ -134,7 +134,6 @@ void QNQtPanelWindow::BuildPanes(QSplitter& beside) {
     QNPane* pane = container->Pane(i);
     auto* widget = new QNQtPaneWidget(*pane, stack);
     widget->SetAfterEvent([this] { AfterEvent(); });
-    widget->setVisible(!frame || frame->IsPaneShown(i));
     panes_.push_back(widget);
     const int extent = frame ? frame->PaneExtent(i) : 0;
     sizes.push_back(extent > 0 ? extent : 1);
@@ -184,6 +183,8 @@ void QNQtPanelWindow::AfterEvent() {
     return;
   }
   if (C3PaneFrameWnd* frame = panel_.Frame()) {
+    // The frame may show or hide a pane in any event.
+    for (size_t i = 0; i < panes_.size(); ++i) panes_[i]->setHidden(!frame->IsPaneShown(static_cast<int>(i)));
     for (const auto& [id, action] : actions_) {
       const QNCommandStatus status = frame->Commands().Status(id);
       action->setEnabled(status.enabled);

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kAccept = 41783;
 constexpr int kSort = 41913;
+constexpr int kHideFirst = 41914;
 constexpr int kClassList = 1001;
 constexpr int kResults = 101;
 constexpr int kConditions = 102;
@@ -50,6 +51,8 @@ class TwoTabFrame : public C3PaneFrameWnd {
   TwoTabFrame() : C3PaneFrameWnd("Query Panel", 6448) {
     Commands().Add(kAccept, [this] { EndModalLoop(kAccept); }, [this] { return QNCommandStatus{complete, false}; });
     Commands().Add(kSort, [this] { ++sorts; }, [this] { return QNCommandStatus{true, sorts > 0}; });
+    // A command that hides the first pane.
+    Commands().Add(kHideFirst, [this] { ShowPane(0, false); });
   }
   int OnCreate() override {
     QNTabControl* tabs = CreateTabControl();
@@ -131,6 +134,9 @@ TEST_F(PanelWindow, ShowsTabsFormAndPanesAndFollowsTheCommands) {
     sort->trigger();
     EXPECT_EQ(frame_->sorts, 1);
     EXPECT_TRUE(sort->isChecked()) << "the updater's check shows after the event";
+    window->CommandAction(kHideFirst)->trigger();
+    EXPECT_TRUE(window->PaneWidgets()[0]->isHidden()) << "the frame hid the pane";
+    EXPECT_TRUE(window->PaneWidgets()[1]->isVisible());
 
     QNQtPaneWidget* conditions = window->PaneWidgets()[1];
     const QNRect& r = container_.PaneById(kConditions)->Layout()->Item(1)->Rect();
