@@ -10,18 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "cmd_lov_request.h"
 #include "cmd_lov_windows.h"
 #include "command_line.h"
 #include "commands.h"
 #include "host_services.h"
-#include "lov/message.h"
-#include "lov_service/service.h"
-#include "sqlqn/check_connection.h"
-#include "universe_json/file_repository.h"
-#include "universe_json/service.h"
+#include "lov_services.h"
+#include "script_run.h"
 #include "viewkit/ui.h"
-#include "viewkit/ui_script_json.h"
 
 namespace {
 
@@ -56,66 +51,6 @@ int Fail(const std::string& what) {
   return kQNHostExitFailure;
 }
 
-// The services of the command, for its length: the universe repository of
-// the file's folder (with checking connections) and the "LOV" service.
-class LOVServices {
- public:
-  LOVServices(const std::string& folder, const std::string& profile) {
-    QNUniverseLoadOptions options;
-    options.profile = QNString(profile);
-    repository_ = std::make_unique<QNFileUniverseRepository>(folder, options);
-    universes_ = QNRegisterUniverseService(*repository_, &QNMakeSqnCheckConnection).IsSuccess();
-    lists_ = QNRegisterLOVService(std::make_unique<QNHostLOVRequestMaker>()).IsSuccess();
-  }
-  ~LOVServices() {
-    if (lists_) QNUnregisterLOVService();
-    if (universes_) QNUnregisterUniverseService();
-  }
-  LOVServices(const LOVServices&) = delete;
-  LOVServices& operator=(const LOVServices&) = delete;
-  [[nodiscard]] bool IsReady() const { return universes_ && lists_; }
-  [[nodiscard]] QNFileUniverseRepository& Repository() const { return *repository_; }
-
- private:
-  std::unique_ptr<QNFileUniverseRepository> repository_;
-  bool universes_ = false;
-  bool lists_ = false;
-};
-
-// The object's id; 0 with the reason when the universe or the object is missing.
-int32_t FindObject(QNFileUniverseRepository& repository, const std::string& reference, const std::string& className,
-                   const std::string& objectName, std::string& error) {
-  QNUniverse* universe = repository.Open(reference, nullptr);
-  if (universe == nullptr) {
-    error = repository.GetLastError().str();
-    return 0;
-  }
-  const int32_t id = universe->GetDictionary()->FindObjectId(className, objectName);
-  (void)repository.Release(universe);
-  if (id == 0) error = "no object \"" + objectName + "\" in class \"" + className + "\"";
-  return id;
-}
-
-bool RunScripted(const std::function<int()>& show, const std::string& scriptPath, int& answer, std::string& error) {
-  QNUIScript script;
-  QNString parseError;
-  if (!QNLoadUIScript(scriptPath, script, parseError)) {
-    error = parseError.c_str();
-    return false;
-  }
-  QNUIScriptScope scope(script);
-  answer = show();
-  if (!script.Errors().empty()) {
-    error = std::string("the script does not fit the list: ") + script.Errors().front().c_str();
-    return false;
-  }
-  if (answer != kQNLOVFailed && script.Remaining() != 0) {
-    error = "the script has expectations left after the list closed";
-    return false;
-  }
-  return true;
-}
-
 int RunLOV(std::span<char*> args) {
   static constexpr QNHostOptionSpec kOptions[] = {
       {"--multiple", false}, {"--profile", true}, {"--offscreen", true}, {"--script", true}};
@@ -125,9 +60,7 @@ int RunLOV(std::span<char*> args) {
     std::fprintf(stderr, "qnhost lov: %s\n%s", error.c_str(), kUsage);
     return kQNHostExitUsage;
   }
-  const bool emptyValue = (parsed.Has("--profile") && parsed.Last("--profile").empty()) ||
-                          (parsed.Has("--offscreen") && parsed.Last("--offscreen").empty()) ||
-                          (parsed.Has("--script") && parsed.Last("--script").empty());
+  const bool emptyValue = parsed.AnyGivenEmpty({"--profile", "--offscreen", "--script"});
   if (parsed.operands.size() != 3 || emptyValue) {
     std::fprintf(stderr, "%s", kUsage);
     return kQNHostExitUsage;
@@ -140,25 +73,14 @@ int RunLOV(std::span<char*> args) {
   std::string folder, reference;
   if (!QNHostUniverseReference(file, folder, reference, error)) return Fail(error);
 
-  LOVServices services(folder, std::string(parsed.Last("--profile")));
+  QNHostLOVServices services(folder, std::string(parsed.Last("--profile")));
   if (!services.IsReady()) return Fail("the universe and list-of-values services cannot be registered");
-  const int32_t objectId = FindObject(services.Repository(), reference, className, objectName, error);
+  const int32_t objectId = services.FindObject(reference, className, objectName, error);
   if (objectId == 0) return Fail(error);
 
-  QNBusClient owner;
-  QNLOVMessage get(&owner);
-  get.SetGet();
-  if (get.Send().IsFailure() || get.GetProvider() == nullptr) return Fail("the list-of-values service gave no provider");
-  QNLOVProvider* provider = get.GetProvider();
-  // Given back however the command ends.
-  struct GiveBack {
-    QNLOVProvider* provider;
-    ~GiveBack() {
-      QNLOVMessage release(nullptr);
-      release.SetRelease(provider);
-      (void)release.Send();
-    }
-  } giveBack{provider};
+  QNHostHeldLOVProvider held;
+  QNLOVProvider* provider = held.Get();
+  if (provider == nullptr) return Fail("the list-of-values service gave no provider");
   if (provider->SetUniverseRef(QNUniverseRef(reference)).IsFailure() || provider->SetObject(objectId).IsFailure())
     return Fail(provider->GetLastError().str());
 
@@ -169,7 +91,9 @@ int RunLOV(std::span<char*> args) {
     if (!QNHostLOVOffscreen(show, offscreen, scriptPath, answer, error)) return Fail(error);
     if (scriptPath.empty() && answer != kQNLOVFailed) return kQNHostExitSuccess;  // drawn, nothing chosen
   } else if (!scriptPath.empty()) {
-    if (!RunScripted(show, scriptPath, answer, error)) return Fail(error);
+    if (!QNHostRunUnderScript(scriptPath, "list", show, answer, error,
+                              [](int shown) { return shown == kQNLOVFailed; }))
+      return Fail(error);
   } else if (!QNHostLOVOnDisplay(show, answer, error)) {
     return Fail(error);
   }

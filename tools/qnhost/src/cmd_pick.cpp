@@ -14,7 +14,7 @@
 #include "pick_windows.h"
 #include "universe_loading.h"
 #include "viewkit/ui.h"
-#include "viewkit/ui_script_json.h"
+#include "script_run.h"
 
 namespace {
 
@@ -52,26 +52,6 @@ int Fail(const char* format, const std::string& what) {
 }
 
 // Runs the dialog under the script; false with the script's first error.
-bool RunScripted(QNPickDialog& dialog, const std::string& scriptPath, int& endCode, std::string& error) {
-  QNUIScript script;
-  QNString parseError;
-  if (!QNLoadUIScript(scriptPath, script, parseError)) {
-    error = parseError.c_str();
-    return false;
-  }
-  QNUIScriptScope scope(script);
-  endCode = QNUI::RunModal(dialog);
-  if (!script.Errors().empty()) {
-    error = std::string("the script does not fit the picker: ") + script.Errors().front().c_str();
-    return false;
-  }
-  if (script.Remaining() != 0) {
-    error = "the script has expectations left after the picker closed";
-    return false;
-  }
-  return true;
-}
-
 int RunPick(std::span<char*> args) {
   static constexpr QNHostOptionSpec kOptions[] = {
       {"--conditions", false}, {"--profile", true}, {"--offscreen", true}, {"--script", true}};
@@ -81,9 +61,7 @@ int RunPick(std::span<char*> args) {
     std::fprintf(stderr, "qnhost pick: %s\n%s", error.c_str(), kUsage);
     return kQNHostExitUsage;
   }
-  const bool emptyValue = (parsed.Has("--profile") && parsed.Last("--profile").empty()) ||
-                          (parsed.Has("--offscreen") && parsed.Last("--offscreen").empty()) ||
-                          (parsed.Has("--script") && parsed.Last("--script").empty());
+  const bool emptyValue = parsed.AnyGivenEmpty({"--profile", "--offscreen", "--script"});
   if (parsed.operands.size() != 1 || emptyValue) {
     std::fprintf(stderr, "%s", kUsage);
     return kQNHostExitUsage;
@@ -102,7 +80,8 @@ int RunPick(std::span<char*> args) {
   if (!offscreen.empty()) {
     if (!QNHostPickOffscreen(dialog, offscreen, scriptPath, endCode, error)) return Fail("%s", error);
   } else if (!scriptPath.empty()) {
-    if (!RunScripted(dialog, scriptPath, endCode, error)) return Fail("%s", error);
+    if (!QNHostRunUnderScript(scriptPath, "picker", [&] { return QNUI::RunModal(dialog); }, endCode, error))
+      return Fail("%s", error);
   } else {
     if (!QNHostPickOnDisplay(dialog, endCode, error)) return Fail("%s", error);
   }

@@ -3,81 +3,16 @@
 
 #include <memory>
 
-#include "cmd_lov_request.h"
 #include "cmd_windows_pictures.h"
 #include "host_services.h"
-#include "lov/message.h"
-#include "lov_service/service.h"
+#include "lov_services.h"
 #include "qtview/offscreen.h"
-#include "sqlqn/check_connection.h"
-#include "universe_json/file_repository.h"
-#include "universe_json/service.h"
 
 namespace {
 
 constexpr const char* kPictureName = "lov.png";
 constexpr const char* kSampleClass = "Geography";
 constexpr const char* kSampleObject = "Country";
-
-// The universe repository of the file's folder (with checking connections)
-// and the "LOV" service, for the drawing's length. Not batch mode: the list
-// must open.
-class ListServices {
- public:
-  ListServices(const std::string& folder, const std::string& profile) {
-    QNUniverseLoadOptions options;
-    options.profile = QNString(profile);
-    repository_ = std::make_unique<QNFileUniverseRepository>(folder, options);
-    universes_ = QNRegisterUniverseService(*repository_, &QNMakeSqnCheckConnection).IsSuccess();
-    lists_ = QNRegisterLOVService(std::make_unique<QNHostLOVRequestMaker>()).IsSuccess();
-  }
-  ~ListServices() {
-    if (lists_) QNUnregisterLOVService();
-    if (universes_) QNUnregisterUniverseService();
-  }
-  ListServices(const ListServices&) = delete;
-  ListServices& operator=(const ListServices&) = delete;
-
-  [[nodiscard]] bool IsReady() const { return universes_ && lists_; }
-  [[nodiscard]] QNFileUniverseRepository& Repository() const { return *repository_; }
-
- private:
-  std::unique_ptr<QNFileUniverseRepository> repository_;
-  bool universes_ = false;
-  bool lists_ = false;
-};
-
-// A provider of the service, given back however the drawing ends.
-class HeldProvider {
- public:
-  HeldProvider() {
-    QNLOVMessage get(&owner_);
-    get.SetGet();
-    if (get.Send().IsSuccess()) provider_ = get.GetProvider();
-  }
-  ~HeldProvider() {
-    if (provider_ == nullptr) return;
-    QNLOVMessage release(nullptr);
-    release.SetRelease(provider_);
-    (void)release.Send();
-  }
-  HeldProvider(const HeldProvider&) = delete;
-  HeldProvider& operator=(const HeldProvider&) = delete;
-
-  [[nodiscard]] QNLOVProvider* Get() const { return provider_; }
-
- private:
-  QNBusClient owner_;
-  QNLOVProvider* provider_ = nullptr;
-};
-
-int32_t SampleObjectId(QNFileUniverseRepository& repository, const std::string& reference) {
-  QNUniverse* universe = repository.Open(reference, nullptr);
-  if (universe == nullptr) return 0;
-  const int32_t id = universe->GetDictionary()->FindObjectId(kSampleClass, kSampleObject);
-  (void)repository.Release(universe);
-  return id;
-}
 
 }  // namespace
 
@@ -89,17 +24,17 @@ bool QNHostDrawListOfValues(QNHostPictureFolder& pictures, const std::string& un
     note = leftOut + why;
     return true;
   }
-  ListServices services(folder, profile);
+  QNHostLOVServices services(folder, profile);
   if (!services.IsReady()) {
     note = leftOut + "the universe and list-of-values services cannot be registered";
     return true;
   }
-  const int32_t objectId = SampleObjectId(services.Repository(), reference);
+  const int32_t objectId = services.FindObject(reference, kSampleClass, kSampleObject, why);
   if (objectId == 0) {
     note = leftOut + "the universe has no object " + kSampleClass + "\\" + kSampleObject;
     return true;
   }
-  HeldProvider held;
+  QNHostHeldLOVProvider held;
   QNLOVProvider* provider = held.Get();
   if (provider == nullptr) {
     note = leftOut + "the list-of-values service gave no provider";

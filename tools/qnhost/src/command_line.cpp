@@ -31,6 +31,12 @@ bool QNHostParsedArgs::Has(std::string_view name) const {
   return false;
 }
 
+bool QNHostParsedArgs::AnyGivenEmpty(std::initializer_list<std::string_view> names) const {
+  for (std::string_view name : names)
+    if (Has(name) && Last(name).empty()) return true;
+  return false;
+}
+
 bool QNHostParseArgs(std::span<char* const> args, std::span<const QNHostOptionSpec> specs, QNHostParsedArgs& out,
                      std::string& error) {
   out = {};

@@ -4,6 +4,7 @@
 // option the command does not know refused by name.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@ struct QNHostParsedArgs {
   // The last value given for the option; empty when it was not given.
   [[nodiscard]] std::string_view Last(std::string_view name) const;
   [[nodiscard]] bool Has(std::string_view name) const;
+  // True when one of the options was given with an empty value.
+  [[nodiscard]] bool AnyGivenEmpty(std::initializer_list<std::string_view> names) const;
 };
 
 // The exit codes every command answers.
