@@ -68,3 +68,11 @@ QNUniverseRepository* QNBusClient::GetUniverseRepository() {
 }
 
 QNSuccess QNBusClient::Prepare() { return QNSuccess::Ok(); }
+
+int QNBusClient::IsRightGranted(int32_t code) {
+  if (QNBusClient* owner = OwnerToAsk(this)) {
+    LookupDepth depth;
+    return owner->IsRightGranted(code);
+  }
+  return 0;
+}

@@ -41,6 +41,29 @@ TEST(BusClientTest, OwnerCycleEndsAtTheBus) {
   EXPECT_EQ(&a.GetModuleLoader(), &QNSwitchboard::Instance().GetModuleLoader());
 }
 
+namespace {
+// Grants the odd codes only.
+class RightsOwner : public QNBusClient {
+ public:
+  int IsRightGranted(int32_t code) override { return code % 2; }
+};
+}  // namespace
+
+TEST(BusClientTest, RightsAreTheOwnersAnswerAndNoneAtTheTop) {
+  RightsOwner top;
+  QNBusClient middle(&top);
+  QNBusClient leaf(&middle);
+  QNBusClient alone;
+  EXPECT_EQ(leaf.IsRightGranted(19), 1);
+  EXPECT_EQ(leaf.IsRightGranted(18), 0);
+  EXPECT_EQ(alone.IsRightGranted(19), 0);
+  // A cycle of owners is cut short and grants nothing.
+  QNBusClient a;
+  QNBusClient b(&a);
+  a.SetOwner(&b);
+  EXPECT_EQ(a.IsRightGranted(19), 0);
+}
+
 TEST(ModuleLoaderTest, LoadsByNameOnceAndKeepsTheReasonOfAFailure) {
   QNModuleLoader loader;
   ASSERT_TRUE(loader.Load("switchboard_testcomponent"));

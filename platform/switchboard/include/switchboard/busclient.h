@@ -64,6 +64,9 @@ class QNBusClient : public QNObject {
   // The base operation a library calls on the bus object that loads it before
   // it uses the object's services; answers success.
   virtual QNSuccess Prepare();
+  // Whether the user holds the right of that code (1) or not (0): its
+  // owner's answer; the top of the chain grants nothing.
+  [[nodiscard]] virtual int IsRightGranted(int32_t code);
 
  private:
   QNBusClient* owner_ = nullptr;
