@@ -67,6 +67,12 @@ void QNPanelItem::DrawBase(QNPainter& painter) const {
   if (selected_) painter.FillColour(rect_, kQNColourSelection);
 }
 
+bool QNPanelItem::PartPoint(int part, int /*operand*/, QNPoint& out) const {
+  if (part != 0 || QNRectIsEmpty(rect_)) return false;
+  out = {rect_.left + rect_.Width() / 2, rect_.top + rect_.Height() / 2};
+  return true;
+}
+
 void QNPanelItem::Invalidate() const {
   if (layout_) layout_->Invalidate();
 }

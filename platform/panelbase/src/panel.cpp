@@ -9,89 +9,28 @@
 #include "viewkit/templates.h"
 #include "viewkit/ui.h"
 
-// The panel's window as a dialog of the UI service.
+// The panel's window as a dialog of the UI service: it opens, feeds and
+// closes the window through the panel's own calls.
 class QNPanelRunLogic : public QNDialogLogic {
  public:
   QNPanelRunLogic(QNPanelBase& panel, QNPanelViewContent* content) : panel_(panel), content_(content) {}
 
-  [[nodiscard]] QNString Title() const override { return panel_.frame_->Title(); }
+  [[nodiscard]] QNString Title() const override { return panel_.Frame()->Title(); }
   [[nodiscard]] int TemplateId() const override { return 0; }
-  [[nodiscard]] int HelpContext() const override { return panel_.frame_->HelpContext(); }
+  [[nodiscard]] int HelpContext() const override { return panel_.Frame()->HelpContext(); }
 
-  bool OnInit(QNDialogState& state) override {
-    C3PaneFrameWnd& frame = *panel_.frame_;
-    if (!frame.Create(state)) return false;
-    QNPanelView* view = ViewOfContent();
-    if (view) {
-      if (const QNTemplate* form = QNFindTemplate(view->FormTemplate())) QNCreateTemplateControls(*form, state);
-      formControls_ = view->FormControls();
-      frame.SetView(view);
-    }
-    if (content_ && !content_->OnInitialUpdate(state)) {
-      frame.Detach();
-      return false;
-    }
-    frame.AddCommandControls();
-    QNRegisterySection section = panel_.SettingsSection();
-    if (QNSuccess s = frame.LoadSettings(section); !s.IsSuccess())
-      QNTrace::Printf("panel %b: settings not loaded (code %d)", panel_.prefix_, static_cast<int>(s.Code()));
-    frame.UpdateCommandControls();
-    opened_ = true;
-    return true;
-  }
+  bool OnInit(QNDialogState& state) override { return panel_.OpenWindow(state, content_); }
 
   bool OnEvent(QNDialogState& /*state*/, const QNDialogEvent& event) override {
-    C3PaneFrameWnd& frame = *panel_.frame_;
-    Deliver(frame, event);
-    frame.UpdateCommandControls();
-    return true;
+    panel_.Deliver(event);
+    return true;  // the frame has the last word: no dialog defaults for a panel
   }
 
-  [[nodiscard]] bool Opened() const { return opened_; }
   [[nodiscard]] QNPanelBase& Panel() const { return panel_; }
 
  private:
-  QNPanelView* ViewOfContent() const {
-    for (const auto& view : panel_.views_)
-      if (view->Content() == content_) return view.get();
-    return nullptr;
-  }
-
-  void Deliver(C3PaneFrameWnd& frame, const QNDialogEvent& event) {
-    QNDialogState& state = *frame.State();
-    if (event.control == kQNPanelTabControlId) {
-      if (event.code == kQNNotifyPress || event.code == kQNNotifyListSelect) {
-        const int tab = event.code == kQNNotifyPress && event.detail == 0 ? state.Selection(event.control)
-                                                                          : event.detail;
-        frame.OnTabEvent(kQNTabClick, tab);
-      } else if (event.code == kQNNotifyListActivate) {
-        frame.OnTabEvent(kQNTabDoubleClick, event.detail);
-      } else {
-        frame.OnTabEvent(event.code, event.detail);
-      }
-      return;
-    }
-    if (event.control == kQNPanelCloseControl && event.code == kQNNotifyPress) {
-      frame.OnClose();
-      return;
-    }
-    if (event.code == kQNPanelKeyNotify) {
-      frame.HandleKey(event.detail);
-      return;
-    }
-    if (event.code == kQNNotifyPress && frame.Commands().Has(event.control)) {
-      frame.HandleCommand(event.control);
-      return;
-    }
-    const bool formControl = std::find(formControls_.begin(), formControls_.end(), event.control) != formControls_.end();
-    if (formControl && content_ && content_->OnEvent(state, event)) return;
-    frame.OnControlEvent(event);
-  }
-
   QNPanelBase& panel_;
   QNPanelViewContent* content_;
-  std::vector<int> formControls_;
-  bool opened_ = false;
 };
 
 QNPanelBase* QNPanelOfDialog(QNDialogLogic& dialog) {
@@ -151,17 +90,89 @@ void QNPanelBase::SetPainterSource(QNPainterSource* source) {
 }
 
 int QNPanelBase::RunModal(QNPanelViewContent* content, int mode) {
-  if (!frame_ || running_) return 0;
+  if (!frame_ || running_ || windowOpen_) return 0;
   mode_ = mode;
   running_ = true;
   QNPanelRunLogic logic(*this, content);
   const int code = QNUI::RunModal(logic, kQNPanelCancelCode);
-  if (logic.Opened()) {
-    QNRegisterySection section = SettingsSection();
-    if (QNSuccess s = frame_->SaveSettings(section); !s.IsSuccess())
-      QNTrace::Printf("panel %b: settings not saved (code %d)", prefix_, static_cast<int>(s.Code()));
-    frame_->Detach();
-  }
+  CloseWindow();
   running_ = false;
   return code == kQNDialogNotOpened ? 0 : code;
+}
+
+QNPanelView* QNPanelBase::ViewOfContent(const QNPanelViewContent* content) const {
+  if (!content) return nullptr;
+  for (const auto& view : views_)
+    if (view->Content() == content) return view.get();
+  return nullptr;
+}
+
+bool QNPanelBase::OpenWindow(QNDialogState& state, QNPanelViewContent* content) {
+  if (!frame_ || windowOpen_) return false;
+  C3PaneFrameWnd& frame = *frame_;
+  if (!frame.Create(state)) return false;
+  std::vector<int> formControls;
+  if (QNPanelView* view = ViewOfContent(content)) {
+    if (const QNTemplate* form = QNFindTemplate(view->FormTemplate())) QNCreateTemplateControls(*form, state);
+    formControls = view->FormControls();
+    frame.SetView(view);
+  }
+  if (content && !content->OnInitialUpdate(state)) {
+    frame.SetView(nullptr);
+    frame.Detach();
+    return false;
+  }
+  frame.AddCommandControls();
+  QNRegisterySection section = SettingsSection();
+  if (QNSuccess s = frame.LoadSettings(section); !s.IsSuccess())
+    QNTrace::Printf("panel %b: settings not loaded (code %d)", prefix_, static_cast<int>(s.Code()));
+  frame.UpdateCommandControls();
+  windowOpen_ = true;
+  windowContent_ = content;
+  formControls_ = std::move(formControls);
+  return true;
+}
+
+void QNPanelBase::CloseWindow() {
+  if (!windowOpen_) return;
+  windowOpen_ = false;
+  windowContent_ = nullptr;
+  formControls_.clear();
+  if (!frame_) return;
+  QNRegisterySection section = SettingsSection();
+  if (QNSuccess s = frame_->SaveSettings(section); !s.IsSuccess())
+    QNTrace::Printf("panel %b: settings not saved (code %d)", prefix_, static_cast<int>(s.Code()));
+  frame_->Detach();
+}
+
+bool QNPanelBase::Deliver(const QNDialogEvent& event) {
+  if (!windowOpen_ || !frame_ || !frame_->State()) return false;
+  const bool handled = Route(*frame_->State(), event);
+  frame_->UpdateCommandControls();
+  return handled;
+}
+
+bool QNPanelBase::Route(QNDialogState& state, const QNDialogEvent& event) {
+  C3PaneFrameWnd& frame = *frame_;
+  if (event.control == kQNPanelTabControlId) {
+    if (event.code == kQNNotifyPress || event.code == kQNNotifyListSelect) {
+      const int tab = event.code == kQNNotifyPress && event.detail == 0 ? state.Selection(event.control)
+                                                                        : event.detail;
+      frame.OnTabEvent(kQNTabClick, tab);
+    } else if (event.code == kQNNotifyListActivate) {
+      frame.OnTabEvent(kQNTabDoubleClick, event.detail);
+    } else {
+      frame.OnTabEvent(event.code, event.detail);
+    }
+    return true;
+  }
+  if (event.control == kQNPanelCloseControl && event.code == kQNNotifyPress) {
+    frame.OnClose();
+    return true;
+  }
+  if (event.code == kQNPanelKeyNotify) return frame.HandleKey(event.detail);
+  if (event.code == kQNNotifyPress && frame.Commands().Has(event.control)) return frame.HandleCommand(event.control);
+  const bool formControl = std::find(formControls_.begin(), formControls_.end(), event.control) != formControls_.end();
+  if (formControl && windowContent_ && windowContent_->OnEvent(state, event)) return true;
+  return frame.OnControlEvent(event);
 }

@@ -223,6 +223,117 @@ TEST_F(PanelRun, SettingsAreLoadedAtTheStartAndSavedAtTheEnd) {
   EXPECT_EQ(size, 0);
 }
 
+// The window without a modal loop: what a test of a panel drives.
+TEST_F(PanelRun, OpenWindowRoutesEventsAndRefreshesCommands) {
+  QNDialogState state;
+  EXPECT_FALSE(panel_.Deliver(QNDialogEvent{})) << "no window yet";
+  ASSERT_TRUE(panel_.OpenWindow(state, &content_));
+  EXPECT_TRUE(panel_.IsWindowOpen());
+  EXPECT_FALSE(panel_.IsRunning()) << "no modal run";
+  EXPECT_EQ(frame_->State(), &state);
+  EXPECT_EQ(frame_->View(), view_);
+  EXPECT_TRUE(content_.sawForm);
+  ASSERT_TRUE(state.Has(kAccept)) << "commands got controls";
+  EXPECT_FALSE(state.IsEnabled(kAccept));
+
+  const auto press = [](int control) {
+    QNDialogEvent e;
+    e.control = control;
+    e.code = kQNNotifyPress;
+    return e;
+  };
+  EXPECT_TRUE(panel_.Deliver(press(kSort)));
+  EXPECT_EQ(frame_->sorts, 1);
+
+  QNDialogEvent tab;
+  tab.kind = QNDialogEvent::Kind::Select;
+  tab.control = kQNPanelTabControlId;
+  tab.code = kQNNotifyListSelect;
+  tab.detail = 1;
+  EXPECT_TRUE(panel_.Deliver(tab));
+  EXPECT_EQ(frame_->tabEvents, (std::vector<std::pair<int, int>>{{kQNTabClick, 1}}));
+  EXPECT_TRUE(state.IsEnabled(kAccept)) << "the command controls are refreshed after the event";
+
+  QNDialogEvent form;
+  form.kind = QNDialogEvent::Kind::Notify;
+  form.control = 1001;
+  form.code = kQNNotifyTreeSelect;
+  EXPECT_TRUE(panel_.Deliver(form));
+  ASSERT_EQ(content_.events.size(), 1u);
+  EXPECT_EQ(content_.events[0].control, form.control);
+
+  QNDialogEvent other = press(7777);
+  EXPECT_TRUE(panel_.Deliver(other));
+  EXPECT_EQ(frame_->otherControls, std::vector<int>{7777});
+
+  QNDialogEvent key;
+  key.kind = QNDialogEvent::Kind::Notify;
+  key.control = kSort;
+  key.code = kQNPanelKeyNotify;
+  key.detail = 'Q';
+  EXPECT_FALSE(panel_.Deliver(key)) << "a key without an accelerator is not handled";
+  key.detail = kQNKeyEscape;
+  EXPECT_TRUE(panel_.Deliver(key));
+  EXPECT_TRUE(state.IsEnded());
+  EXPECT_EQ(state.EndCode(), 2);
+  EXPECT_TRUE(panel_.IsWindowOpen()) << "an ended window stays open until closed";
+
+  panel_.CloseWindow();
+  EXPECT_FALSE(panel_.IsWindowOpen());
+  EXPECT_EQ(frame_->State(), nullptr);
+  EXPECT_FALSE(panel_.Deliver(press(kSort)));
+  EXPECT_EQ(frame_->sorts, 1) << "nothing reaches a closed window";
+  panel_.CloseWindow();  // a second close does nothing
+}
+
+TEST_F(PanelRun, OpenWindowRefusesASecondWindowAndAFailedOpenLeavesNothingAttached) {
+  QNDialogState first;
+  ASSERT_TRUE(panel_.OpenWindow(first, &content_));
+  QNDialogState second;
+  EXPECT_FALSE(panel_.OpenWindow(second, &content_));
+  EXPECT_EQ(frame_->State(), &first);
+  EXPECT_EQ(panel_.RunModal(&content_, 2), 0) << "no modal run over an open window";
+  panel_.CloseWindow();
+
+  content_.initOk = false;
+  QNDialogState refused;
+  EXPECT_FALSE(panel_.OpenWindow(refused, &content_));
+  EXPECT_FALSE(panel_.IsWindowOpen());
+  EXPECT_EQ(frame_->State(), nullptr);
+  EXPECT_FALSE(panel_.Deliver(QNDialogEvent{}));
+
+  QNPanelBase empty("QN", "title");
+  QNDialogState state;
+  EXPECT_FALSE(empty.OpenWindow(state, nullptr)) << "no frame";
+}
+
+TEST_F(PanelRun, WindowWithoutContentHasNoForm) {
+  QNDialogState state;
+  ASSERT_TRUE(panel_.OpenWindow(state, nullptr));
+  EXPECT_EQ(frame_->View(), nullptr);
+  EXPECT_FALSE(state.Has(1001));
+  QNDialogEvent e;
+  e.control = 1001;
+  e.code = kQNNotifyPress;
+  EXPECT_TRUE(panel_.Deliver(e));
+  EXPECT_EQ(frame_->otherControls, std::vector<int>{1001}) << "no form: the frame gets it";
+  panel_.CloseWindow();
+}
+
+TEST_F(PanelRun, WindowLoadsSettingsWhenOpenedAndSavesThemWhenClosed) {
+  QNRegisterySection section = panel_.SettingsSection();
+  ASSERT_TRUE(section.SetNumber("Pane 1", 0).IsSuccess());
+  QNDialogState state;
+  ASSERT_TRUE(panel_.OpenWindow(state, &content_));
+  EXPECT_FALSE(frame_->IsPaneShown(1));
+  ASSERT_TRUE(frame_->SetPaneExtent(2, 140));
+  int32_t size = -1;
+  EXPECT_FALSE(section.GetNumber("Pane 2 Size", size).IsSuccess()) << "not saved while open";
+  panel_.CloseWindow();
+  ASSERT_TRUE(section.GetNumber("Pane 2 Size", size).IsSuccess());
+  EXPECT_EQ(size, 140);
+}
+
 TEST(PanelFont, MeasureThroughThePainterSource) {
   QNPanelBase panel("QN", "title");
   // Fixed metrics without a source.

@@ -257,6 +257,30 @@ TEST(Pane, DescribeAtNamesTheSortMarkUnderThePoint) {
   EXPECT_FALSE(nowhere.IsItem());
 }
 
+TEST(PanelItem, PartZeroIsTheCentreAndAPlainItemHasNoOtherPart) {
+  ClickContainer container;
+  QNPane* pane = container.AddPane(std::make_unique<QNPane>(101, "Result Objects", 1));
+  pane->Layout()->Add(Item("Year", 3));
+  pane->Layout()->Add(Item("Store", 4));
+  pane->Layout()->Item(0)->SetRect({4, 4, 50, 32});
+  pane->Layout()->Item(1)->SetRect({54, 4, 121, 32});
+  QNPoint at{-1, -1};
+  ASSERT_TRUE(pane->Layout()->Item(1)->PartPoint(0, 0, at));
+  EXPECT_EQ(at, (QNPoint{87, 18}));
+  EXPECT_EQ(pane->Layout()->HitTest(at), 1);
+  EXPECT_TRUE(pane->OnClick(at));
+  EXPECT_EQ(container.SelectedIndex(), 1) << "a click at the part's point hits that item";
+
+  const QNPoint untouched{-1, -1};
+  for (const auto& [part, operand] : std::vector<std::pair<int, int>>{{1, 0}, {2, 1}, {-1, 0}}) {
+    at = untouched;
+    EXPECT_FALSE(pane->Layout()->Item(0)->PartPoint(part, operand, at)) << part;
+    EXPECT_EQ(at, untouched);
+  }
+  QNPanelItem unplaced("Year");
+  EXPECT_FALSE(unplaced.PartPoint(0, 0, at)) << "an item not laid out has no point to click";
+}
+
 TEST(Pane, PaintSelectsThePanelFontThenDrawsTheItems) {
   QNPaneContainer container;
   QNPanelFont font;

@@ -81,6 +81,12 @@ class QNPanelItem {
   // selected, window text on window otherwise.
   [[nodiscard]] int TextEntry() const { return selected_ ? kQNColourSelectionText : kQNColourText; }
   [[nodiscard]] int BackgroundEntry() const { return selected_ ? kQNColourSelection : kQNColourWindow; }
+  // Where a click lands on one part of the item (scripts and test kits
+  // click through this), in pane coordinates: part 0 is the whole item, hit
+  // at its centre; items with parts of their own (a condition's operator,
+  // its operands by index) answer theirs. False for a part the item does
+  // not have.
+  virtual bool PartPoint(int part, int operand, QNPoint& out) const;
   // Asks the layout to redraw (the item changed).
   void Invalidate() const;
 

@@ -3,21 +3,26 @@
 // class name, knows the active pane container (not owned) and the font the
 // panes use, and runs the panel modally through the UI service.
 //
+// The panel's window (OpenWindow) lives on a dialog state: the frame is
+// created on it (C3PaneFrameWnd::Create), the view's form controls are made
+// from its template and its content initialises, every command without a
+// control gets one, and the frame loads its settings from
+// SettingsSection(). Events (Deliver) then go: a press on the close box
+// (control 2) to OnClose; events of control 1002 to OnTabEvent (a press or
+// a selection as kQNTabClick, a double-click as kQNTabDoubleClick, a
+// notification with its code); a key (a notification with code
+// kQNPanelKeyNotify on any control, the key as detail) to HandleKey; a
+// press on a command's control to HandleCommand; an event of a form control
+// to the view's content; anything else to OnControlEvent. After every event
+// the commands' controls are refreshed. CloseWindow saves the frame's
+// settings and detaches it.
+//
 // The modal run (RunModal) is a dialog of the UI service titled with the
 // frame's title, so scripts, window backends and the headless default all
-// answer it (viewkit/ui.h). When the window is made the frame is created on
-// its state (C3PaneFrameWnd::Create), the view's form controls are made
-// from its template and its content initialises, and the frame loads its
-// settings from SettingsSection(). Events then go: a press on the close box
-// (control 2) to OnClose; events of control 1002 to OnTabEvent (a press or a
-// selection as kQNTabClick, a double-click as kQNTabDoubleClick, a
-// notification with its code); a key (a notification with code
-// kQNPanelKeyNotify on any control, the key as detail) to HandleKey; a press on a command's
-// control to HandleCommand; an event of a form control to the view's
-// content; anything else to OnControlEvent. After every event the commands'
-// controls are refreshed. When the run ends the frame saves its settings.
-// RunModal answers the end code; 0 when the panel cannot open (no frame, the
-// frame's or the view's creation failed).
+// answer it (viewkit/ui.h); it opens, feeds and closes the window through
+// these same three calls, and tests drive a panel without a modal loop the
+// same way. RunModal answers the end code; 0 when the panel cannot open (no
+// frame, the frame's or the view's creation failed).
 #pragma once
 
 #include <memory>
@@ -77,8 +82,22 @@ class QNPanelBase {
   [[nodiscard]] int Mode() const { return mode_; }
   [[nodiscard]] bool IsRunning() const { return running_; }
 
+  // Opens the panel's window on `state` around the view of `content` (null:
+  // no view), as the modal run does when its window is made. False, with
+  // nothing left attached, without a frame, when a window is already open,
+  // or when the frame's creation or the content's initialisation fails.
+  bool OpenWindow(QNDialogState& state, QNPanelViewContent* content);
+  // Saves the frame's settings and detaches it; nothing when no window is
+  // open.
+  void CloseWindow();
+  [[nodiscard]] bool IsWindowOpen() const { return windowOpen_; }
+  // Routes one event of the open window, then refreshes the commands'
+  // controls. True when something handled it; false when no window is open.
+  bool Deliver(const QNDialogEvent& event);
+
  private:
-  friend class QNPanelRunLogic;
+  [[nodiscard]] QNPanelView* ViewOfContent(const QNPanelViewContent* content) const;
+  bool Route(QNDialogState& state, const QNDialogEvent& event);
 
   QNString prefix_;
   QNString title_;
@@ -89,6 +108,10 @@ class QNPanelBase {
   QNPainterSource* painterSource_ = nullptr;
   int mode_ = 0;
   bool running_ = false;
+  // The open window: its content and the ids of the view's form controls.
+  bool windowOpen_ = false;
+  QNPanelViewContent* windowContent_ = nullptr;
+  std::vector<int> formControls_;
 };
 
 // The panel whose modal run a dialog of the UI service is, null for any
