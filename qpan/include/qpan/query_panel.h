@@ -57,6 +57,7 @@ class QNTreeControl;
 class QNUniverse;
 class QNUniverseItem;
 class _QNQuery;
+class _QNReqCondition;
 class _QNReqConditionPart;
 class _QNReqResultPart;
 class _QNReqSortPart;
@@ -309,12 +310,30 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   int RegroupConditions(const QNDragDescriptor& source, const QNDragDescriptor& target);
 
   // ---- condition editing steps and operand handlers (H3) -------------------
+  // The step machine, read from the current item's edit mark: the object
+  // part leads to the operators (mode 3), the operator to the operand kinds
+  // (mode 4, first operand marked), an operand to the handler of the kind
+  // selected in the operand list. The edit ends (mode 1) once the last value
+  // is given; a handler that gave no value (cancelled, refused) leaves the
+  // edit open where it was. Of BETWEEN and NOT BETWEEN the second operand is
+  // marked once the first has its value.
   void ContinueEdit();
+  // Clears the current item's mark, forgets the item, step 0, callback code
+  // 2. Whatever removes the current item's pane item (the conditions pane
+  // emptied or rebuilt, the item deleted) calls it first.
   void EndEdit();
+  // Makes `item` current; the previous current item loses its mark.
   void SetCurrentItem(QNConditionPaneItem* item);
+  // The list actions of modes 1 (step 1), 3 and 4. Each carries the step
+  // machine on itself (ContinueEdit, and the host chooser for kind 9): the
+  // condition-editor pane calls only the action. 0 when there is no current
+  // condition, no list or no valid choice.
   int ChangeConditionObject();
   int SetOperatorFromList();
   int SetOperandKindFromList();
+  // Operand handlers (operand: 0 first, 1 second). Each answers 1 when the
+  // operand got its value or its value is on its way (an object from the
+  // tree, the host list, a sub-query tab), 0 when nothing was given.
   int EditConstant(QNConditionPaneItem& item, int operand);
   int ChooseFromListOfValues(QNConditionPaneItem& item, int operand);
   int CreatePrompt(QNConditionPaneItem& item, int operand);
@@ -323,17 +342,32 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   int OpenSubQuery(QNConditionPaneItem& item, int operand);
   int RunConditionWizard(QNConditionPaneItem& item, int operand);
   int ShowHostList(QNConditionPaneItem& item, int operand);
+  // The item's EditHostValue edits into a scratch text, offers it to the
+  // host (code 4) and stores it only when accepted (then code 3).
   int EditHostValue(QNConditionPaneItem& item, int operand);
+  // The tree's selected object becomes the operand's value (an object
+  // reference); then the step moves on by itself: at step 3 the edit ends
+  // for a condition of one operand, else step 4 with the second operand
+  // marked; at step 4 the edit ends. The pane calls it with operand 0 at
+  // step 3 and 1 at step 4.
   int SetObjectOperand(int operand);
+  // The host list's entry becomes operand 0's value; with a callback, code
+  // 3, then the edit ends in mode 1 (done here) and the answer is 1.
   int SetHostListValue(int operand);
   int OpenHostChooser();
   // The host chooser's answer: the marked operand takes the value.
   static int ReceiveHostValue(QNQueryPanel* panel, const QNString& value, int16_t chooserNumber);
 
   // ---- editor modes, selection help, wrapping (H3) -------------------------
+  // Enters an editor mode: the mode's list in control 1001, the caption and
+  // the mode buttons. Modes 3 and 4 need a current condition on an object
+  // and change nothing without one (answer 0); preselection is the operator
+  // list index mode 4 fills the operand kinds for. 1 when entered.
   int SetEditorMode(int mode, int preselection);
   // The tree (modes 1, 2) or the list of the mode; null otherwise.
   [[nodiscard]] QNObject* GetModeList() const;
+  // Modes 3 and 4: the list's selection is an entry (not the placeholder);
+  // 1 in the other modes.
   [[nodiscard]] int IsListChoiceValid() const;
   void ShowTreeHelp();
   void ShowObjectHelp(int32_t objectId);
@@ -376,10 +410,26 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   // ---- H2 section ----------------------------------------------------------
 
   // ---- H3 section ----------------------------------------------------------
+  // The current item's condition (null without one, or for a connector).
+  [[nodiscard]] _QNReqCondition* CurrentCondition() const;
+  // Ends the edit and goes back to the classes and objects.
+  void EndEditInObjectsMode();
+  // The handler of an operand kind (0 for a kind without one).
+  int RunOperandHandler(int32_t kind, QNConditionPaneItem& item, int operand);
+  // A host record for the current condition: value, chooser number, origin,
+  // the several-values flag and data-type code of the condition, provider.
+  [[nodiscard]] QNPanelCallbackRecord HostRecord(const QNString& value, int16_t chooserNumber, int16_t origin) const;
+  // Mode 4's list for the current condition: its object offers a list of
+  // values the panel may show, and the universe's two switches.
+  int FillOperandList(int preselection);
+
   QNConditionPaneItem* currentItem_ = nullptr;
   int editorMode_ = kQNEditorModeObjects;
   int editStep_ = kQNEditStepNone;
   int wrap_ = 0;
+  // Handed to the host with callback code 2: it may answer while the panel
+  // lives, so it lives with the panel.
+  QNHostChooserRequest hostChooser_;
 };
 
 // Installs the factory of qpan/panel.h that builds this panel; answers the
