@@ -54,8 +54,8 @@ class QNResultPane;
 
 class QNQueryPaneSet : public QNPaneContainer {
  public:
-  // Creates and registers the result-objects pane and the conditions pane;
-  // without a controller the set holds no panes and drops get panelbase's
+  // Creates and registers the result-objects pane (pane 0) and the
+  // conditions pane (pane 1); without a controller drops get panelbase's
   // default handling.
   explicit QNQueryPaneSet(QNQueryPanel* panel);
   ~QNQueryPaneSet() override;
@@ -104,7 +104,8 @@ class QNResultPane : public QNPane {
   [[nodiscard]] QNPopupMenu BuildContextMenu(QNPoint point) const;
 
   // Shows the menu (needs a controller and the edit-query permission) and
-  // carries out the choice; true when a menu was shown.
+  // carries out the choice; true when a choice was carried out (a dismissed
+  // menu goes to panelbase's handling).
   bool OnContextMenu(QNPoint point) override;
   // panelbase's click, then a click off every item deselects this pane's item.
   bool OnClick(QNPoint point) override;
