@@ -11,7 +11,12 @@
 #include "panel_window.h"
 #include "panelbase/panel.h"
 #include "popup_menu.h"
+#include "utilkit/restext.h"
 #include "wizard_window.h"
+
+namespace {
+constexpr int32_t kQNHelpTitleText = 1020;  // viewkit's "Help"
+}  // namespace
 
 QNQtBackend::QNQtBackend() = default;
 
@@ -64,6 +69,13 @@ QNInPlaceEditResult QNQtBackend::EditInPlace(const QNInPlaceEditRequest& request
 int QNQtBackend::PopupMenu(const QNPopupMenu& menu) {
   // The point is in the coordinates of the window that asks: the active one.
   return QNQtPopupMenu(menu, QApplication::activeWindow());
+}
+
+void QNQtBackend::ShowHelp(int context) {
+  QNMessageBox box;
+  box.title = QNResourceString(kQNHelpTitleText);
+  box.text = QNUI::HelpTopicText(context);
+  QNQtMessageBox(box, ModalParent());
 }
 
 void QNQtBackend::Beep() {

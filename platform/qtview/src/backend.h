@@ -23,6 +23,8 @@ class QNQtBackend : public QNUIBackend {
   int RunWizard(QNWizardRun& run, int defaultEndCode) override;
   QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic& logic) override;
   int PopupMenu(const QNPopupMenu& menu) override;
+  // A box naming the topic, with one OK button.
+  void ShowHelp(int context) override;
   void Beep() override;
   void PumpEvents() override;
   void ShowWaitCursor(bool on) override;

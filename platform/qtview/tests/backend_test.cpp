@@ -131,6 +131,26 @@ TEST(QtBackend, ABoxAskedFromInsideARunIsAnsweredOverIt) {
   EXPECT_EQ(dialog.answer, kQNAnswerNo);
 }
 
+TEST(QtBackend, HelpShowsABoxNamingTheTopic) {
+  QNOffscreenSession();
+  QString title;
+  QString text;
+  int buttons = 0;
+  ModalWatch watch([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    text = box->text();
+    buttons = static_cast<int>(box->buttons().size());
+    QTest::mouseClick(box->findChild<QPushButton*>("qn_button_0"), Qt::LeftButton);
+  });
+  QNUI::ShowHelp(6448);
+  EXPECT_TRUE(watch.Seen());
+  EXPECT_EQ(title, "Help");
+  EXPECT_EQ(text, "Help topic 6448");
+  EXPECT_EQ(buttons, 1);
+}
+
 TEST(QtBackend, TheWaitCursorShowsWhileTheDepthIsAboveZero) {
   QNOffscreenSession();
   ASSERT_EQ(QNUI::WaitDepth(), 0);

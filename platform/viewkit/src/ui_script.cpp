@@ -18,6 +18,7 @@ const char* qn_viewkit_ui::KindName(QNBoxKind kind) {
     case QNBoxKind::Modeless: return "modeless window";
     case QNBoxKind::Beep: return "beep";
     case QNBoxKind::PopupMenu: return "popup menu";
+    case QNBoxKind::Help: return "help";
   }
   return "box";
 }
@@ -285,3 +286,17 @@ void QNUIScript::RecordBeep() {
   Record(std::move(record));
 }
 
+void QNUIScript::RecordHelp(int context, QNString text) {
+  QNUIRecord record;
+  record.kind = QNBoxKind::Help;
+  record.text = std::move(text);
+  record.answer = context;
+  Record(std::move(record));
+}
+
+std::vector<int> QNUIScript::HelpTopics() const {
+  std::vector<int> topics;
+  for (const QNUIRecord& record : shown_)
+    if (record.kind == QNBoxKind::Help) topics.push_back(record.answer);
+  return topics;
+}

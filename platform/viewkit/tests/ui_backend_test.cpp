@@ -48,6 +48,7 @@ class RecordingBackend : public QNUIBackend {
     result.text = "leaked";  // a backend's text of a cancelled edit is dropped
     return result;
   }
+  void ShowHelp(int context) override { calls.push_back("help " + std::to_string(context)); }
   void Beep() override { calls.push_back("beep"); }
   void PumpEvents() override { calls.push_back("pump"); }
   void ShowWaitCursor(bool on) override { calls.push_back(on ? "wait on" : "wait off"); }
@@ -223,6 +224,42 @@ TEST(UIBackend, OtherThreadsNeverReachTheWindows) {
   QNUI::PumpEvents();
   EXPECT_EQ(script.PendingPumps(), 0);
   EXPECT_FALSE(window.IsOpen());
+}
+
+// Help asks for no answer: a script records the topic and keeps its
+// expectations for the boxes that follow.
+TEST(UIHelp, BatchModeThenTheScriptThenTheBackendAndNeverOffTheUIThread) {
+  RecordingBackend backend;
+  QNUIBackendScope scope(backend);
+  {
+    QNBatchModeScope batch(true);
+    QNUI::ShowHelp(6448);
+  }
+  EXPECT_TRUE(backend.calls.empty());
+
+  QNUIScript script;
+  script.AnswerMessage(kQNAnswerOK, "after help");
+  {
+    QNUIScriptScope scripted(script);
+    QNUI::ShowHelp(6448);
+    QNUI::ShowHelp(0);
+    EXPECT_EQ(QNUI::Message("after help"), kQNAnswerOK);
+  }
+  EXPECT_EQ(script.HelpTopics(), (std::vector<int>{6448, 0}));
+  EXPECT_TRUE(script.Errors().empty());
+  EXPECT_EQ(script.Remaining(), 0) << "help took no expectation";
+  ASSERT_EQ(script.Shown().size(), 3u);
+  EXPECT_EQ(script.Shown()[0].kind, QNBoxKind::Help);
+  EXPECT_EQ(script.Shown()[0].answer, 6448);
+  EXPECT_EQ(script.Shown()[0].text, "Help topic 6448");
+  EXPECT_TRUE(backend.calls.empty());
+
+  std::thread worker([] { QNUI::ShowHelp(17); });
+  worker.join();
+  EXPECT_TRUE(backend.calls.empty());
+  QNUI::ShowHelp(17);
+  EXPECT_EQ(backend.calls, std::vector<std::string>{"help 17"});
+  EXPECT_EQ(QNUI::HelpTopicText(17), "Help topic 17");
 }
 
 TEST(UIBackend, TheWaitCursorFollowsTheOutermostWait) {

@@ -229,6 +229,7 @@ TEST(UIHeadless, AnswersDefaultsAndWritesTheTrace) {
   NameDialog dialog;
   EXPECT_EQ(QNUI::RunModal(dialog, 2), 2);
   EXPECT_EQ(dialog.inits, 1);
+  QNUI::ShowHelp(4711);
   QNTrace::Enable(false);
   QNTrace::SetFile({});
   std::ifstream in(path);
@@ -237,6 +238,7 @@ TEST(UIHeadless, AnswersDefaultsAndWritesTheTrace) {
   std::remove(path.c_str());
   EXPECT_NE(text.str().find("Headless question?"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("New group"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("Help topic 4711"), std::string::npos) << text.str();
 }
 
 TEST(UIWait, CursorNests) {

@@ -61,7 +61,7 @@
 // Every box shown is recorded (kind, title, text, buttons, answer; for files
 // the request and the chosen path; for dialogs the title and end code; for
 // in-place edits the text taken and 1 committed or 2 cancelled; modeless
-// windows when opened; each beep). A box that the queue does not expect
+// windows when opened; each beep; each help topic asked for). A box that the queue does not expect
 // (queue empty, other kind, text not contained, answer not among its
 // buttons, a step on a missing or disabled control, a dialog still open
 // after its steps) is recorded as a script error and answers its default;
@@ -101,7 +101,7 @@ enum QNAnswer : int {
 [[nodiscard]] QNStringList QNButtonsYesNo();
 [[nodiscard]] QNStringList QNButtonsYesNoCancel();
 
-enum class QNBoxKind { Message, Question, OpenFile, SaveFile, Dialog, InPlaceEdit, Modeless, Beep, PopupMenu };
+enum class QNBoxKind { Message, Question, OpenFile, SaveFile, Dialog, InPlaceEdit, Modeless, Beep, PopupMenu, Help };
 
 struct QNMessageBox {
   QNBoxKind kind = QNBoxKind::Message;  // Message or Question
@@ -246,6 +246,8 @@ class QNUIScript {
   [[nodiscard]] int PendingPumps() const { return static_cast<int>(pumps_.size() - nextPump_); }
   // Beeps recorded while the script was installed.
   [[nodiscard]] int Beeps() const { return beeps_; }
+  // The help topics asked for while the script was installed, in order.
+  [[nodiscard]] std::vector<int> HelpTopics() const;
 
   // Used by the service: the next expectation when it fits a box of this
   // kind and text (null, with an error recorded, otherwise), and the records.
@@ -253,6 +255,7 @@ class QNUIScript {
   void AddError(QNString error) { errors_.push_back(std::move(error)); }
   void Record(QNUIRecord record) { shown_.push_back(std::move(record)); }
   void RecordBeep();
+  void RecordHelp(int context, QNString text);
   // The first pending pump action, null when none; Pumped consumes it.
   PumpAction* NextPump() { return nextPump_ < pumps_.size() ? &pumps_[nextPump_] : nullptr; }
   void Pumped() { ++nextPump_; }
@@ -292,6 +295,15 @@ class QNUI {
   // Shows a popup menu (viewkit/popup_menu.h) and answers the command
   // chosen, 0 when dismissed; a script answers with QNExpectMenuChoice.
   static int PopupMenu(const QNPopupMenu& menu);
+
+  // Shows the help topic `context` (a dialog's or a pane's HelpContext).
+  // Batch mode shows nothing; a script records it (kind Help, the topic as
+  // the answer) without taking an expectation; a window backend shows it;
+  // the headless default writes it to the trace. Off the UI thread it is
+  // only traced.
+  static void ShowHelp(int context);
+  // The text that names a help topic: "Help topic N".
+  [[nodiscard]] static QNString HelpTopicText(int context);
 
   // A warning beep. Every beep asked for (outside batch mode) is counted;
   // off the UI thread it is only counted and traced.

@@ -39,6 +39,9 @@ class QNUIBackend {
   // Shows the popup menu and answers the command chosen, 0 when dismissed.
   // A backend without menus dismisses every menu.
   virtual int PopupMenu(const QNPopupMenu& /*menu*/) { return 0; }
+  // Shows the help topic (QNUI::ShowHelp). A backend without help shows
+  // nothing.
+  virtual void ShowHelp(int /*context*/) {}
   virtual void Beep() = 0;
   virtual void PumpEvents() = 0;
   // Called when the wait depth rises from 0 (true) and falls back to 0
