@@ -4,6 +4,7 @@
 #include "icons.h"
 
 #include "qtview/offscreen.h"
+#include "viewkit/templates.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,11 @@ NamedImages ScanSources(const std::filesystem::path& root) {
       named.indexes[bitmaps[0]].insert(std::stoi((*m)[2]));
     }
   }
+  // A "picture" that a template places as a picture control is that
+  // control's id (kQNEditorObjectsPicture = 1015), not a resource.
+  for (const QNTemplate& dialog : QNAllTemplates())
+    for (const QNTemplateControl& line : dialog.Controls())
+      if (line.kind == QNControlKind::Picture) named.pictures.erase(line.id);
   return named;
 }
 
