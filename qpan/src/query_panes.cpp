@@ -21,9 +21,6 @@
 
 namespace {
 
-// Universe item types a tree node can resolve to.
-constexpr int32_t kItemTypeObject = 3;
-constexpr int32_t kItemTypeCondition = 4;
 // Qualifications a description carries (others are left out).
 constexpr int32_t kMinQualification = 0;
 constexpr int32_t kMaxQualification = 2;
@@ -77,10 +74,10 @@ void QNQueryPaneSet::DescribeTreeNode(int node, QNTreeNodeDescription& descripti
   const QNUniverseItem* item = panel_ ? panel_->ResolveTreeNode(node) : nullptr;
   if (!item) return;
   const int32_t type = item->GetType();
-  if (type != kItemTypeObject && type != kItemTypeCondition) return;
+  if (type != kQNItemObject && type != kQNItemCondition) return;
   description.name = item->GetName(1);
   description.id = item->GetId();
-  if (type == kItemTypeObject) {
+  if (type == kQNItemObject) {
     const int32_t qualification = item->GetQualification();
     if (qualification >= kMinQualification && qualification <= kMaxQualification)
       description.qualification = qualification;

@@ -4,13 +4,9 @@
 #include <cstdint>
 
 #include "objpick/cls_obj_tree_list.h"
-#include "qpan/condition_pane.h"
-#include "qpan/panel_list_codes.h"
 #include "qpan/panel_list_objects.h"
-#include "qpan/panel_list_operators.h"
 #include "qpan/query_panel.h"
 #include "qpan/query_panes.h"
-#include "query/condition.h"
 #include "universe/universe_item.h"
 #include "viewkit/control_set.h"
 #include "viewkit/controls.h"
@@ -20,17 +16,6 @@
 namespace {
 
 constexpr int kButtonPressed = 1;
-
-// The number of operands the condition item's operator takes (0 without a
-// condition).
-int OperatorArity(const QNConditionPaneItem* item) {
-  const _QNReqCondition* condition = item ? item->GetCondition() : nullptr;
-  if (!condition) return 0;
-  uint16_t count = 0;
-  int isList = 0;
-  condition->GetOperatorArity(item->GetOperator(), count, isList);
-  return count;
-}
 
 bool IsListActivation(const QNDialogEvent& event) {
   if (event.code == kQNNotifyTreeExpand) return true;
@@ -125,31 +110,18 @@ bool QNConditionEditorPane::OnListActivate(int code, int detail) {
         panel_->AddPredefinedCondition(condition->GetId());
       return true;
     }
+    // The list actions carry the step machine on themselves (the host
+    // chooser and ContinueEdit included): the pane only calls them.
     case kQNEditorModeOperators:
-      if (panel_->IsListChoiceValid() && panel_->GetCurrentItem()) {
-        panel_->SetOperatorFromList();
-        panel_->ContinueEdit();
-      }
+      if (panel_->IsListChoiceValid() && panel_->GetCurrentItem()) panel_->SetOperatorFromList();
       return true;
-    case kQNEditorModeOperands: {
-      if (!panel_->IsListChoiceValid() || !panel_->GetCurrentItem()) return true;
-      // Read the kind first: setting it refills the list.
-      CQPOperandTreeList* operands = panel_->GetOperandList();
-      const int32_t kind = operands ? operands->GetSelectedOperand() : kQNListOperandNone;
-      panel_->SetOperandKindFromList();
-      if (kind == kQNListOperandHostValue) panel_->OpenHostChooser();
-      panel_->ContinueEdit();
+    case kQNEditorModeOperands:
+      if (panel_->IsListChoiceValid() && panel_->GetCurrentItem()) panel_->SetOperandKindFromList();
       return true;
-    }
-    case kQNEditorModeHostList: {
-      if (!panel_->IsListChoiceValid() || !panel_->GetCurrentItem()) return true;
-      const int operand = panel_->GetEditStep() == kQNEditStepSecondOperand ? 1 : 0;
-      if (panel_->SetHostListValue(operand) == 1) {
-        panel_->SetEditStep(kQNEditStepNone);
-        panel_->SetEditorMode(kQNEditorModeObjects, 0);
-      }
+    case kQNEditorModeHostList:
+      // A value taken ends the edit in mode 1 (SetHostListValue does).
+      if (panel_->IsListChoiceValid() && panel_->GetCurrentItem()) panel_->SetHostListValue(0);
       return true;
-    }
     default:
       return false;
   }
@@ -163,24 +135,16 @@ bool QNConditionEditorPane::ActivateInObjectsMode(int code, int detail) {
     panel_->AddSelectedObject();
     return true;
   }
+  // Each action moves the step on by itself: an object operand ends the
+  // edit or marks the second operand, a new object goes on to the operators.
   const int step = panel_->GetEditStep();
-  if (step == kQNEditStepFirstOperand || step == kQNEditStepSecondOperand) {
-    const int operand = step == kQNEditStepFirstOperand ? 0 : 1;
-    if (!panel_->SetObjectOperand(operand)) return true;
-    // The operand may already have moved the step on or ended the edit.
-    if (panel_->GetCurrentItem() != item || panel_->GetEditStep() != step) return true;
-    if (step == kQNEditStepFirstOperand && OperatorArity(item) >= 2)
-      panel_->SetEditStep(kQNEditStepSecondOperand);
-    else
-      panel_->EndEdit();
-    return true;
-  }
-  if (step == kQNEditStepObject) {
+  if (step == kQNEditStepFirstOperand) {
+    panel_->SetObjectOperand(0);
+  } else if (step == kQNEditStepSecondOperand) {
+    panel_->SetObjectOperand(1);
+  } else if (step == kQNEditStepObject) {
     QNCOTreeList* tree = panel_->GetTree();
-    if (tree && tree->IsObjectSelected()) {
-      panel_->ChangeConditionObject();
-      panel_->ContinueEdit();
-    }
+    if (tree && tree->IsObjectSelected()) panel_->ChangeConditionObject();
   }
   return true;
 }
