@@ -186,7 +186,9 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   [[nodiscard]] QNQpanDataProvider* GetQpanProvider() const { return provider_; }
   [[nodiscard]] int32_t GetMode() const { return mode_; }
   [[nodiscard]] QNUniverse* GetUniverse() const;
-  [[nodiscard]] _QNQuery* GetWorkingQuery() const { return workingQuery_.get(); }
+  // The query under edit; after the commit the provider's, which outlives
+  // the panel.
+  [[nodiscard]] _QNQuery* GetWorkingQuery() const { return query_; }
   [[nodiscard]] _QNRequest* GetCurrentRequest() const { return currentRequest_; }
   [[nodiscard]] _QNReqResultPart* GetResultPart() const { return resultPart_; }
   [[nodiscard]] _QNReqSortPart* GetSortPart() const { return sortPart_; }
@@ -376,11 +378,24 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
 
  private:
   // ---- H1 section ----------------------------------------------------------
+  // The switches of the provider's owner, or all but refresh in mode 4.
+  void ReadPermissions();
+  // Makes the request current with its result, sort and condition parts
+  // (null: none).
+  void TakeRequest(_QNRequest* request);
+  // Ends the edit and shows the current request in both panes.
+  void ShowCurrentRequest();
+  // Fewer than kQNMaxRequestTabs tabs.
+  [[nodiscard]] bool HasRoomForTab() const;
+  // The frame's tabs of the removed requests go, the bar follows the count.
+  void RemoveFrameTabs(const std::vector<int>& removed);
+
   QNQpanDataProvider* provider_ = nullptr;
   int32_t mode_ = -1;
   QNPanelCallback callback_ = nullptr;
   std::optional<int32_t> excludedObject_;
-  std::unique_ptr<_QNQuery> workingQuery_;
+  std::unique_ptr<_QNQuery> workingQuery_;  // owned until the commit
+  _QNQuery* query_ = nullptr;               // the query under edit, committed or not
   bool committed_ = false;
   _QNRequest* currentRequest_ = nullptr;
   _QNReqResultPart* resultPart_ = nullptr;
