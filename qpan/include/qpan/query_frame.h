@@ -93,7 +93,9 @@ inline constexpr std::array<int, 3> kQNHelpQueryPanes{6449, 6450, 6451};
 inline constexpr int kQNHelpQueryHelpBar = 6452;
 
 // The button bar: accept, run, cancel and options from template 25000, with
-// the drill-depth box, at the bottom of the frame.
+// the drill-depth box, at the bottom of the frame. Its buttons answer presses
+// only: Escape goes to the frame, where no command takes it, so it cannot
+// cancel the panel by accident.
 class CQPButtonBar {
  public:
   static constexpr int kBarId = 0xE804;
@@ -107,9 +109,6 @@ class CQPButtonBar {
   bool Create(C3PaneFrameWnd& frame);
   // Sets the four button texts (25351-25354; 25364 on accept in mode 5).
   void OnInitDialog(QNDialogState& state) const;
-  // Whether a key goes to the bar's own handling: Escape never does, so it
-  // cannot press a button of the bar by accident.
-  [[nodiscard]] static bool TakesKey(int key);
   [[nodiscard]] int Mode() const { return mode_; }
 
  private:
