@@ -423,6 +423,37 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   QNString universeText_;
 
   // ---- H2 section ----------------------------------------------------------
+  // The result-objects pane shows the visible result objects in order: item
+  // i is the i-th visible object (hidden ones have no item).
+  [[nodiscard]] class QNItemList* ResultList() const;
+  [[nodiscard]] int ResultIndexOfItem(int itemIndex) const;
+  [[nodiscard]] class _QNReqObject* ResultObjectOfItem(int itemIndex) const;
+  // An object, not yet a visible result object, that may be one.
+  [[nodiscard]] bool QualifiesAsResult(const QNUniverseItem* item) const;
+  // Rebuilds the pane's items from the current request, with their marks.
+  void ShowResultObjects();
+  // Adds the object at `position` (-1: the end) and, for a detail, its
+  // dimension after it; answers how many were added.
+  int PlaceResultObject(QNUniverseItem* item, int position, bool withAssociated);
+  // The tree's selected classes and objects, appended or inserted at
+  // `position`; 0 when nothing was added or a class's object is unknown.
+  int AddTreeSelection(int position, bool inserting);
+  [[nodiscard]] class _QNReqSort* SortOfObject(int32_t objectId) const;
+
+  [[nodiscard]] class QNConditionLayout* ConditionItems() const;
+  [[nodiscard]] QNConditionPaneItem* ConditionItemAt(int itemIndex) const;
+  // Rebuilds the conditions pane from the current request's saved tree.
+  int ShowConditions();
+  // The tree's single selected object when it may be used in a condition.
+  [[nodiscard]] QNUniverseItem* SelectedConditionObject() const;
+  QNConditionPaneItem* ShowNewLeaf(class _QNReqConditionElement* parent, bool parentHadChildren,
+                                   _QNReqConditionElement* leaf);
+  void DropNewLeaf(_QNReqConditionElement* parent, _QNReqConditionElement* leaf);
+  // A new condition becomes current with its object part marked, and the
+  // step machine goes on.
+  void BeginNewConditionEdit(QNConditionPaneItem* item);
+  // Ends any edit, then the pane removes the item with its elements.
+  int RemoveConditionItem(int itemIndex, QNConditionPaneItem* item);
 
   // ---- H3 section ----------------------------------------------------------
   // The current item's condition (null without one, or for a connector).
