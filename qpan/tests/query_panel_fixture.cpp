@@ -6,6 +6,7 @@
 
 #include "objpick/cls_obj_tree_list.h"
 #include "qpan/panel_list_objects.h"
+#include "qpan/query_panes.h"
 #include "queryjson/query_reader.h"
 #include "streams.h"
 #include "testkit/temp_dir.h"
@@ -77,6 +78,10 @@ std::string ResultsQuery(const std::vector<std::string>& objects) {
   }
   return R"({"name": "Panel", "requests": [{"results": [)" + results + "]}]}";
 }
+
+QueryPanelFixture::QueryPanelFixture() = default;
+
+QueryPanelFixture::~QueryPanelFixture() = default;
 
 void QueryPanelFixture::SetUp() {
   dir_ = QNTestTempDir("qpan-panel");

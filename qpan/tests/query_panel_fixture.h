@@ -66,6 +66,8 @@ int RecordingCallback(int32_t code, QNPanelCallbackRecord* record, void* extra);
 
 class QueryPanelFixture : public ::testing::Test {
  protected:
+  QueryPanelFixture();
+  ~QueryPanelFixture() override;
   void SetUp() override;
   void TearDown() override;
 
