@@ -1,12 +1,15 @@
 // The condition-editor pane: the object behind the form view that takes
 // over the form's mode buttons, pictures and list control, and turns the
 // list's events into the controller's operations by editor mode.
+#include "qpan/query_panes.h"
+
 #include <cstdint>
 
 #include "objpick/cls_obj_tree_list.h"
+#include "qpan/panel_list_host.h"
 #include "qpan/panel_list_objects.h"
+#include "qpan/panel_list_operators.h"
 #include "qpan/query_panel.h"
-#include "qpan/query_panes.h"
 #include "universe/universe_item.h"
 #include "viewkit/control_set.h"
 #include "viewkit/controls.h"
@@ -46,7 +49,7 @@ bool QNConditionEditorPane::OnInitialUpdate(QNDialogState& state) {
   state_ = &state;
   list_ = list;
   panel_->SetListControl(list);
-  if (!panel_->CreateLists(state)) {
+  if (!panel_->CreateLists(state) || !AttachLists()) {
     panel_->SetListControl(nullptr);
     state_ = nullptr;
     list_ = nullptr;
@@ -57,6 +60,20 @@ bool QNConditionEditorPane::OnInitialUpdate(QNDialogState& state) {
   panel_->SetEditorMode(kQNEditorModeObjects, 0);
   state.SetCheck(kQNEditorObjectsButton, kButtonPressed);
   return true;
+}
+
+bool QNConditionEditorPane::AttachLists() {
+  QNCOTreeList* tree = panel_->GetTree();
+  CQPOperatorTreeList* operators = panel_->GetOperatorList();
+  CQPOperandTreeList* operands = panel_->GetOperandList();
+  CQPHostTreeList* hosts = panel_->GetHostList();
+  if (!tree || !operators || !operands || !hosts) return false;
+  // The lists of a condition's parts take one choice; the tree, attached
+  // last so that its setting stays, takes several objects at once.
+  return operators->CreateControl(kQNEditorListControl, 0) != 0 &&
+         operands->CreateControl(kQNEditorListControl, 0) != 0 &&
+         hosts->CreateControl(kQNEditorListControl, 0) != 0 &&
+         tree->CreateControl(kQNEditorListControl, 1, 0) != 0;
 }
 
 bool QNConditionEditorPane::BeginListDrag() {

@@ -140,6 +140,9 @@ class QNConditionEditorPane : public QNPanelViewContent {
   [[nodiscard]] int32_t ConditionsBitmap() const { return conditionsBitmap_; }
 
  private:
+  // Puts the controller's tree and lists on the list control, which they
+  // share; false when one is missing or refuses it.
+  bool AttachLists();
   // The list's activation in the current editor mode.
   bool OnListActivate(int code, int detail);
   bool ActivateInObjectsMode(int code, int detail);
