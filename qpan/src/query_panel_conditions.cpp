@@ -13,6 +13,7 @@
 #include "qpan/query_panel.h"
 
 #include <memory>
+#include <vector>
 
 #include "qpan/condition_code_tables.h"
 #include "qpan/condition_pane.h"
@@ -39,6 +40,11 @@ constexpr int kLastValueOperatorIndex = 15;
 
 [[nodiscard]] _QNReqCondition* LeafCondition(_QNReqConditionElement* element) {
   return element && element->IsLeaf() ? element->Condition() : nullptr;
+}
+
+// Conditions and connectors are dragged onto each other and onto the tree.
+void LetItemsBeDragged(QNPanelLayout& layout) {
+  for (int i = 0; i < layout.Count(); ++i) layout.Item(i)->SetFeature(kQNItemDraggable, true);
 }
 
 }  // namespace
@@ -69,12 +75,15 @@ int QNQueryPanel::ShowConditions() {
   int done = 0;
   if (root && !root->IsLeaf() && root->GetChildCount() > 0) {
     done = 1;
-    // The cursor reaches every leaf, and every operator node after its last
-    // child; it cannot reach more elements than the part holds.
+    // The walk comes first: making an item lays the pane out, and laying
+    // out walks the tree with the same cursor. The cursor reaches every
+    // leaf, and every operator node after its last child; it cannot reach
+    // more elements than the part holds.
+    std::vector<_QNReqConditionElement*> walk;
     const size_t bound = 2 * part->GetElementMap()->size() + 2;
-    size_t steps = 0;
-    for (QNReqConditionElement* at = FirstLeaf(root); at && steps < bound; at = NextLeaf(), ++steps) {
-      auto* element = static_cast<_QNReqConditionElement*>(at);
+    for (QNReqConditionElement* at = FirstLeaf(root); at && walk.size() < bound; at = NextLeaf())
+      walk.push_back(static_cast<_QNReqConditionElement*>(at));
+    for (_QNReqConditionElement* element : walk) {
       if (element->IsLeaf()) {
         if (!pane->CreateItem(element)) done = 0;
         continue;
@@ -83,6 +92,7 @@ int QNQueryPanel::ShowConditions() {
         if (!pane->CreateItem(element)) done = 0;
     }
   }
+  LetItemsBeDragged(*layout);
   pane->Arrange();
   layout->ResumeRedraw();
   return done;
@@ -111,6 +121,7 @@ QNConditionPaneItem* QNQueryPanel::ShowNewLeaf(_QNReqConditionElement* parent, b
   QNConditionPane* pane = GetConditionPane();
   if (!pane) return nullptr;
   QNConditionPaneItem* item = pane->CreateConditionItems(parentHadChildren ? parent : nullptr, leaf);
+  LetItemsBeDragged(*pane->Layout());
   pane->Arrange();
   return item;
 }

@@ -304,10 +304,6 @@ int QNQueryPaneSet::GetDropEffect(const QNDragDescriptor& source, const QNDragDe
   return kQNDropMove;
 }
 
-int QNQueryPaneSet::OnDragOver(const QNDragDescriptor& source, const QNDragDescriptor& target) {
-  return GetDropEffect(source, target);
-}
-
 bool QNQueryPaneSet::Drop(const QNDragDescriptor& source, const QNDragDescriptor& target) {
   QNQueryPanel* panel = Panel();
   if (!panel) return DefaultDrop(source, target);

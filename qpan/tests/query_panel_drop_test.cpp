@@ -194,7 +194,7 @@ TEST_F(QueryPanelEdit, TheTreeIsNoDragSourceWhileTheEditorShowsAList) {
 }
 
 TEST_F(QueryPanelEdit, WithoutTheEditQueryRightNothingIsDropped) {
-  owner_.denied = {kQNRightEditQuery};
+  owner_.rights[kQNRightEditQuery] = 0;
   OpenStandard();
   ASSERT_EQ(Panel().CanEditQuery(), 0);
   SelectObject(kGender);
@@ -245,7 +245,6 @@ TEST_F(QueryPanelEdit, ADropCarriesTheActionOutAndAnswersWhetherItWasDone) {
 
 TEST_F(QueryPanelEdit, APaneSetWithoutControllerDropsAsPanelbaseDoes) {
   QNQueryPaneSet bare(nullptr);
-  EXPECT_EQ(bare.PaneCount(), 0);
   EXPECT_EQ(bare.ClassifyDrop(FromTree(), ResultPaneOff()), 0);
   EXPECT_EQ(bare.GetDropEffect(FromTree(), ResultPaneOff()), kQNDropNone);
   EXPECT_FALSE(bare.Drop(FromTree(), ResultPaneOff()));

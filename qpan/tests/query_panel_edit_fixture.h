@@ -1,6 +1,6 @@
-// A query panel opened on the sample retail universe without a modal loop,
-// over a query with three result objects (two sorted, one with the second
-// sort flag) and a condition tree
+// The query panel fixture (query_panel_fixture.h) opened over a query with
+// three result objects (two sorted, one with the second sort flag) and a
+// condition tree
 //   AND( Country = France, [Web Orders], OR( Year > 2020, Month = 1 ) )
 // with helpers to select in the tree, find the panes' items and describe
 // drag sources and targets.
@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 
 #include "panelbase/drag.h"
@@ -18,6 +17,7 @@
 #include "qpan/panel_list_objects.h"
 #include "qpan/query_panel.h"
 #include "qpan/query_panes.h"
+#include "query_panel_fixture.h"
 #include "query/condition.h"
 #include "query/condition_part.h"
 #include "query/condition_tree.h"
@@ -25,7 +25,6 @@
 #include "query/request.h"
 #include "query/result_part.h"
 #include "query/sort_part.h"
-#include "switchboard/busclient.h"
 #include "universe/universe_dictionary.h"
 #include "universe/universe_item.h"
 #include "universe_json/file_universe.h"
@@ -49,28 +48,10 @@ enum : int32_t {
 };
 enum : int32_t { kClassTime = 1, kClassCustomers = 2, kClassGeography = 3, kClassSalesMeasures = 8 };
 
-// The provider's owner: grants every right but the ones denied.
-class Owner : public QNBusClient {
- public:
-  [[nodiscard]] int IsRightGranted(int32_t code) override { return denied.count(code) != 0 ? 0 : 1; }
-  std::set<int32_t> denied;
-};
-
 // The helpers are public: the tests' case tables call them from lambdas.
-class QueryPanelEdit : public ::testing::Test {
+class QueryPanelEdit : public qpan_panel::QueryPanelFixture {
  public:
-  void SetUp() override {
-    QNString error;
-    ASSERT_TRUE(QNFileUniverse::FromFile(QN_RETAIL_UNIVERSE, {}, universe_, error).IsSuccess()) << error.str();
-  }
-  void TearDown() override {
-    if (panel_ && panel_->IsWindowOpen()) panel_->CloseWindow();
-    panel_.reset();
-    provider_.reset();
-    state_.reset();
-  }
-
-  // The standard query in the provider; `build` may change it first.
+  // The standard query; a test may change it before it opens a panel on it.
   std::unique_ptr<_QNQuery> StandardQuery() {
     auto query = std::make_unique<_QNQuery>(QNString("edited"), universe_.get());
     auto* request = static_cast<_QNRequest*>(query->AddRequest());
@@ -105,20 +86,18 @@ class QueryPanelEdit : public ::testing::Test {
     return leaf;
   }
 
-  // Opens the panel (mode 2 unless given) on the query, with both panes
-  // showing tab 0.
-  void Open(std::unique_ptr<_QNQuery> query, int32_t mode = kQNPanelModeDefault) {
-    provider_ = std::make_unique<QNQpanDataProvider>(&owner_);
+  // Opens a panel (the default mode unless given) on the query, with both
+  // panes showing tab 0 (a request without conditions shows none); a panel
+  // open before goes first.
+  void Open(std::unique_ptr<_QNQuery> query, int32_t mode = kQNPanelModeDefault, bool withConditions = true) {
+    ClosePanel();
     provider_->SetQuery(std::move(query));
-    panel_ = std::make_unique<QNQueryPanel>(provider_.get(), kQNPanelPrefix, kQNPanelTitle, mode, nullptr,
-                                            std::nullopt);
-    state_ = std::make_unique<QNDialogState>();
-    ASSERT_TRUE(panel_->OpenWindow(*state_, panel_->GetEditorPane()));
+    ASSERT_TRUE(OpenPanel(mode));
     ASSERT_NE(panel_->GetTree(), nullptr);
     // Panes wide enough to lay the conditions out.
     for (int i = 0; i < PaneSet().PaneCount(); ++i) PaneSet().Pane(i)->SetClientSize({600, 400});
     ASSERT_EQ(panel_->RefreshResultPane(0), 1);
-    ASSERT_EQ(panel_->RefreshConditionPane(0), 1);
+    ASSERT_EQ(panel_->RefreshConditionPane(0), withConditions ? 1 : 0);
   }
   void OpenStandard(int32_t mode = kQNPanelModeDefault) { Open(StandardQuery(), mode); }
 
@@ -239,12 +218,6 @@ class QueryPanelEdit : public ::testing::Test {
     (void)PaneSet().DragOver(target, keys);
     return PaneSet().CompleteDrop(target, keys);
   }
-
-  std::unique_ptr<QNFileUniverse> universe_;
-  Owner owner_;
-  std::unique_ptr<QNQpanDataProvider> provider_;
-  std::unique_ptr<QNQueryPanel> panel_;
-  std::unique_ptr<QNDialogState> state_;
 };
 
 }  // namespace qpan_edit_test

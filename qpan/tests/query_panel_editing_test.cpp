@@ -13,6 +13,18 @@ namespace {
 using Keys = std::vector<std::pair<int32_t, int32_t>>;
 using Ids = std::vector<int32_t>;
 
+// The ids of the conditions under `element`, depth first, with "(" and ")"
+// (as 0 and -1) around each operator node.
+void Shape(const _QNReqConditionElement* element, Ids& out) {
+  if (element->IsLeaf()) {
+    out.push_back(element->Condition()->GetObjectId());
+    return;
+  }
+  out.push_back(0);
+  for (int i = 0; i < element->GetChildCount(); ++i) Shape(element->Child(i), out);
+  out.push_back(-1);
+}
+
 // ---- result objects -------------------------------------------------------------
 
 TEST_F(QueryPanelEdit, TheResultPaneShowsTheVisibleObjectsWithTheirMarks) {
@@ -92,7 +104,6 @@ TEST_F(QueryPanelEdit, AClassAppendsItsObjectsNotYetShownAndInsertingSkipsDetail
     EXPECT_EQ(c.insert ? Panel().InsertTreeObjects(FromTree(), ResultItem(1))
                        : Panel().AppendTreeObjects(FromTree(), ResultPaneOff()),
               0);
-    TearDown();
   }
 }
 
@@ -202,9 +213,8 @@ TEST_F(QueryPanelEdit, SortMarksMoveCopyExchangeAndGo) {
           rank = static_cast<int>(k) + 1;
         }
       EXPECT_EQ(ResultItems().Item(i)->SortMark(), order);
-      EXPECT_EQ(PaneSet().GetSortRank(0, i, 0), rank);
+      EXPECT_EQ(PaneSet().GetSortRank(PaneSet().IndexOf(PaneSet().ResultPane()), i, 0), rank);
     }
-    TearDown();
   }
 }
 
@@ -234,7 +244,6 @@ TEST_F(QueryPanelEdit, TheSecondSortFlagMovesCopiesAndGoes) {
       EXPECT_EQ(ResultItems().Item(i)->HasSecondSortMark(), c.flags[static_cast<size_t>(i)]);
     }
     EXPECT_EQ(SortKeys(), (Keys{{kYear, 1}, {kRevenue, 2}})) << "the sort keys are not touched";
-    TearDown();
   }
 }
 
@@ -258,7 +267,7 @@ TEST_F(QueryPanelEdit, ARequestWithoutConditionsShowsAnEmptyPane) {
   auto query = StandardQuery();
   QNNodeIdList gone;
   query->RequestAt(0)->ConditionPart()->RootElement()->DeleteChildren(&gone);
-  Open(std::move(query));
+  Open(std::move(query), kQNPanelModeDefault, false);
   EXPECT_EQ(ConditionItems().Count(), 0);
   EXPECT_EQ(Panel().RefreshConditionPane(0), 0) << "a root without children";
   EXPECT_EQ(Panel().RefreshConditionPane(5), 0) << "no such tab";
@@ -289,6 +298,7 @@ TEST_F(QueryPanelEdit, ANewConditionFromTheTreeStartsItsEditOnTheOperator) {
   Panel().EndEdit();
 
   // Refused: a class, nothing selected; nothing is added.
+  ASSERT_EQ(Panel().SetEditorMode(kQNEditorModeObjects, 0), 1);
   SelectClass(kClassCustomers);
   EXPECT_EQ(Panel().AddCondition(), 0);
   ClearTreeSelection();
@@ -302,6 +312,7 @@ TEST_F(QueryPanelEdit, AConditionDroppedOnALeafGoesBeforeItAndOnAConnectorAtTheE
   SelectObject(kGender);
   ASSERT_EQ(Panel().InsertCondition(ConditionItem(LeafItem(kMonth))), 1);
   Panel().EndEdit();
+  ASSERT_EQ(Panel().SetEditorMode(kQNEditorModeObjects, 0), 1);
   auto* orNode = static_cast<_QNReqConditionElement*>(Conditions().RootElement()->Child(2));
   ASSERT_EQ(orNode->GetChildCount(), 3);
   EXPECT_EQ(orNode->Child(0)->Condition()->GetObjectId(), kYear);
@@ -365,8 +376,7 @@ TEST_F(QueryPanelEdit, AConditionFromAListOfValuesTakesItsOperatorAndValues) {
     _QNReqConditionElement* root = Conditions().RootElement();
     if (c.answer == 0) {
       EXPECT_EQ(root->GetChildCount(), children);
-      TearDown();
-      continue;
+        continue;
     }
     ASSERT_EQ(root->GetChildCount(), children + 1);
     _QNReqCondition* condition = root->Child(children)->Condition();
@@ -382,7 +392,6 @@ TEST_F(QueryPanelEdit, AConditionFromAListOfValuesTakesItsOperatorAndValues) {
       EXPECT_EQ(stored, c.stored);
     }
     EXPECT_GE(LeafItem(c.object), 0);
-    TearDown();
   }
 }
 
@@ -440,7 +449,6 @@ TEST_F(QueryPanelEdit, DeletingAConditionTakesItsSubQueryAndTabsWithIt) {
     EXPECT_EQ(Panel().GetKeepSQL(), 0);
     EXPECT_EQ(Panel().GetEditorMode(), kQNEditorModeObjects);
     EXPECT_EQ(Panel().GetCurrentRequest(), Panel().GetRequestOfTab(0));
-    TearDown();
   }
 }
 
@@ -483,18 +491,6 @@ TEST_F(QueryPanelEdit, DeletingTheConditionBeingEditedEndsTheEdit) {
 }
 
 // ---- moving and regrouping ----------------------------------------------------
-
-// The ids of the conditions under `element`, depth first, with "(" and ")"
-// (as 0 and -1) around each operator node.
-void Shape(const _QNReqConditionElement* element, Ids& out) {
-  if (element->IsLeaf()) {
-    out.push_back(element->Condition()->GetObjectId());
-    return;
-  }
-  out.push_back(0);
-  for (int i = 0; i < element->GetChildCount(); ++i) Shape(element->Child(i), out);
-  out.push_back(-1);
-}
 
 TEST_F(QueryPanelEdit, MovingAConditionByModifier) {
   struct Case {
@@ -539,7 +535,6 @@ TEST_F(QueryPanelEdit, MovingAConditionByModifier) {
         gaps += e->GetChildCount() - 1;
     }
     EXPECT_EQ(ConditionItems().Count(), leaves + gaps);
-    TearDown();
   }
 }
 
@@ -592,7 +587,6 @@ TEST_F(QueryPanelEdit, RegroupingAtAConnectorGroupsOrCollapses) {
     Ids shape;
     Shape(Conditions().RootElement(), shape);
     EXPECT_EQ(shape, c.shape);
-    TearDown();
   }
   OpenStandard();
   EXPECT_EQ(Panel().RegroupConditions(ConditionItem(LeafItem(kCountry)), ConditionItem(LeafItem(kYear))), 0)
