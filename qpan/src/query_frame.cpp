@@ -9,6 +9,7 @@
 #include "universe/parameters.h"
 #include "universe/universe.h"
 #include "utilkit/restext.h"
+#include "viewkit/control_makers.h"
 #include "viewkit/dialog.h"
 
 namespace {
@@ -29,7 +30,15 @@ QNSuccess WriteFlag(QNRegisterySection& section, std::string_view key, int value
 
 bool CQPButtonBar::Create(C3PaneFrameWnd& frame) {
   if (!frame.CreateBar(kBarId, kTemplate)) return false;
-  OnInitDialog(*frame.State());
+  QNDialogState& state = *frame.State();
+  // The bar's template places the depth box by its maker's class name: the
+  // maker makes it a drop-down list, as a dialog's preparation would.
+  for (const int id : frame.BarControls(kBarId)) {
+    if (state.Kind(id) != QNControlKind::Custom || state.Maker(id) != nullptr) continue;
+    const QNString className = state.Control(id).className;
+    if (QNMakeCustomControl(state, id, className.view()) == 0) return false;
+  }
+  OnInitDialog(state);
   return true;
 }
 
@@ -116,6 +125,11 @@ int CQPFrameWnd::OnCreate() {
   if (!tabs) return 0;
   tabs->SetImageList(images_);
   FillTabs();
+  // The window opens on tab 0: its request's result objects and conditions.
+  if (tabs->Count() > 0) {
+    (void)controller_.RefreshResultPane(0);
+    (void)controller_.RefreshConditionPane(0);
+  }
   ShowDepth();
   return result;
 }

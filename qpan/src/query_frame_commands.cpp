@@ -76,9 +76,10 @@ bool CQPFrameWnd::IsEditable() const { return controller_.CanEditQuery() != 0; }
 bool CQPFrameWnd::IsRefreshable() const {
   QNQpanDataProvider* provider = controller_.GetQpanProvider();
   if (provider == nullptr) return false;
-  // A provider that leaves the answer unchanged counts as refreshable.
+  // A provider that leaves the answer unchanged (one without a resource yet)
+  // counts as refreshable, as its refresh does.
   int32_t refreshable = 1;
-  if (provider->IsRefreshable(refreshable).IsFailure()) return false;
+  (void)provider->IsRefreshable(refreshable);
   return refreshable != 0;
 }
 
