@@ -382,8 +382,12 @@ int QNQueryPanel::DeleteRequestTab(int tab, std::vector<int>& removed, bool rese
 
 int QNQueryPanel::RemoveOperandSubQuery(QNReqCondition* condition) {
   if (condition == nullptr) return 0;
+  // By the key, not through the operand: the caller may already have given
+  // the operand its new kind, which no longer names a sub-request.
+  QNRequest* owner = condition->GetRequest();
+  QNRequest* sub = owner ? owner->FindSubRequest(condition->GetElementId()) : nullptr;
   RebuildTabList();
-  const int tab = GetTabOfRequest(static_cast<_QNRequest*>(condition->GetSubRequest()));
+  const int tab = GetTabOfRequest(static_cast<_QNRequest*>(sub));
   if (tab < 0) return 1;
   std::vector<int> removed;
   if (!DeleteRequestTab(tab, removed, false)) return 0;

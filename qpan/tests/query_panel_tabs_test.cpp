@@ -7,6 +7,7 @@
 // conditions pane's metrics.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +203,7 @@ TEST_F(QueryPanelTabs, AnOpenedSubQueryNamesItsTabInTheConditionsOperand) {
   ASSERT_NE(item, nullptr);
   ASSERT_NE(item->GetCondition(), nullptr);
   _QNReqCondition* condition = item->GetCondition();
+  condition->SetOperandType(kQNOperandSubQuery, 0);
   panel_->SetCurrentItem(item);
   _QNRequest* sub = panel_->AddSubQueryRequest(0, condition->GetElementId());
   ASSERT_NE(sub, nullptr);
@@ -323,6 +325,17 @@ TEST_F(QueryPanelTabs, LeavingASubQueryOperandRemovesItsRequestAndTabs) {
 
   EXPECT_EQ(panel_->RemoveOperandSubQuery(condition), 1) << "no sub-request: nothing to do";
   ExpectFrameTabs(4);
+
+  // The operand may have taken its new kind already: the sub-request is
+  // found by its key all the same.
+  _QNRequest* first = panel_->GetRequestOfTab(0);
+  _QNReqCondition* keyed = ConditionOf(*first, 1);
+  keyed->SetOperandType(kQNOperandConstant, 0);
+  ASSERT_NE(first->FindSubRequest(keyed->GetElementId()), nullptr);
+  EXPECT_EQ(panel_->RemoveOperandSubQuery(keyed), 1);
+  EXPECT_EQ(first->FindSubRequest(keyed->GetElementId()), nullptr);
+  EXPECT_EQ(Labels(*panel_), (std::vector<std::string>{"1", "1.1", "2"}));
+  ExpectFrameTabs(3);
 }
 
 TEST_F(QueryPanelTabs, DeletingBackToOneTabHidesTheTabBar) {
@@ -352,26 +365,23 @@ TEST_F(QueryPanelTabs, CopyingResultObjectsNeedsTwoTabs) {
 // ---- the walk over the saved tree -------------------------------------------------
 
 TEST_F(QueryPanelFixture, TheTreeCursorReachesEachNodeAfterItsChildren) {
-  // a AND (b OR c) AND d
+  // a AND (b OR c) AND d, built on the saved tree.
   ASSERT_TRUE(SetQueryJson(
       R"({"requests": [{"results": [{"class": "Customers", "object": "Customer"}], "conditions": [
-        {"class": "Customers", "object": "Customer", "values": ["a"]},
-        {"class": "Customers", "object": "Customer", "values": ["b"]},
-        {"class": "Customers", "object": "Customer", "values": ["c"], "link": "or", "level": 1},
-        {"class": "Customers", "object": "Customer", "values": ["d"]}]}]})"));
+        {"class": "Customers", "object": "Customer", "values": ["a"]}]}]})"));
   QNQueryPanel& panel = MakePanel();
   _QNReqConditionElement* root = panel.GetConditionPart()->RootElement();
   ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->GetChildCount(), 1);
+  std::map<const QNReqConditionElement*, std::string> names{{root, "root"}, {root->Child(0), "a"}};
+  for (const char* leaf : {"b", "c", "d"}) names[root->AddNewChild()] = leaf;
+  QNReqConditionElement* group = root->AddSubLevel(1, 1);
+  ASSERT_NE(group, nullptr);
+  names[group] = "or";
   ASSERT_EQ(root->GetChildCount(), 3);
-  ASSERT_FALSE(root->Child(1)->IsLeaf());
-
-  const auto name = [&](QNReqConditionElement* at) -> std::string {
-    if (at == root) return "root";
-    auto* element = static_cast<_QNReqConditionElement*>(at);
-    if (!element->IsLeaf()) return "or";
-    QNString value;
-    element->Condition()->OperandAt(0)->GetValue(value, 0);
-    return value.str();
+  const auto name = [&names](QNReqConditionElement* at) {
+    const auto found = names.find(at);
+    return found == names.end() ? std::string("?") : found->second;
   };
   std::vector<std::string> order;
   std::vector<int> depths;

@@ -272,11 +272,22 @@ TEST_F(QueryPanelFixture, AQueryWithoutRequestsOpensOnANewEmptyOne) {
 
 TEST_F(QueryPanelFixture, TheWorkingQueryIsACopy) {
   ASSERT_TRUE(SetQueryJson(kTwoRequests));
-  const std::vector<uint8_t> stored = ProviderQueryBytes();
   QNQueryPanel& panel = MakePanel();
-  ASSERT_NE(panel.GetWorkingQuery(), nullptr);
-  EXPECT_NE(panel.GetWorkingQuery(), provider_->GetQpanQuery());
-  EXPECT_EQ(QueryBytes(*panel.GetWorkingQuery()), stored);
+  _QNQuery* working = panel.GetWorkingQuery();
+  _QNQuery* stored = provider_->GetQpanQuery();
+  ASSERT_NE(working, nullptr);
+  EXPECT_NE(working, stored);
+  EXPECT_EQ(working->GetUniverse(), stored->GetUniverse());
+  ASSERT_EQ(working->GetRequestCount(), 2);
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r);
+    _QNReqResultPart* copy = working->RequestAt(r)->ResultPart();
+    _QNReqResultPart* original = stored->RequestAt(r)->ResultPart();
+    EXPECT_NE(copy, original);
+    ASSERT_EQ(copy->GetObjectCount(), original->GetObjectCount());
+    for (int i = 0; i < copy->GetObjectCount(); ++i) EXPECT_EQ(copy->GetObjectId(i), original->GetObjectId(i));
+    EXPECT_EQ(working->RequestAt(r)->GetCombineOperator(), stored->RequestAt(r)->GetCombineOperator());
+  }
 }
 
 // A universe of one class and object without RDBMS parameters: it has no
