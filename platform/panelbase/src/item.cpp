@@ -46,6 +46,19 @@ int QNPanelItem::SortMarkAt(QNPoint point) const {
   return kQNNoSortKind;
 }
 
+bool QNPanelItem::SortMarkPoint(int sortKind, QNPoint& out) const {
+  int right = rect_.right;
+  if (sortKind == kQNSortKindSecond) {
+    if (!secondSort_) return false;
+    if (sortMark_ != kQNSortNone) right -= kSortMarkWidth;
+  } else if (sortKind != kQNSortKindOrder || sortMark_ == kQNSortNone) {
+    return false;
+  }
+  if (QNRectIsEmpty(rect_)) return false;
+  out = {right - kSortMarkWidth / 2, rect_.top + rect_.Height() / 2};
+  return true;
+}
+
 QNPoint QNPanelItem::TextOrigin(const QNPainter& painter) const {
   const int line = painter.MeasureFont().LineHeight();
   return {rect_.left + kPadding, rect_.top + (rect_.Height() - line) / 2};

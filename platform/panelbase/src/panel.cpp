@@ -26,6 +26,10 @@ class QNPanelRunLogic : public QNDialogLogic {
     return true;  // the frame has the last word: no dialog defaults for a panel
   }
 
+  bool RunPaneStep(QNDialogState& /*state*/, const QNDialogStep& step, QNString& error) override {
+    return panel_.RunPaneStep(step, error);
+  }
+
   [[nodiscard]] QNPanelBase& Panel() const { return panel_; }
 
  private:

@@ -1,12 +1,14 @@
 // libFuzzer target: any bytes given to the UI script reader either make a
 // script or fail with a message; a script that was read then answers a
-// dialog, an in-place edit and pumps without fault. The answers are
+// dialog (pane steps included, which a dialog without panes refuses), an
+// in-place edit and pumps without fault. The answers are
 // discarded on purpose: only a crash, a hang, a leak or undefined behaviour
 // is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "viewkit/tree_control.h"
 #include "viewkit/ui_script_json.h"
 
 namespace {
@@ -21,6 +23,8 @@ class FuzzDialog : public QNDialogLogic {
     state.AddControl(1000, QNControlKind::ListBox);
     state.SetItems(1000, {"a", "b"});
     state.AddControl(1001, QNControlKind::Tree);
+    QNTreeControl* tree = state.Models().Tree(1001);
+    tree->InsertLast(tree->InsertLast(-1, "Customer"), "Name");
     state.AddControl(1002, QNControlKind::CheckBox);
     state.SetNumberRange(1003, -5, 5);
     return true;

@@ -56,6 +56,11 @@ void QNDispatchDialogEvent(QNDialogLogic& logic, QNDialogState& state, const QND
   else if (event.control == kQNControlCancel) state.End(kQNControlCancel);
 }
 
+bool QNDialogLogic::RunPaneStep(QNDialogState& /*state*/, const QNDialogStep& /*step*/, QNString& error) {
+  error = QNString("the window has no panes");
+  return false;
+}
+
 const QNControlState* QNDialogState::Find(int id) const {
   auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : &it->second;

@@ -41,6 +41,13 @@ int DefaultAnswer(const QNMessageBox& box) {
 
 // Runs one scripted step on a modal dialog.
 void RunStep(QNDialogLogic& dialog, QNDialogState& state, const QNDialogStep& step, QNUIScript& script) {
+  if (step.IsPaneStep()) {
+    QNString error;
+    if (!dialog.RunPaneStep(state, step, error))
+      script.AddError(QNString::Format("dialog \"%b\": %s step: %b", dialog.Title(),
+                                       qn_viewkit_ui::StepName(step.action), error));
+    return;
+  }
   QNDialogEvent event;
   if (qn_viewkit_ui::MakeStepEvent(dialog.Title(), state, step, script, event))
     QNDispatchDialogEvent(dialog, state, event);

@@ -10,6 +10,8 @@ namespace qn_viewkit_ui {
 [[nodiscard]] QNUIScript* CurrentScript();
 [[nodiscard]] QNUIBackend* CurrentBackend();
 [[nodiscard]] const char* KindName(QNBoxKind kind);
+// The step's name as scripts write it ("pane_click"...).
+[[nodiscard]] const char* StepName(QNDialogStep::Action action);
 
 // Builds the event of a scripted step (changing the state as the user's
 // action would); false (with an error) when the user could not do it.

@@ -23,6 +23,28 @@ const char* qn_viewkit_ui::KindName(QNBoxKind kind) {
   return "box";
 }
 
+const char* qn_viewkit_ui::StepName(QNDialogStep::Action action) {
+  using A = QNDialogStep::Action;
+  switch (action) {
+    case A::SetText: return "set_text";
+    case A::SetCheck: return "set_check";
+    case A::Select: return "select";
+    case A::Spin: return "spin";
+    case A::Click: return "click";
+    case A::DoubleClick: return "double_click";
+    case A::Notify: return "notify";
+    case A::Activate: return "activate";
+    case A::ToggleMark: return "toggle_mark";
+    case A::Drop: return "drop";
+    case A::SelectPath: return "select_path";
+    case A::PaneClick: return "pane_click";
+    case A::PaneDoubleClick: return "pane_double_click";
+    case A::PaneMenu: return "pane_menu";
+    case A::PaneDrop: return "pane_drop";
+  }
+  return "step";
+}
+
 namespace {
 
 bool IsTree(QNDialogState& state, int id) {
@@ -80,10 +102,33 @@ bool MakeDropEvent(const QNString& title, QNDialogState& state, const QNDialogSt
   return true;
 }
 
+// The node reached from the top level by the path of labels, -1 when a
+// label matches no child.
+int NodeOfPath(const QNTreeControl& tree, std::string_view path) {
+  constexpr char kSeparator = '\\';
+  int parent = kQNTreeNoNode;
+  size_t start = 0;
+  while (true) {
+    const size_t end = path.find(kSeparator, start);
+    const std::string_view label = path.substr(start, end == std::string_view::npos ? end : end - start);
+    int child = tree.FirstChild(parent);
+    while (child != kQNTreeNoNode && tree.Text(child).view() != label) child = tree.NextSibling(child);
+    if (child == kQNTreeNoNode) return kQNTreeNoNode;
+    parent = child;
+    if (end == std::string_view::npos) return parent;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 bool qn_viewkit_ui::MakeStepEvent(const QNString& title, QNDialogState& state, const QNDialogStep& step, QNUIScript& script,
                    QNDialogEvent& event) {
+  if (step.IsPaneStep()) {
+    script.AddError(QNString::Format("dialog \"%b\": %s step in a window without panes", title,
+                                     StepName(step.action)));
+    return false;
+  }
   const int id = step.control;
   if (id == kQNControlCancel && step.action == QNDialogStep::Action::Click && !state.Has(id)) {
     // The close command (the close box, Escape) that every dialog has.
@@ -176,6 +221,25 @@ bool qn_viewkit_ui::MakeStepEvent(const QNString& title, QNDialogState& state, c
     }
     case QNDialogStep::Action::Drop:
       return MakeDropEvent(title, state, step, script, event);
+    case QNDialogStep::Action::SelectPath: {
+      QNTreeControl* tree = state.Models().FindTree(id);
+      const int node = tree ? NodeOfPath(*tree, step.text.view()) : kQNTreeNoNode;
+      if (node == kQNTreeNoNode) {
+        script.AddError(QNString::Format("dialog \"%b\": control %d has no node %b", title, id, step.text));
+        return false;
+      }
+      tree->EnsureVisible(node);
+      SelectItem(state, id, node, false);
+      event.kind = QNDialogEvent::Kind::Select;
+      event.code = kQNNotifyTreeSelect;
+      event.detail = node;
+      break;
+    }
+    case QNDialogStep::Action::PaneClick:
+    case QNDialogStep::Action::PaneDoubleClick:
+    case QNDialogStep::Action::PaneMenu:
+    case QNDialogStep::Action::PaneDrop:
+      return false;  // refused above
   }
   return true;
 }

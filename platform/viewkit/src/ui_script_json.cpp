@@ -16,6 +16,9 @@ using json = nlohmann::json;
 
 // A script file larger than this is refused before it is read.
 constexpr std::streamoff kMaxScriptBytes = 16 * 1024 * 1024;
+// The sort kinds a sort mark or sort tool names.
+constexpr int kQNScriptSortOrder = 0;
+constexpr int kQNScriptSortSecond = 5;
 
 // The failure of one place of the script.
 struct ScriptError {
@@ -76,6 +79,51 @@ std::string At(const std::string& where, const char* key, size_t index) {
   return where + "." + key + "[" + std::to_string(index) + "]";
 }
 
+int ItemIndex(const json& object, const char* key, int fallback, const std::string& where) {
+  const int item = IntOr(object, key, fallback, where);
+  if (item < -1) Fail(where, std::string("\"") + key + "\" must be an item index or -1");
+  return item;
+}
+
+int SortKind(const json& object, const char* key, const std::string& where) {
+  const int kind = Int(object, key, where);
+  if (kind != kQNScriptSortOrder && kind != kQNScriptSortSecond)
+    Fail(where, std::string("\"") + key + "\" must be 0 (the order mark) or 5 (the second sort mark)");
+  return kind;
+}
+
+// A place a drag starts from or is dropped on: {"pane": id, "item": i,
+// "sort_mark": kind}, {"tree": true} or {"sort_tool": kind}.
+QNPanePlace DragPlace(const json& owner, const char* key, const std::string& where) {
+  const auto it = owner.find(key);
+  if (it == owner.end()) Fail(where, std::string("missing \"") + key + "\"");
+  const std::string at = where + "." + key;
+  const json& place = *it;
+  if (!place.is_object()) Fail(at, "expected {\"pane\": id, \"item\": index}, {\"tree\": true} or {\"sort_tool\": kind}");
+  if (place.contains("tree")) {
+    CheckKeys(place, at, {"tree"});
+    if (!Flag(place, "tree", at)) Fail(at, "\"tree\" must be true");
+    return QNPanePlace::Tree();
+  }
+  if (place.contains("sort_tool")) {
+    CheckKeys(place, at, {"sort_tool"});
+    return QNPanePlace::SortTool(SortKind(place, "sort_tool", at));
+  }
+  CheckKeys(place, at, {"pane", "item", "sort_mark"});
+  QNPanePlace p = QNPanePlace::Item(Int(place, "pane", at), ItemIndex(place, "item", -1, at));
+  if (place.contains("sort_mark")) {
+    if (p.item < 0) Fail(at, "a sort mark needs an item");
+    p.sortMark = SortKind(place, "sort_mark", at);
+  }
+  return p;
+}
+
+int NotNegative(const json& object, const char* key, const std::string& where) {
+  const int value = IntOr(object, key, 0, where);
+  if (value < 0) Fail(where, std::string("\"") + key + "\" must not be negative");
+  return value;
+}
+
 QNDialogStep DialogStep(const json& step, const std::string& where) {
   if (!step.is_object() || step.empty()) Fail(where, "expected a step object");
   if (step.contains("click")) {
@@ -120,9 +168,50 @@ QNDialogStep DialogStep(const json& step, const std::string& where) {
     CheckKeys(step, where, {"drop", "from", "node"});
     return QNDialogStep::Drop(Int(step, "from", where), Int(step, "drop", where), IntOr(step, "node", -1, where));
   }
+  if (step.contains("command")) {
+    CheckKeys(step, where, {"command"});
+    return QNDialogStep::Click(Int(step, "command", where));
+  }
+  if (step.contains("close")) {
+    CheckKeys(step, where, {"close"});
+    if (!Flag(step, "close", where)) Fail(where, "\"close\" must be true");
+    return QNDialogStep::Click(kQNControlCancel);
+  }
+  if (step.contains("select_path")) {
+    CheckKeys(step, where, {"select_path", "path"});
+    const std::string path = Text(step, "path", where);
+    if (path.empty()) Fail(where, "\"path\" must not be empty");
+    return QNDialogStep::SelectPath(Int(step, "select_path", where), path);
+  }
+  if (step.contains("pane_click")) {
+    CheckKeys(step, where, {"pane_click", "item", "part", "operand"});
+    return QNDialogStep::PaneClick(QNPanePlace::Item(Int(step, "pane_click", where), ItemIndex(step, "item", -1, where),
+                                                     NotNegative(step, "part", where),
+                                                     NotNegative(step, "operand", where)));
+  }
+  if (step.contains("pane_double_click")) {
+    CheckKeys(step, where, {"pane_double_click", "item", "sort_mark"});
+    QNPanePlace place = QNPanePlace::Item(Int(step, "pane_double_click", where), ItemIndex(step, "item", -1, where));
+    if (step.contains("sort_mark")) {
+      if (place.item < 0) Fail(where, "a sort mark needs an item");
+      place.sortMark = SortKind(step, "sort_mark", where);
+    }
+    return QNDialogStep::PaneDoubleClick(place);
+  }
+  if (step.contains("pane_menu")) {
+    CheckKeys(step, where, {"pane_menu", "item"});
+    return QNDialogStep::PaneMenu(QNPanePlace::Item(Int(step, "pane_menu", where), ItemIndex(step, "item", -1, where)));
+  }
+  if (step.contains("pane_drop")) {
+    CheckKeys(step, where, {"pane_drop", "from", "ctrl", "shift"});
+    const QNPanePlace to = DragPlace(step, "pane_drop", where);
+    if (to.kind == QNPanePlace::Kind::SortTool) Fail(where + ".pane_drop", "nothing is dropped on a sort tool");
+    return QNDialogStep::PaneDrop(DragPlace(step, "from", where), to, Flag(step, "ctrl", where),
+                                  Flag(step, "shift", where));
+  }
   Fail(where,
-       "unknown step (expected click, double_click, set_text, set_check, select, spin, activate, notify, toggle_mark or "
-       "drop)");
+       "unknown step (expected click, double_click, set_text, set_check, select, spin, activate, notify, toggle_mark, "
+       "drop, command, close, select_path, pane_click, pane_double_click, pane_menu or pane_drop)");
 }
 
 std::vector<QNDialogStep> DialogSteps(const json& owner, const std::string& where) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewkit/controls.h"
+#include "viewkit/modeless.h"
 #include "viewkit/notify_codes.h"
 #include "viewkit/tree_control.h"
 #include "viewkit/ui.h"
@@ -218,6 +219,88 @@ TEST(UIEvents, ExtendAddsToAMultipleSelection) {
   EXPECT_EQ(dialog.listSelections[5], Ints({1}));
   EXPECT_EQ(dialog.events[5].code, kQNNotifyListSelect);
   EXPECT_EQ(dialog.events[5].detail, 1);
+}
+
+// A tree where the same label lies under two parents: a path names one.
+class PathDialog : public QNDialogLogic {
+ public:
+  QNString Title() const override { return "Paths"; }
+  int TemplateId() const override { return 0; }
+  bool OnInit(QNDialogState& state) override {
+    state.AddControl(kList, QNControlKind::ListBox);
+    QNTreeControl* tree = state.Models().Tree(kTree);
+    const int customer = tree->InsertLast(-1, "Customer");  // 0: Name 1, City 2
+    tree->InsertLast(customer, "Name");
+    tree->InsertLast(customer, "City");
+    const int product = tree->InsertLast(-1, "Product");  // 3: Name 4, Lines 5: Price 6
+    tree->InsertLast(product, "Name");
+    tree->InsertLast(tree->InsertLast(product, "Lines"), "Price");
+    return state.Bind({kQNControlOK});
+  }
+  bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override {
+    events.push_back(event);
+    const QNTreeControl* tree = state.Models().FindTree(kTree);
+    selected.push_back(tree->SelectedNode());
+    shown.push_back(event.detail >= 0 && tree->IsShown(event.detail));
+    return false;
+  }
+  std::vector<QNDialogEvent> events;
+  std::vector<int> selected;
+  std::vector<bool> shown;
+};
+
+TEST(UIEvents, APathOfLabelsSelectsItsNodeOpeningItsParents) {
+  struct Case {
+    const char* path;
+    int node;
+  };
+  const Case cases[] = {{"Product\\Name", 4}, {"Customer\\Name", 1}, {"Product", 3}, {"Product\\Lines\\Price", 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    QNUIScript script;
+    script.RunDialog({Step::SelectPath(kTree, c.path), Step::Click(kQNControlOK)});
+    QNUIScriptScope scope(script);
+    PathDialog dialog;
+    EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+    EXPECT_TRUE(script.Errors().empty());
+    ASSERT_EQ(dialog.events.size(), 2u);
+    EXPECT_EQ(dialog.events[0].kind, Kind::Select);
+    EXPECT_EQ(dialog.events[0].code, kQNNotifyTreeSelect);
+    EXPECT_EQ(dialog.events[0].detail, c.node);
+    EXPECT_EQ(dialog.selected[0], c.node);
+    EXPECT_TRUE(dialog.shown[0]) << "its parents are open";
+  }
+}
+
+TEST(UIEvents, APathThatNamesNoNodeAndPaneStepsOutsideAPanelAreErrors) {
+  QNUIScript script;
+  script.RunDialog({Step::SelectPath(kTree, "Product\\City"), Step::SelectPath(kTree, "Name"),
+                    Step::SelectPath(kTree, "Customer\\Name\\More"), Step::SelectPath(kTree, "Product\\"),
+                    Step::SelectPath(kList, "Customer"), Step::PaneClick(QNPanePlace::Item(101, 0)),
+                    Step::PaneDrop(QNPanePlace::Tree(), QNPanePlace::Item(101, -1)), Step::Click(kQNControlOK)});
+  QNUIScriptScope scope(script);
+  PathDialog dialog;
+  EXPECT_EQ(QNUI::RunModal(dialog), kQNControlOK);
+  ASSERT_EQ(script.Errors().size(), 7u);
+  EXPECT_NE(script.Errors()[0].Find("no node Product\\City"), std::string::npos) << script.Errors()[0].c_str();
+  EXPECT_NE(script.Errors()[5].Find("pane_click step: the window has no panes"), std::string::npos)
+      << script.Errors()[5].c_str();
+  EXPECT_EQ(dialog.events.size(), 1u) << "only OK reached the logic";
+  EXPECT_EQ(dialog.selected[0], -1) << "nothing was selected on the way";
+}
+
+TEST(UIEvents, PaneStepsOnAModelessWindowAreErrors) {
+  QNUIScript script;
+  script.AtPump("Paths", {Step::PaneMenu(QNPanePlace::Item(102, -1)), Step::Click(kQNControlOK)});
+  QNUIScriptScope scope(script);
+  PathDialog dialog;
+  QNModelessWindow window;
+  ASSERT_TRUE(window.Open(dialog));
+  QNUI::PumpEvents();
+  ASSERT_EQ(script.Errors().size(), 1u);
+  EXPECT_NE(script.Errors()[0].Find("pane_menu step in a window without panes"), std::string::npos)
+      << script.Errors()[0].c_str();
+  EXPECT_FALSE(window.IsOpen()) << "the steps after it still ran";
 }
 
 }  // namespace

@@ -100,6 +100,63 @@ TEST(UIScriptJson, ReadsEveryKindAndStep) {
   EXPECT_TRUE(script.Errors().empty());
 }
 
+TEST(UIScriptJson, ReadsThePanelSteps) {
+  constexpr const char* kPanelScript = R"({"expect": [{"kind": "dialog", "contains": "Query", "steps": [
+    {"select_path": 1001, "path": "Customer\\Name"},
+    {"pane_click": 102, "item": 0, "part": 2, "operand": 1},
+    {"pane_click": 102},
+    {"pane_double_click": 101, "item": 1, "sort_mark": 5},
+    {"pane_double_click": 101, "item": 0},
+    {"pane_menu": 102, "item": 1},
+    {"pane_drop": {"pane": 101, "item": -1}, "from": {"tree": true}, "ctrl": true},
+    {"pane_drop": {"pane": 101, "item": 2}, "from": {"pane": 101, "item": 0, "sort_mark": 0}, "shift": true},
+    {"pane_drop": {"tree": true}, "from": {"sort_tool": 5}},
+    {"command": 41913},
+    {"close": true}
+  ]}]})";
+  QNUIScript script;
+  QNString error;
+  ASSERT_TRUE(QNParseUIScript(kPanelScript, script, error)) << error.c_str();
+  const QNUIScript::Expectation* dialog = script.Take(QNBoxKind::Dialog, "Query Panel");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->steps.size(), 11u);
+  const std::vector<QNDialogStep>& st = dialog->steps;
+  using A = QNDialogStep::Action;
+  using P = QNPanePlace;
+
+  EXPECT_EQ(st[0].action, A::SelectPath);
+  EXPECT_EQ(st[0].control, 1001);
+  EXPECT_EQ(st[0].text, "Customer\\Name");
+
+  EXPECT_EQ(st[1].action, A::PaneClick);
+  EXPECT_EQ(st[1].place, P::Item(102, 0, 2, 1));
+  EXPECT_EQ(st[2].place, P::Item(102, -1)) << "no item: the pane's empty area";
+  EXPECT_EQ(st[3].action, A::PaneDoubleClick);
+  EXPECT_EQ(st[3].place, P::SortMark(101, 1, 5));
+  EXPECT_EQ(st[4].place, P::Item(101, 0));
+  EXPECT_EQ(st[5].action, A::PaneMenu);
+  EXPECT_EQ(st[5].place, P::Item(102, 1));
+
+  EXPECT_EQ(st[6].action, A::PaneDrop);
+  EXPECT_EQ(st[6].from, P::Tree());
+  EXPECT_EQ(st[6].place, P::Item(101, -1));
+  EXPECT_TRUE(st[6].ctrl);
+  EXPECT_FALSE(st[6].shift);
+  EXPECT_EQ(st[7].from, P::SortMark(101, 0, 0));
+  EXPECT_EQ(st[7].place, P::Item(101, 2));
+  EXPECT_TRUE(st[7].shift);
+  EXPECT_FALSE(st[7].ctrl);
+  EXPECT_EQ(st[8].from, P::SortTool(5));
+  EXPECT_EQ(st[8].place, P::Tree());
+  for (int i : {1, 3, 5, 6}) EXPECT_TRUE(st[static_cast<size_t>(i)].IsPaneStep()) << i;
+
+  EXPECT_EQ(st[9].action, A::Click);
+  EXPECT_EQ(st[9].control, 41913);
+  EXPECT_FALSE(st[9].IsPaneStep());
+  EXPECT_EQ(st[10].action, A::Click);
+  EXPECT_EQ(st[10].control, kQNControlCancel);
+}
+
 TEST(UIScriptJson, AParsedScriptAnswersTheService) {
   QNUIScript script;
   QNString error;
@@ -160,6 +217,27 @@ TEST(UIScriptJson, MalformedScriptsFailWithThePlaceNamed) {
        "\"extend\" must be true or false"},
       {R"({"expect": [{"kind": "edit_in_place", "steps": [{"key": "tab"}]}]})", "unknown key \"tab\""},
       {R"({"expect": [{"kind": "edit_in_place", "steps": ["x"]}]})", "expected {\"type\""},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"select_path": 1001, "path": ""}]}]})", "must not be empty"},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"select_path": 1001}]}]})", "missing \"path\""},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_click": 102, "item": -2}]}]})",
+       "\"item\" must be an item index or -1"},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_click": 102, "part": -1}]}]})", "must not be negative"},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_click": 102, "sort_mark": 0}]}]})",
+       "unknown key \"sort_mark\""},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_double_click": 101, "item": 0, "sort_mark": 1}]}]})",
+       "must be 0 (the order mark) or 5"},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_double_click": 101, "sort_mark": 0}]}]})",
+       "a sort mark needs an item"},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_drop": {"pane": 101}}]}]})", "missing \"from\""},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_drop": {"pane": 101}, "from": {"tree": false}}]}]})",
+       "steps[0].from: \"tree\" must be true"},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_drop": {"sort_tool": 0}, "from": {"tree": true}}]}]})",
+       "nothing is dropped on a sort tool"},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_drop": 101, "from": {"tree": true}}]}]})",
+       "steps[0].pane_drop: expected {\"pane\""},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"pane_drop": {"item": 1}, "from": {"tree": true}}]}]})",
+       "missing \"pane\""},
+      {R"({"expect": [{"kind": "dialog", "steps": [{"close": false}]}]})", "\"close\" must be true"},
       {R"({"pumps": [{"steps": [], "skip": -1}]})", "script.pumps[0]: \"skip\" must not be negative"},
       {R"({"pumps": [{"contains": "x"}]})", "missing \"steps\""},
   };

@@ -64,6 +64,8 @@ class QNPanelItem {
   [[nodiscard]] int MarkAreaWidth() const;
   // The mark under a point: kQNSortKindOrder, kQNSortKindSecond or -1.
   [[nodiscard]] int SortMarkAt(QNPoint point) const;
+  // The centre of the mark of that kind; false when the item has none.
+  bool SortMarkPoint(int sortKind, QNPoint& out) const;
 
   // Where the label's first line starts: inside the padding, centred
   // vertically for the painter's line height.

@@ -35,6 +35,7 @@
 #include "panelbase/painter.h"
 #include "panelbase/view.h"
 #include "settingslib/settings.h"
+#include "viewkit/ui.h"
 
 // A key pressed in the panel's window, as an event: this code, the key as
 // detail (the control is the one with the focus).
@@ -94,10 +95,31 @@ class QNPanelBase {
   // Routes one event of the open window, then refreshes the commands'
   // controls. True when something handled it; false when no window is open.
   bool Deliver(const QNDialogEvent& event);
+  // Does what a scripted pane step (viewkit/ui.h) asks on the open window's
+  // pane set, as the mouse would, then refreshes the commands' controls:
+  // a click through the pane's OnClick at the point the item's part gives
+  // (QNPanelItem::PartPoint; the empty area below the items for item -1); a
+  // double-click as that click followed by OnDoubleClick (on a sort mark
+  // when the place names one); a menu through OnContextMenu; a drop through
+  // the pane container's drag: BeginDrag at the source (a pane's item or
+  // sort mark, the form's tree with its selected node, a sort tool),
+  // DragOver and CompleteDrop on the target with the step's keys. False,
+  // with `error` saying why, when the user could not have done it: no open
+  // window, no pane set, no such pane or a hidden one, no such item, part or
+  // sort mark, a drag that cannot start. A drop the panel refuses is no
+  // error: a user may try it.
+  bool RunPaneStep(const QNDialogStep& step, QNString& error);
 
  private:
   [[nodiscard]] QNPanelView* ViewOfContent(const QNPanelViewContent* content) const;
   bool Route(QNDialogState& state, const QNDialogEvent& event);
+  bool RunPaneStepOn(QNPaneContainer& container, const QNDialogStep& step, QNString& error);
+  // The pane a step points at, null with `error` set when it is missing or
+  // hidden.
+  QNPane* StepPane(QNPaneContainer& container, int paneId, QNString& error) const;
+  // What a drag starts from or is dropped on; false with `error` set.
+  bool DescribePlace(QNPaneContainer& container, const QNPanePlace& place, bool source, QNDragDescriptor& out,
+                     QNString& error) const;
 
   QNString prefix_;
   QNString title_;

@@ -39,6 +39,7 @@ inline constexpr int kQNControlCancel = 2;
 inline constexpr int kQNDialogNotOpened = -1;
 
 class QNControlMaker;
+struct QNDialogStep;
 
 // A rectangle in window units (pixels of the owner): left/top inclusive,
 // right/bottom exclusive.
@@ -203,6 +204,10 @@ class QNDialogLogic {
   [[nodiscard]] virtual bool OnInit(QNDialogState& state) = 0;
   // True when the logic handled the event (no default then).
   virtual bool OnEvent(QNDialogState& state, const QNDialogEvent& event) = 0;
+  // A scripted step on the window's panes (QNDialogStep::IsPaneStep): only
+  // a panel's window has panes. True when the user's action was done; false,
+  // with `error` saying why, when the user could not have done it.
+  virtual bool RunPaneStep(QNDialogState& state, const QNDialogStep& step, QNString& error);
 };
 
 // Hands the event to the logic and, when the logic leaves it, applies the

@@ -129,8 +129,66 @@ struct QNFileAnswer {
   int filterIndex = 0;
 };
 
+// A place in a panel's window that a pane step points at: an item of a
+// pane (or the pane's empty area), the tree beside the panes, or one of the
+// two sort tools.
+struct QNPanePlace {
+  enum class Kind { Pane, Tree, SortTool };
+  Kind kind = Kind::Pane;
+  int pane = 0;       // Pane: the pane's id
+  int item = -1;      // Pane: the item's index in its pane, -1 the pane's empty area
+  // Pane: the item's sort mark of this kind (0 the order mark, 5 the second
+  // sort mark), -1 the item itself; SortTool: the tool's kind (0 or 5)
+  int sortMark = -1;
+  int part = 0;     // Pane: the part of the item a click lands on (0 the whole item)
+  int operand = 0;  // Pane: which operand, for a part that has several
+
+  static QNPanePlace Item(int pane, int item, int part = 0, int operand = 0) {
+    QNPanePlace p;
+    p.pane = pane;
+    p.item = item;
+    p.part = part;
+    p.operand = operand;
+    return p;
+  }
+  static QNPanePlace SortMark(int pane, int item, int kind) {
+    QNPanePlace p = Item(pane, item);
+    p.sortMark = kind;
+    return p;
+  }
+  static QNPanePlace Tree() {
+    QNPanePlace p;
+    p.kind = Kind::Tree;
+    return p;
+  }
+  static QNPanePlace SortTool(int kind) {
+    QNPanePlace p;
+    p.kind = Kind::SortTool;
+    p.sortMark = kind;
+    return p;
+  }
+  bool operator==(const QNPanePlace&) const = default;
+};
+
 struct QNDialogStep {
-  enum class Action { SetText, SetCheck, Select, Spin, Click, DoubleClick, Notify, Activate, ToggleMark, Drop };
+  enum class Action {
+    SetText,
+    SetCheck,
+    Select,
+    Spin,
+    Click,
+    DoubleClick,
+    Notify,
+    Activate,
+    ToggleMark,
+    Drop,
+    SelectPath,
+    // Pane steps: only a panel's window has panes (QNDialogLogic::RunPaneStep).
+    PaneClick,
+    PaneDoubleClick,
+    PaneMenu,
+    PaneDrop,
+  };
   Action action = Action::Click;
   int control = 0;
   QNString text;  // SetText
@@ -143,6 +201,17 @@ struct QNDialogStep {
   // making it the only one
   bool extend = false;
   int source = 0;  // Drop: the tree the drag starts from (its selected nodes)
+  // Pane steps: the place clicked, double-clicked, whose menu opens, or
+  // that the drag is dropped on
+  QNPanePlace place;
+  QNPanePlace from;   // PaneDrop: where the drag starts
+  bool ctrl = false;  // PaneDrop: held during the drag (copy)
+  bool shift = false; // PaneDrop: held during the drag (exchange)
+
+  [[nodiscard]] bool IsPaneStep() const {
+    return action == Action::PaneClick || action == Action::PaneDoubleClick || action == Action::PaneMenu ||
+           action == Action::PaneDrop;
+  }
 
   static QNDialogStep Make(Action action, int control, std::string_view text = {}, int value = 0) {
     QNDialogStep s;
@@ -178,6 +247,42 @@ struct QNDialogStep {
   static QNDialogStep Drop(int source, int target, int node = -1) {
     QNDialogStep s = Make(Action::Drop, target, {}, node);
     s.source = source;
+    return s;
+  }
+  // Selects the node of tree `control` reached by the path of labels
+  // "Class\Object" (a top-level node's text, then a child's, ...), opening
+  // its parents as a user would; then a Select event (1302, the node).
+  static QNDialogStep SelectPath(int control, std::string_view path) {
+    return Make(Action::SelectPath, control, path);
+  }
+  // A click on an item's part (part 0: the item; item -1: the empty area).
+  static QNDialogStep PaneClick(QNPanePlace place) {
+    QNDialogStep s = Make(Action::PaneClick, 0);
+    s.place = place;
+    return s;
+  }
+  // A double-click on an item or, with the place's sortMark, on its sort
+  // mark of that kind.
+  static QNDialogStep PaneDoubleClick(QNPanePlace place) {
+    QNDialogStep s = Make(Action::PaneDoubleClick, 0);
+    s.place = place;
+    return s;
+  }
+  // A right-click on an item or the pane's empty area; the menu it opens
+  // takes the next expectation.
+  static QNDialogStep PaneMenu(QNPanePlace place) {
+    QNDialogStep s = Make(Action::PaneMenu, 0);
+    s.place = place;
+    return s;
+  }
+  // A drag from one place dropped on another, with Ctrl and Shift held as
+  // given.
+  static QNDialogStep PaneDrop(QNPanePlace from, QNPanePlace to, bool ctrl = false, bool shift = false) {
+    QNDialogStep s = Make(Action::PaneDrop, 0);
+    s.from = from;
+    s.place = to;
+    s.ctrl = ctrl;
+    s.shift = shift;
     return s;
   }
 };
