@@ -105,10 +105,11 @@ int QNQueryPanel::SetEditorMode(int mode, int preselection) {
   // without one the pane keeps what it shows.
   if ((mode == kQNEditorModeOperators || mode == kQNEditorModeOperands) && !object) return 0;
 
-  TreeChoice kept;
   if (IsTreeMode(editorMode_)) {
     tree->RememberExpanded();
-    kept = SelectedTreeChoice(*tree);
+    const TreeChoice leaving = SelectedTreeChoice(*tree);
+    treeChoiceType_ = leaving.type;
+    treeChoiceId_ = leaving.id;
   }
   control->SuspendRedraw();
   control->DeleteAll();
@@ -117,7 +118,7 @@ int QNQueryPanel::SetEditorMode(int mode, int preselection) {
     case kQNEditorModeConditions:
       tree->DisplayMode() = mode == kQNEditorModeObjects ? 0 : 1;
       tree->Refill(0);
-      if (QNUniverseItem* item = FindChoice(*tree, kept)) (void)tree->SelectItem(item);
+      if (QNUniverseItem* item = FindChoice(*tree, {treeChoiceType_, treeChoiceId_})) (void)tree->SelectItem(item);
       break;
     case kQNEditorModeOperators:
       if (CQPOperatorTreeList* operators = GetOperatorList())

@@ -121,6 +121,17 @@ TEST_F(EditorModes, EachModeShowsItsListWithItsCaptionAndButtons) {
   }
 }
 
+TEST_F(EditorModes, BackFromAConditionsPartsTheTreeHasItsSelectionAgain) {
+  OpenWithHost(StandardQuery());
+  SelectObject(kNumberOfOrders);
+  ClickPart(LeafItem(kCountry), kQNPartOperator);
+  ASSERT_EQ(Panel().GetEditorMode(), kQNEditorModeOperators);
+  ASSERT_EQ(Panel().SetEditorMode(kQNEditorModeObjects, 0), 1);
+  QNUniverseItem* selected = nullptr;
+  ASSERT_EQ(Tree().GetSelectedObject(selected), 1);
+  EXPECT_EQ(selected->GetId(), kNumberOfOrders);
+}
+
 TEST_F(EditorModes, ThePatternOperatorsAreOfferedForCharacterObjectsOnly) {
   OpenWithHost(StandardQuery());
   struct Case {

@@ -9,6 +9,7 @@
 #include "qpan/condition_code_tables.h"
 #include "qpan/panel_list_host.h"
 #include "qpan/query_frame.h"
+#include "utilkit/regional_settings.h"
 #include "valuekit/variables.h"
 #include "viewkit/tab_control.h"
 
@@ -95,6 +96,21 @@ TEST_F(ConditionSteps, BetweenStaysOpenAfterItsFirstConstantAndEndsAfterTheSecon
   ASSERT_EQ(ChooseKind(kQNListOperandConstant), 1);
   EXPECT_EQ(Joined(Values(*condition, 0)), "2020");
   EXPECT_EQ(Joined(Values(*condition, 1)), "2024");
+  ExpectEnded(item);
+}
+
+TEST_F(ConditionSteps, EachValueTakesItsTwoValuesInOneOperand) {
+  OpenWithHost(QueryWithoutConditions());
+  QNConditionPaneItem* item = NewCondition(kYear);
+  ASSERT_NE(item, nullptr);
+  _QNReqCondition* condition = item->GetCondition();
+  ASSERT_EQ(ChooseOperator(kQNListOperatorBoth), 1);
+  EXPECT_EQ(condition->GetOperator(), kQNOpEachValue);
+  ASSERT_EQ(condition->GetOperandCount(), 1);
+  TypeNext("2023" + QNLocale::ListSeparator().str() + "2024");
+  ASSERT_EQ(ChooseKind(kQNListOperandConstant), 1);
+  EXPECT_EQ(condition->GetOperandCount(), 1) << "no second operand is made";
+  EXPECT_EQ(Joined(Values(*condition, 0)), "2023|2024");
   ExpectEnded(item);
 }
 

@@ -476,6 +476,10 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   // Handed to the host with callback code 2: it may answer while the panel
   // lives, so it lives with the panel.
   QNHostChooserRequest hostChooser_;
+  // The tree's selected item (type and id) when the editor left the tree's
+  // modes, selected again when it comes back.
+  int32_t treeChoiceType_ = 0;
+  int32_t treeChoiceId_ = 0;
 };
 
 // Installs the factory of qpan/panel.h that builds this panel; answers the
