@@ -1,9 +1,13 @@
 // The query panel's editing of result objects, sorts and conditions on the
 // sample retail universe: what each operation does to the working query and
 // that the panes show the model afterwards.
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "query_panel_edit_fixture.h"
 
@@ -116,6 +120,62 @@ TEST_F(QueryPanelEdit, InsertedObjectsKeepTheirOrderBeforeTheTarget) {
   // The detail's dimension right after it, then the next selected object.
   EXPECT_EQ(ResultIds(), (Ids{kDayName, kDay, kCountry, kYear, kCustomer, kRevenue}));
   EXPECT_EQ(ResultItemIds(), ResultIds());
+}
+
+// The sample universe with Day's derived objects (its year and its month)
+// and Country barred from the results.
+std::unique_ptr<QNFileUniverse> DerivedUniverse() {
+  std::ifstream in(QN_RETAIL_UNIVERSE);
+  nlohmann::json doc = nlohmann::json::parse(in);
+  for (auto& object : doc["objects"]) {
+    if (object["id"] == kDay)
+      object["derived"] = {{{"name", "Day's Year"}, {"object", kYear}}, {{"name", "Day's Month"}, {"object", kMonth}}};
+    if (object["id"] == kCountry) object["usage"] = {{"result", false}, {"condition", true}, {"sort", true}};
+  }
+  std::unique_ptr<QNFileUniverse> universe;
+  QNString error;
+  EXPECT_TRUE(QNFileUniverse::FromText(doc.dump(), {}, universe, error).IsSuccess()) << error.str();
+  return universe;
+}
+
+TEST_F(QueryPanelEdit, ADerivedObjectNodeStandsForItsOwnObject) {
+  universe_ = DerivedUniverse();
+  ASSERT_NE(universe_, nullptr);
+  auto query = std::make_unique<_QNQuery>(QNString("derived"), universe_.get());
+  static_cast<_QNRequest*>(query->AddRequest())->ResultPart()->AddObject(kCustomer, 0);
+  Open(std::move(query), kQNPanelModeDefault, false);
+  ASSERT_EQ(Panel().SetEditorMode(kQNEditorModeObjects, 0), 1);
+  QNTreeControl& control = *Tree().Tree();
+  const int32_t day = NodeOf(Dictionary().GetObject(kDay));
+  ASSERT_GE(day, 0);
+  int32_t month = -1;
+  for (int32_t child = control.FirstChild(day); child >= 0; child = control.NextSibling(child))
+    if (control.Text(child) == QNString("Day's Month")) month = child;
+  ASSERT_GE(month, 0) << "the tree shows the derived objects under Day";
+  ASSERT_NE(Panel().ResolveTreeNode(month), nullptr);
+  EXPECT_EQ(Panel().ResolveTreeNode(month)->GetId(), kMonth);
+  EXPECT_EQ(Panel().ResolveTreeNode(day)->GetId(), kDay);
+  EXPECT_EQ(Panel().ResolveTreeNode(-1), nullptr);
+  // A derived node whose text names no derived object resolves to none.
+  ASSERT_TRUE(control.SetText(month, "Day's Week"));
+  EXPECT_EQ(Panel().ResolveTreeNode(month), nullptr);
+  ASSERT_TRUE(control.SetText(month, "Day's Month"));
+
+  SelectNodes({month});
+  ASSERT_EQ(Panel().AddSelectedObject(), 1);
+  EXPECT_EQ(ResultIds(), (Ids{kCustomer, kMonth}));
+  SelectNodes({day});
+  ASSERT_EQ(Panel().AppendTreeObjects(FromTree(), ResultPaneOff()), 1);
+  EXPECT_EQ(ResultIds(), (Ids{kCustomer, kMonth, kDay}));
+  // An object barred from the results is not added, alone or with its class.
+  SelectObject(kCountry);
+  EXPECT_EQ(Classify(FromTree(), ResultPaneOff()), 0);
+  EXPECT_EQ(Panel().AddSelectedObject(), 0);
+  SelectClass(kClassGeography);
+  ASSERT_EQ(Panel().AppendTreeObjects(FromTree(), ResultPaneOff()), 1);
+  const Ids ids = ResultIds();
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), kCountry), 0);
+  EXPECT_EQ(ids.size(), 5u) << "Region and City";
 }
 
 TEST_F(QueryPanelEdit, MovingSwappingAndDeletingResultObjects) {
