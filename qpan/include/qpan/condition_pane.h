@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "groundlib/collections.h"
@@ -34,6 +35,7 @@
 #include "panelbase/painter.h"
 #include "panelbase/pane.h"
 #include "querymodel/fwd.h"
+#include "viewkit/popup_menu.h"
 
 class QNConditionLayout;
 class QNConditionPane;
@@ -88,7 +90,7 @@ class QNConditionPaneItem : public QNPanelItem {
   [[nodiscard]] int HitTest(QNPoint point, int& operand) const;
   // A point inside `part` (and operand), for scripted clicks; false when
   // the item has no such part.
-  [[nodiscard]] bool PartPoint(int part, int operand, QNPoint& out) const;
+  [[nodiscard]] bool PartPoint(int part, int operand, QNPoint& out) const override;
 
   // The edit mark (QNEditMark bits) from a part and operand, redrawn when it
   // changed; GetMark answers the part and sets the operand (-1 for none).
@@ -159,8 +161,10 @@ class QNConditionPaneItem : public QNPanelItem {
   // The left edge of each part from the text origin (x of object, operator,
   // first and second operand), from the stored widths.
   [[nodiscard]] std::array<int, kPartCount> PartLefts(const QNPainter& painter) const;
-  // Runs the in-place editor over operand i; true when a value was stored.
-  bool RunEditor(int index, bool store, QNString* entered);
+  // Runs the in-place editor over operand i and reads what was typed back
+  // in stored form (dates parsed, numbers with "."); nothing is stored.
+  // False when the edit was cancelled or left no value to store.
+  bool RunEditor(int index, QNStringList& values, QNString& entered);
 
   _QNReqConditionElement* element_ = nullptr;
   int mark_ = 0;
@@ -169,6 +173,8 @@ class QNConditionPaneItem : public QNPanelItem {
   QNString operatorText_;
   int row_ = -1;
   bool editing_ = false;
+  // The parts measured (2 object and operator, plus one per operand shown).
+  int partCount_ = 0;
 };
 
 // A bracket at the left of an inner node's connectors: a vertical line from
@@ -196,6 +202,8 @@ class QNConditionLayout : public QNPanelLayout {
   void Arrange(QNPoint origin) override;
   // The items, then the brackets.
   void Draw(QNPainter& painter) override;
+  // Every item and bracket goes.
+  void Clear() override;
 
   // An item for `element` (a condition item for a leaf, a connector item
   // for an operator node) appended to the pane; null for another kind.
@@ -223,8 +231,9 @@ class QNConditionLayout : public QNPanelLayout {
   [[nodiscard]] int BracketStyle() const { return bracketStyle_; }
 
  private:
-  // Removes every item showing one of `ids`.
-  void RemoveItemsOf(const QNNodeIdList& ids);
+  // Takes the items out of the pane; the controller's current item and the
+  // pane set's selection let go of them first.
+  void RemoveItems(const std::unordered_set<const QNPanelItem*>& going);
 
   QNQueryPanel* panel_ = nullptr;
   QNConditionPane* pane_ = nullptr;
@@ -258,6 +267,9 @@ class QNConditionPane : public QNPane {
 
   [[nodiscard]] QNConditionLayout* ConditionLayout() const;
   [[nodiscard]] QNQueryPanel* Panel() const { return panel_; }
+  // The context menu for a point: delete, separator, group, ungroup, each
+  // enabled by what the point hits.
+  [[nodiscard]] QNPopupMenu BuildContextMenu(QNPoint point) const;
   [[nodiscard]] QNQueryPaneSet* PaneSet() const { return paneSet_; }
 
   // While the current condition item edits in place, a point is the pane
