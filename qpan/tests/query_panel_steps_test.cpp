@@ -9,6 +9,7 @@
 #include "qpan/condition_code_tables.h"
 #include "qpan/panel_list_host.h"
 #include "qpan/query_frame.h"
+#include "qpan/value_choice.h"
 #include "utilkit/regional_settings.h"
 #include "valuekit/variables.h"
 #include "viewkit/tab_control.h"
@@ -288,6 +289,48 @@ TEST_F(ConditionSteps, ANewPromptIsBoundToItsObjectAndFollowsTheOperatorsListFla
   ClickPart(LeafItem(kYear), kQNPartOperator);
   ASSERT_EQ(ChooseOperator(kQNListOperatorEqual), 1);
   EXPECT_FALSE(variables->Find(QNString("Which years?"))->options.severalValues);
+}
+
+TEST_F(ConditionSteps, AnExistingPromptIsChosenFromTheProvidersPrompts) {
+  for (const bool ok : {true, false}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    OpenWithHost(QueryWithoutConditions(), 0, true);
+    QNVKVariables* variables = nullptr;
+    ASSERT_TRUE(provider_->GetVariables(variables).IsSuccess());
+    ASSERT_NE(variables, nullptr);
+    ASSERT_TRUE(variables->Bind(QNString("Which year?"), QNVKPromptBinding{}).IsSuccess());
+    QNConditionPaneItem* item = NewCondition(kYear);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(ChooseOperator(kQNListOperatorEqual), 1);
+    script_.RunDialog({QNDialogStep::Select(CQPChoiceListDialog::kControlList, 0),
+                       QNDialogStep::Click(ok ? kQNControlOK : kQNControlCancel)});
+    ASSERT_EQ(ChooseKind(kQNListOperandExistingPrompt), 1);
+    _QNReqCondition* condition = item->GetCondition();
+    EXPECT_EQ(condition->GetOperandType(0), kQNOperandPrompt);
+    if (ok) {
+      EXPECT_EQ(Joined(Values(*condition, 0)), "Which year?");
+      ExpectEnded(item);
+    } else {
+      EXPECT_EQ(Joined(Values(*condition, 0)), "") << "a cancelled chooser leaves the operand as it was";
+      EXPECT_EQ(Panel().GetCurrentItem(), item);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ConditionSteps, ACancelledWizardLeavesTheOperandAndTheEditOpen) {
+  OpenWithHost(QueryWithoutConditions());
+  QNConditionPaneItem* item = NewCondition(kRevenue);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(ChooseOperator(kQNListOperatorGreater), 1);
+  script_.RunDialog({QNDialogStep::Click(kQNControlCancel)});
+  ASSERT_EQ(ChooseKind(kQNListOperandWizard), 1);
+  _QNReqCondition* condition = item->GetCondition();
+  EXPECT_EQ(condition->GetOperandType(0), kQNOperandConstant) << "the wizard's kind sets no type of its own";
+  EXPECT_EQ(Joined(Values(*condition, 0)), "");
+  EXPECT_EQ(Panel().GetCurrentItem(), item);
+  EXPECT_EQ(item->MarkBits(), kQNMarkFirstOperand);
 }
 
 TEST_F(ConditionSteps, AListOfValuesGivesOneValueSeveralOrGoesBackToTheOperandKinds) {
