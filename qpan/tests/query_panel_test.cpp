@@ -414,6 +414,66 @@ TEST_F(QueryPanelFixture, AnIncompleteQueryIsNeitherAcceptedNorRun) {
   EXPECT_EQ(ProviderQueryBytes(), stored);
 }
 
+// ---- the SQL viewer -------------------------------------------------------------------
+
+TEST_F(QueryPanelFixture, TheSqlViewerNeedsTheViewRight) {
+  owner_.rights = {{kQNRightEditQuery, 1}};
+  ASSERT_TRUE(SetQueryJson(ResultsQuery({"Customers\\Customer"})));
+  QNQueryPanel& panel = MakePanel();
+  QNUIScript script;
+  script.RunDialog({QNDialogStep::Click(2)});
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel.ShowSql(), 0);
+  EXPECT_EQ(script.Remaining(), 1) << "no dialog";
+  EXPECT_EQ(panel.GetGenerator(), nullptr);
+}
+
+TEST_F(QueryPanelFixture, TheSqlViewerGeneratesUnlessTheKeptSqlIsHeld) {
+  ASSERT_TRUE(SetQueryJson(ResultsQuery({"Customers\\Customer", "Sales Measures\\Revenue"})));
+  QNQueryPanel& panel = MakePanel();
+  QNUIScript script;
+  for (int i = 0; i < 3; ++i) script.RunDialog({QNDialogStep::Click(2)});
+  script.RunDialog({QNDialogStep::Click(1)});
+  QNUIScriptScope scope(script);
+
+  EXPECT_EQ(panel.ShowSql(), 2);
+  _QNSqlGenerator* generated = panel.GetGenerator();
+  ASSERT_NE(generated, nullptr) << "the panel keeps the dialog's generator";
+  EXPECT_EQ(panel.GetKeepSQL(), 0);
+
+  // The SQL the user keeps lives in the held generator: it is shown as it is.
+  panel.SetKeepSQL(1);
+  EXPECT_EQ(panel.ShowSql(), 2);
+  EXPECT_EQ(panel.GetGenerator(), generated);
+  EXPECT_EQ(panel.GetKeepSQL(), 1) << "a cancelled dialog changes nothing";
+
+  // Without the flag a held generator is replaced by a new generation.
+  panel.SetKeepSQL(0);
+  EXPECT_EQ(panel.ShowSql(), 2);
+  ASSERT_NE(panel.GetGenerator(), nullptr);
+
+  panel.SetKeepSQL(1);
+  EXPECT_EQ(panel.ShowSql(), 1);
+  EXPECT_EQ(panel.GetKeepSQL(), 0) << "OK takes the dialog's keep-SQL box, left unticked";
+  EXPECT_NE(panel.GetGenerator(), nullptr);
+  EXPECT_EQ(script.Remaining(), 0);
+  EXPECT_TRUE(script.Errors().empty());
+}
+
+TEST_F(QueryPanelFixture, AFailedGenerationOpensNoSqlViewer) {
+  auto empty = std::make_unique<_QNQuery>(QNString("empty"), universe_.get());
+  provider_->SetQuery(std::move(empty));
+  QNQueryPanel& panel = MakePanel();  // one request without result objects: nothing to generate
+  QNUIScript script;
+  script.AnswerMessage(kQNAnswerOK);
+  script.RunDialog({QNDialogStep::Click(2)});
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel.ShowSql(), 0);
+  EXPECT_EQ(panel.GetGenerator(), nullptr);
+  ASSERT_FALSE(script.Shown().empty()) << "the generation's message";
+  EXPECT_EQ(script.Remaining(), 1) << "no dialog";
+}
+
 // ---- the factory and the provider's loop --------------------------------------------
 
 class PanelFactory : public QueryPanelFixture {
