@@ -64,13 +64,21 @@ bool QNPanelBase::RunPaneStep(const QNDialogStep& step, QNString& error) {
   return done;
 }
 
-QNPane* QNPanelBase::StepPane(QNPaneContainer& container, int paneId, QNString& error) const {
-  QNPane* pane = container.PaneById(paneId);
+QNPane* QNPanelBase::StepPane(int paneId, QNString& error) const {
+  if (!windowOpen_ || !frame_ || !frame_->State()) {
+    error = QNString("the panel's window is not open");
+    return nullptr;
+  }
+  if (!paneSet_) {
+    error = QNString("the panel shows no panes");
+    return nullptr;
+  }
+  QNPane* pane = paneSet_->PaneById(paneId);
   if (!pane || !pane->Layout()) {
     error = QNString::Format("the panel has no pane %d", paneId);
     return nullptr;
   }
-  const int index = container.IndexOf(pane);
+  const int index = paneSet_->IndexOf(pane);
   if (index < kQNPanelPaneCount && !frame_->IsPaneShown(index)) {
     error = QNString::Format("pane %d is hidden", paneId);
     return nullptr;
@@ -78,8 +86,17 @@ QNPane* QNPanelBase::StepPane(QNPaneContainer& container, int paneId, QNString& 
   return pane;
 }
 
-bool QNPanelBase::DescribePlace(QNPaneContainer& container, const QNPanePlace& place, bool source,
-                                QNDragDescriptor& out, QNString& error) const {
+QNPane* QNPanelBase::PlacePoint(const QNPanePlace& place, QNPoint& out, QNString& error) const {
+  if (place.kind != QNPanePlace::Kind::Pane) {
+    error = QNString::Format("a click lands on a pane, not on the %s", KindName(place.kind));
+    return nullptr;
+  }
+  QNPane* pane = StepPane(place.pane, error);
+  return pane && PointOf(*pane, place, out, error) ? pane : nullptr;
+}
+
+bool QNPanelBase::DescribeDragPlace(const QNPanePlace& place, bool source, QNDragDescriptor& out,
+                                    QNString& error) const {
   switch (place.kind) {
     case QNPanePlace::Kind::SortTool:
       if (!source) break;
@@ -90,6 +107,10 @@ bool QNPanelBase::DescribePlace(QNPaneContainer& container, const QNPanePlace& p
       out.owner = kQNDragOwnerTree;
       out.zone = kQNDragOwnerTree;
       if (!source) return true;
+      if (!windowOpen_ || !frame_ || !frame_->State()) {
+        error = QNString("the panel's window is not open");
+        return false;
+      }
       // The tree beside the panes is the view's form's tree; a drag takes
       // its selected nodes.
       QNDialogState& state = *frame_->State();
@@ -105,10 +126,9 @@ bool QNPanelBase::DescribePlace(QNPaneContainer& container, const QNPanePlace& p
       return false;
     }
     case QNPanePlace::Kind::Pane: {
-      const QNPane* pane = StepPane(container, place.pane, error);
-      if (!pane) return false;
       QNPoint point;
-      if (!PointOf(*pane, place, point, error)) return false;
+      const QNPane* pane = PlacePoint(place, point, error);
+      if (!pane) return false;
       if (place.sortMark != kQNNoSortKind || place.item < 0) {
         out = pane->DescribeAt(point);
       } else {
@@ -128,8 +148,8 @@ bool QNPanelBase::RunPaneStepOn(QNPaneContainer& container, const QNDialogStep& 
   if (step.action == A::PaneDrop) {
     QNDragDescriptor source;
     QNDragDescriptor target;
-    if (!DescribePlace(container, step.from, true, source, error)) return false;
-    if (!DescribePlace(container, step.place, false, target, error)) return false;
+    if (!DescribeDragPlace(step.from, true, source, error)) return false;
+    if (!DescribeDragPlace(step.place, false, target, error)) return false;
     if (container.Phase() != QNPaneContainer::DragPhase::Idle) container.CancelDrag();
     if (!container.BeginDrag(source)) {
       error = QNString::Format("no drag starts from the %s (owner %d, item %d)", KindName(step.from.kind),
@@ -143,14 +163,9 @@ bool QNPanelBase::RunPaneStepOn(QNPaneContainer& container, const QNDialogStep& 
                       source.index, target.owner, target.index);
     return true;
   }
-  if (step.place.kind != QNPanePlace::Kind::Pane) {
-    error = QNString::Format("a click lands on a pane, not on the %s", KindName(step.place.kind));
-    return false;
-  }
-  QNPane* pane = StepPane(container, step.place.pane, error);
-  if (!pane) return false;
   QNPoint point;
-  if (!PointOf(*pane, step.place, point, error)) return false;
+  QNPane* pane = PlacePoint(step.place, point, error);
+  if (!pane) return false;
   switch (step.action) {
     case A::PaneClick:
       pane->OnClick(point);

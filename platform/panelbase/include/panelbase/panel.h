@@ -109,17 +109,21 @@ class QNPanelBase {
   // sort mark, a drag that cannot start. A drop the panel refuses is no
   // error: a user may try it.
   bool RunPaneStep(const QNDialogStep& step, QNString& error);
+  // The pane a place names on the active pane set and where a click on it
+  // lands, by the rules above (window backends' test kits click there);
+  // null with `error` set when the user could not reach it.
+  QNPane* PlacePoint(const QNPanePlace& place, QNPoint& out, QNString& error) const;
+  // What a drag started from the place (source) or dropped on it describes,
+  // as RunPaneStep makes it; false with `error` set.
+  bool DescribeDragPlace(const QNPanePlace& place, bool source, QNDragDescriptor& out, QNString& error) const;
 
  private:
   [[nodiscard]] QNPanelView* ViewOfContent(const QNPanelViewContent* content) const;
   bool Route(QNDialogState& state, const QNDialogEvent& event);
   bool RunPaneStepOn(QNPaneContainer& container, const QNDialogStep& step, QNString& error);
-  // The pane a step points at, null with `error` set when it is missing or
-  // hidden.
-  QNPane* StepPane(QNPaneContainer& container, int paneId, QNString& error) const;
-  // What a drag starts from or is dropped on; false with `error` set.
-  bool DescribePlace(QNPaneContainer& container, const QNPanePlace& place, bool source, QNDragDescriptor& out,
-                     QNString& error) const;
+  // The pane a step points at, null with `error` set when there is no open
+  // window or pane set, or the pane is missing or hidden.
+  QNPane* StepPane(int paneId, QNString& error) const;
 
   QNString prefix_;
   QNString title_;
