@@ -12,16 +12,20 @@
 #include "qpan/query_frame.h"
 #include "qpan/query_frame_texts.h"
 #include "qpan/query_panes.h"
+#include "qpan/scope_dialog_texts.h"
+#include "qpan/sort_dialog_texts.h"
 #include "query/condition.h"
 #include "query/condition_part.h"
 #include "query/condition_tree.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/result_part.h"
+#include "query/sort_part.h"
 #include "query_panel_fixture.h"
 #include "settingslib/settings.h"
 #include "switchboard/issuing_service.h"
 #include "switchboard/switchboard.h"
+#include "universe/universe_repository.h"
 #include "utilkit/restext.h"
 #include "viewkit/controls.h"
 #include "viewkit/notify_codes.h"
@@ -170,9 +174,25 @@ TEST_F(QueryFrame, SelectedResultObjectGatesListOfValuesAndSort) {
   ASSERT_TRUE(SelectResult(0));
   EXPECT_TRUE(Status(kQNCmdListOfValues).enabled);
   EXPECT_TRUE(Status(kQNCmdSortSelected).enabled);
+  // The sort command sorts the selected object ascending.
+  ASSERT_TRUE(Press(kQNCmdSortSelected));
+  _QNReqSortPart* sorts = panel_->GetSortPart();
+  ASSERT_NE(sorts, nullptr);
+  ASSERT_EQ(sorts->GetSortCount(), 1);
+  EXPECT_EQ(sorts->SortAt(0)->GetObjectId(), ObjectId(kCountry));
+  EXPECT_EQ(sorts->SortAt(0)->GetOrder(), 1);
   // A measure gets no list of values in a condition.
   ASSERT_TRUE(SelectResult(1));
   EXPECT_FALSE(Status(kQNCmdListOfValues).enabled);
+  // The sort command works on the first tab only.
+  ASSERT_TRUE(SetQueryJson(TwoRequests(false)));
+  ASSERT_TRUE(OpenPanel());
+  ASSERT_TRUE(ClickTab(1));
+  ASSERT_TRUE(SelectResult(0));
+  EXPECT_FALSE(Status(kQNCmdSortSelected).enabled);
+  ASSERT_TRUE(ClickTab(0));
+  ASSERT_TRUE(SelectResult(0));
+  EXPECT_TRUE(Status(kQNCmdSortSelected).enabled);
   owner_.rights.erase(kQNRightListsOfValues);
   ASSERT_TRUE(Open(ResultsQuery({kCountry, kRevenue})));
   ASSERT_TRUE(SelectResult(0));
@@ -322,6 +342,27 @@ TEST_F(QueryFrame, ScopeDialogOkShowsTheNewScopeCancelKeepsAll) {
   EXPECT_EQ(DepthBox().Count(), 5) << "the box shows the scope the dialog left";
   EXPECT_EQ(DepthBox().CurSel(), 4);
   EXPECT_EQ(DepthBox().Text().str(), Text(kQNTextCustomScope));
+}
+
+TEST_F(QueryFrame, DialogCommandsOpenTheirDialogs) {
+  struct Case {
+    int command;
+    int32_t caption;
+  };
+  const Case cases[] = {{kQNCmdOptions, 25520}, {kQNCmdSortDialog, kQNTextSortCaption}, {kQNCmdScope, kQNTextScopeCaption}};
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    QNUIScript script;
+    QNUIScriptScope scope(script);
+    script.RunDialog({QNDialogStep::Click(kQNControlCancel)});
+    ASSERT_TRUE(Press(c.command));
+    EXPECT_TRUE(script.Errors().empty());
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].kind, QNBoxKind::Dialog);
+    EXPECT_EQ(script.Shown()[0].title.str(), Text(c.caption));
+    EXPECT_EQ(script.Shown()[0].answer, kQNControlCancel);
+  }
 }
 
 TEST_F(QueryFrame, SortDialogOkClearsTheKeptSqlCancelDoesNot) {
@@ -643,6 +684,37 @@ TEST_F(QueryFrame, SubQueryTabNeedsResultObjectsInItsRequest) {
   EXPECT_TRUE(script.Errors().empty());
 }
 
+TEST_F(QueryFrame, ASubQueryTabFollowsItsRequestsOtherSubQueries) {
+  ASSERT_TRUE(Open(R"({"name": "Subs", "requests": [
+      {"results": [{"class": "Geography", "object": "Country"}],
+       "conditions": [{"class": "Geography", "object": "Country", "operator": "IN_LIST", "operand": "subquery",
+                       "subquery": {"results": [{"class": "Geography", "object": "Country"}]}},
+                      {"class": "Geography", "object": "Region", "values": ["North"]}]},
+      {"combine": "union", "results": [{"class": "Geography", "object": "Country"}]}]})"));
+  ASSERT_EQ(Tabs().Count(), 3);
+  _QNRequest* second = panel_->GetRequestOfTab(2);
+  _QNReqConditionElement* root = panel_->GetConditionPart()->RootElement();
+  ASSERT_EQ(root->GetChildCount(), 2);
+  const QNNodeId region = root->Child(1)->GetId();
+
+  const int tab = Frame().OpenSubQueryTab(region);
+  ASSERT_EQ(tab, 2) << "after the sub-query 1.1, before the second request";
+  ASSERT_EQ(Tabs().Count(), 4);
+  EXPECT_EQ(Tabs().ItemText(2).str(),
+            Text(kQNTextTabSubRequest) + " " + panel_->GetTabLabelPath(panel_->GetRequestOfTab(2)).str());
+  EXPECT_TRUE(panel_->GetRequestOfTab(2)->IsSubRequest());
+  EXPECT_EQ(Tabs().ItemImage(2), CQPFrameWnd::kImageSubRequest);
+  EXPECT_EQ(Tabs().CurSel(), 2);
+  EXPECT_EQ(panel_->GetCurrentTab(), 2);
+  EXPECT_EQ(panel_->GetRequestOfTab(3), second);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(Tabs().ItemData(i), reinterpret_cast<std::intptr_t>(panel_->GetRequestOfTab(i))) << i;
+  // One element keys one sub-request.
+  ASSERT_TRUE(ClickTab(0));
+  EXPECT_EQ(Frame().OpenSubQueryTab(region), -1);
+  EXPECT_EQ(Tabs().Count(), 4);
+}
+
 // ---- the mode-1 filter ---------------------------------------------------------
 
 TEST_F(QueryFrame, ModeOneHandsKeysAndCommandsToTheHost) {
@@ -690,6 +762,55 @@ TEST_F(QueryFrame, HelpAndF1ShowThePanelsTopic) {
   ASSERT_TRUE(Press(kQNCmdHelp));
   ASSERT_TRUE(Key(kQNKeyF1));
   EXPECT_EQ(script.HelpTopics(), (std::vector<int>{kQNHelpQueryPanel, kQNHelpQueryPanel}));
+}
+
+// ---- refreshing the universe --------------------------------------------------
+
+// The repository at the top of the owner chain: records what it refreshes.
+class RecordingRepository : public QNUniverseRepository {
+ public:
+  QNBool IsInitialised() const override { return QNTrue; }
+  QNSuccess Initialise(QNObject*) override { return QNSuccess::Ok(); }
+  int32_t CheckAccess(std::string_view) override { return kQNUniverseAccessGranted; }
+  QNSuccess Describe(std::string_view, QNUniverseDescriptor&) override { return QNSuccess::Fail(); }
+  QNUniverse* Open(std::string_view, QNObject*) override { return nullptr; }
+  QNSuccess Release(QNUniverse*) override { return QNSuccess::Ok(); }
+  QNSuccess Refresh(QNUniverse* universe) override {
+    refreshed.push_back(universe);
+    return answer;
+  }
+  QNSuccess answer = QNSuccess::Ok();
+  std::vector<QNUniverse*> refreshed;
+};
+
+TEST_F(QueryFrame, RefreshUniverseAsksTheOwnersRepository) {
+  RecordingRepository repository;
+  // Put back on every way out of the test, a failed assertion included.
+  struct Installed {
+    explicit Installed(QNUniverseRepository* r) : previous(QNSwitchboard::Instance().GetUniverseRepository()) {
+      QNSwitchboard::Instance().SetUniverseRepository(r);
+    }
+    ~Installed() { QNSwitchboard::Instance().SetUniverseRepository(previous); }
+    QNUniverseRepository* previous;
+  } installed(&repository);
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  ASSERT_TRUE(Status(kQNCmdRefreshUniverse).enabled);
+  ASSERT_TRUE(Press(kQNCmdRefreshUniverse));
+  repository.answer = QNSuccess::Fail();
+  ASSERT_TRUE(Press(kQNCmdRefreshUniverse));
+  EXPECT_EQ(repository.refreshed, (std::vector<QNUniverse*>{Working().GetUniverse(), Working().GetUniverse()}));
+  EXPECT_EQ(panel_->GetEditorMode(), kQNEditorModeObjects);
+  // A provider with every right, and one whose owner refuses the refresh, do not offer it.
+  ClosePanel();
+  provider_->SetKind(3);
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  EXPECT_FALSE(Status(kQNCmdRefreshUniverse).enabled);
+  ClosePanel();
+  provider_->SetKind(1);
+  owner_.rights.erase(kQNRightRefreshUniverse);
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  EXPECT_FALSE(Status(kQNCmdRefreshUniverse).enabled);
+  ClosePanel();
 }
 
 // ---- the list of values --------------------------------------------------------
