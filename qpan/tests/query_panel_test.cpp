@@ -543,6 +543,26 @@ TEST_F(PanelFactory, AScriptedRunEndedWithoutAcceptOrRunRunsNothing) {
   }
 }
 
+TEST_F(PanelFactory, AScriptedAcceptOrRunCommitsThroughTheLoop) {
+  provider_->SetPanelCallback(&RecordingCallback);
+  for (int32_t command : {kQNCmdAccept, kQNCmdRun}) {
+    SCOPED_TRACE(command);
+    ASSERT_TRUE(SetQueryJson(ResultsQuery({"Customers\\Customer"})));
+    _QNQuery* stored = provider_->GetQpanQuery();
+    callback_.calls.clear();
+    QNUIScript script;
+    script.RunDialog({QNDialogStep::Click(command)});
+    QNUIScriptScope scope(script);
+    EXPECT_TRUE(provider_->RunPanel().IsSuccess());
+    EXPECT_EQ(script.Remaining(), 0);
+    EXPECT_NE(provider_->GetQpanQuery(), stored) << "the working copy replaced the stored query";
+    ASSERT_NE(provider_->GetQpanQuery(), nullptr);
+    EXPECT_EQ(provider_->GetQpanQuery()->RequestAt(0)->ResultPart()->GetObjectId(0), ObjectId("Customers\\Customer"));
+    EXPECT_EQ(callback_.CountOf(kQNPanelCallbackHostChooser), command == kQNCmdRun ? 1 : 0);
+    EXPECT_EQ(QNUI::WaitDepth(), waitDepthAtStart_);
+  }
+}
+
 // ---- the wait state -----------------------------------------------------------------------
 
 TEST_F(QueryPanelFixture, EveryCommandLeavesTheWaitStateAsItFoundIt) {
