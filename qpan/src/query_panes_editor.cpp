@@ -50,6 +50,8 @@ bool QNConditionEditorPane::OnInitialUpdate(QNDialogState& state) {
   list_ = list;
   panel_->SetListControl(list);
   if (!panel_->CreateLists(state) || !AttachLists()) {
+    // The panel does not open: nothing is left bound to this state.
+    panel_->ReleaseLists();
     panel_->SetListControl(nullptr);
     state_ = nullptr;
     list_ = nullptr;
