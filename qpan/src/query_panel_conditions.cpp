@@ -83,6 +83,12 @@ int QNQueryPanel::ShowConditions() {
     const size_t bound = 2 * part->GetElementMap()->size() + 2;
     for (QNReqConditionElement* at = FirstLeaf(root); at && walk.size() < bound; at = NextLeaf())
       walk.push_back(static_cast<_QNReqConditionElement*>(at));
+    // Every connector made lays the whole pane out, which over a tree of a
+    // thousand conditions costs seconds; the layout places nothing in a
+    // pane narrower than its minimum, so the pane is laid out once, when
+    // its width comes back (only faster: the places are the same).
+    const QNSize client = pane->ClientSize();
+    pane->SetClientSize({0, client.height});
     for (_QNReqConditionElement* element : walk) {
       if (element->IsLeaf()) {
         if (!pane->CreateItem(element)) done = 0;
@@ -91,9 +97,11 @@ int QNQueryPanel::ShowConditions() {
       for (int gap = 0; gap + 1 < element->GetChildCount(); ++gap)
         if (!pane->CreateItem(element)) done = 0;
     }
+    LetItemsBeDragged(*layout);
+    pane->SetClientSize(client);
+  } else {
+    pane->Arrange();
   }
-  LetItemsBeDragged(*layout);
-  pane->Arrange();
   layout->ResumeRedraw();
   return done;
 }
