@@ -56,13 +56,6 @@ constexpr int32_t kQualifiedNameForm = 2;
   }
 }
 
-[[nodiscard]] QNString FirstValue(const _QNReqCondition& condition, int operand) {
-  QNString value;
-  if (const _QNReqConditionOperand* o = condition.OperandAt(operand); o && o->GetValueCount() > 0)
-    o->GetValue(value, 0);
-  return value;
-}
-
 // Takes a list-of-values provider from the "LOV" service for `sender` and
 // gives it back, whatever happens in between.
 class HeldListOfValues {
@@ -152,7 +145,7 @@ int QNQueryPanel::CreatePrompt(QNConditionPaneItem& item, int operand) {
   // The prompt stands in the operand either way; without variables it is
   // only not bound to its object until the next run binds it.
   if (!object || !provider || provider->GetVariables(variables).IsFailure() || !variables) return 1;
-  const QNString name = FirstValue(*condition, operand);
+  const QNString name = FirstOperandValue(*condition, operand);
   if (name.IsEmpty()) return 1;
   QNVKPromptBinding binding;
   binding.objectName = object->GetName(kQualifiedNameForm);
@@ -168,7 +161,7 @@ int QNQueryPanel::ChooseExistingPrompt(QNConditionPaneItem& item, int operand) {
   _QNReqCondition* condition = item.GetCondition();
   QNDataProvider* provider = GetDataProvider();
   if (!condition || !provider || operand >= condition->GetOperandCount()) return 0;
-  CQPChoiceListDialog dialog(nullptr, *provider, FirstValue(*condition, operand));
+  CQPChoiceListDialog dialog(nullptr, *provider, FirstOperandValue(*condition, operand));
   if (dialog.Run() != CQPChoiceListDialog::kEndOK || dialog.ChosenText().IsEmpty()) return 0;
   if (!item.SetOperandValue(operand, dialog.ChosenText().view())) return 0;
   ClearKeepSQL();

@@ -43,13 +43,6 @@ namespace {
   return std::min(std::max(QNOperatorOperandFields(condition.GetOperator()), 0), condition.GetOperandCount());
 }
 
-[[nodiscard]] QNString FirstValue(const _QNReqCondition& condition, int operand) {
-  QNString value;
-  if (const _QNReqConditionOperand* o = condition.OperandAt(operand); o && o->GetValueCount() > 0)
-    o->GetValue(value, 0);
-  return value;
-}
-
 // The provider's variables, null when it has none.
 [[nodiscard]] QNVKVariables* VariablesOf(QNDataProvider* provider) {
   QNVKVariables* variables = nullptr;
@@ -68,6 +61,13 @@ void ForgetPromptBinding(QNVKVariables& variables, const QNString& name) {
 }
 
 }  // namespace
+
+QNString QNQueryPanel::FirstOperandValue(const _QNReqCondition& condition, int operand) {
+  QNString value;
+  if (const _QNReqConditionOperand* o = condition.OperandAt(operand); o && o->GetValueCount() > 0)
+    o->GetValue(value, 0);
+  return value;
+}
 
 _QNReqCondition* QNQueryPanel::CurrentCondition() const {
   return currentItem_ && currentItem_->IsConditionItem() ? currentItem_->GetCondition() : nullptr;
@@ -191,7 +191,7 @@ int QNQueryPanel::ChangeConditionObject() {
     if (QNVKVariables* variables = VariablesOf(GetDataProvider())) {
       for (int i = 0; i < UsedOperandCount(*condition); ++i) {
         if (condition->GetOperandType(i) != kQNOperandPrompt) continue;
-        const QNString name = FirstValue(*condition, i);
+        const QNString name = FirstOperandValue(*condition, i);
         if (!name.IsEmpty()) ForgetPromptBinding(*variables, name);
       }
     }
@@ -226,7 +226,8 @@ int QNQueryPanel::SetOperatorFromList() {
       const _QNReqConditionOperand* operand = condition->OperandAt(i);
       if (!operand || operand->GetValueCount() == 0) break;
       if (operand->GetType() != kQNOperandPrompt) continue;
-      if (QNVKPrompt* prompt = variables->Find(FirstValue(*condition, i))) prompt->options.severalValues = several;
+      if (QNVKPrompt* prompt = variables->Find(FirstOperandValue(*condition, i)))
+        prompt->options.severalValues = several;
     }
   }
   if (currentItem_ != item) return 1;

@@ -43,16 +43,16 @@ void EditHitPart(QNQueryPanel& panel, QNConditionPaneItem& item, QNPoint point) 
       break;
     case kQNPartOperator:
       panel.SetEditStep(kQNEditStepOperator);
-      if (panel.SetEditorMode(kQNEditorModeOperators, 0))
-        if (CQPOperatorTreeList* list = panel.GetOperatorList()) (void)list->SelectOperator(QNOperatorCodeToListIndex(op));
+      if (CQPOperatorTreeList* list = panel.GetOperatorList(); list && panel.SetEditorMode(kQNEditorModeOperators, 0))
+        (void)list->SelectOperator(QNOperatorCodeToListIndex(op));
       break;
     case kQNPartOperand:
       panel.SetEditStep(operand == 0   ? kQNEditStepFirstOperand
                         : operand == 1 ? kQNEditStepSecondOperand
                                        : kQNEditStepNone);
-      if (panel.SetEditorMode(kQNEditorModeOperands, QNOperatorCodeToListIndex(op)))
-        if (CQPOperandTreeList* list = panel.GetOperandList())
-          (void)list->SelectOperand(QNOperandTypeToKind(item.GetOperandType(operand)));
+      if (CQPOperandTreeList* list = panel.GetOperandList();
+          list && panel.SetEditorMode(kQNEditorModeOperands, QNOperatorCodeToListIndex(op)))
+        (void)list->SelectOperand(QNOperandTypeToKind(item.GetOperandType(operand)));
       break;
     default:
       panel.SetEditStep(kQNEditStepNone);

@@ -468,6 +468,8 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   // Mode 4's list for the current condition: its object offers a list of
   // values the panel may show, and the universe's two switches.
   int FillOperandList(int preselection);
+  // The first value of a condition's operand; empty when it has none.
+  [[nodiscard]] static QNString FirstOperandValue(const _QNReqCondition& condition, int operand);
 
   QNConditionPaneItem* currentItem_ = nullptr;
   int editorMode_ = kQNEditorModeObjects;
