@@ -234,7 +234,13 @@ int QNQueryPanel::SetHostListValue(int operand) {
   QNConditionPaneItem* item = currentItem_;
   _QNReqCondition* condition = CurrentCondition();
   CQPHostTreeList* list = GetHostList();
-  if (!condition || !list || operand < 0 || operand >= condition->GetOperandCount()) return 0;
+  if (!condition || !list || operand < 0) return 0;
+  // Of the two bounds of BETWEEN the entry goes to the one being edited.
+  int marked = -1;
+  const int32_t op = condition->GetOperator();
+  if ((op == kQNOpBetween || op == kQNOpNotBetween) && item->GetMark(marked) == kQNPartOperand && marked >= 0)
+    operand = marked;
+  if (operand >= condition->GetOperandCount()) return 0;
   const QNString* chosen = list->GetSelectedHostValue();
   if (!chosen) return 0;
   const QNString text = *chosen;

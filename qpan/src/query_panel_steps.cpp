@@ -135,12 +135,15 @@ void QNQueryPanel::ContinueEdit() {
     if (given) EndEditInObjectsMode();
     return;
   }
-  if (editStep_ != kQNEditStepSecondOperand || kind == kQNListOperandObject) {
-    // The second operand is still to come: it is the one the next choice of
-    // the operand list gives a value to. An object's value comes from the
-    // tree first (SetObjectOperand moves on by itself).
-    if (given && kind != kQNListOperandObject && editStep_ == kQNEditStepFirstOperand)
-      item->SetMark(kQNPartOperand, 1);
+  // As for one operand, a value still to come (an object, a host value)
+  // keeps the edit open on the second bound too.
+  if (editStep_ != kQNEditStepSecondOperand || ValueComesLater(condition->GetOperandType(operand))) {
+    // The second operand is still to come: once the first has its value it
+    // is the one the next choice of the operand list gives a value to. An
+    // object or a host list entry is still to come from its list (taking an
+    // object moves on by itself).
+    const bool firstGiven = given && kind != kQNListOperandObject && kind != kQNListOperandHostList;
+    if (firstGiven && editStep_ == kQNEditStepFirstOperand) item->SetMark(kQNPartOperand, 1);
     return;
   }
   if (given) EndEditInObjectsMode();

@@ -420,6 +420,31 @@ TEST_F(ConditionSteps, AHostListEntryBecomesTheValueAndTheHostIsTold) {
   ExpectEnded(item);
 }
 
+TEST_F(ConditionSteps, AHostListEntryGoesToTheBoundOfBetweenBeingEdited) {
+  OpenWithHost(QueryWithoutConditions(), kQNHostModeCallback);
+  host_.values = {QNString("2019"), QNString("2025")};
+  QNConditionPaneItem* item = NewCondition(kYear);
+  ASSERT_NE(item, nullptr);
+  _QNReqCondition* condition = item->GetCondition();
+  ASSERT_EQ(ChooseOperator(kQNListOperatorBetween), 1);
+  TypeNext("2020");
+  ASSERT_EQ(ChooseKind(kQNListOperandConstant), 1);
+  ASSERT_EQ(item->MarkBits(), kQNMarkSecondOperand);
+  ASSERT_EQ(ChooseKind(kQNListOperandHostList), 1);
+  EXPECT_EQ(Panel().GetEditorMode(), kQNEditorModeHostList);
+  EXPECT_EQ(Panel().GetEditStep(), kQNEditStepSecondOperand);
+  EXPECT_EQ(item->MarkBits(), kQNMarkSecondOperand) << "the bound waits for its entry";
+
+  QNTreeControl& list = *Panel().GetHostList()->Tree();
+  list.ClearSelection();
+  ASSERT_TRUE(list.Select(list.FindData(1)));
+  ASSERT_EQ(Panel().SetHostListValue(0), 1);
+  EXPECT_EQ(Joined(Values(*condition, 0)), "2020");
+  EXPECT_EQ(Joined(Values(*condition, 1)), "2025");
+  EXPECT_EQ(condition->GetOperandType(1), kQNOperandHostList);
+  ExpectEnded(item);
+}
+
 TEST_F(ConditionSteps, TheHostsChooserAnswersThroughTheRequestItWasHanded) {
   OpenWithHost(QueryWithoutConditions(), kQNHostModeCallback);
   QNConditionPaneItem* item = NewCondition(kYear);
