@@ -6,15 +6,15 @@
 //
 // The lists share the control: entering a mode empties it and fills the
 // mode's list, so the mode says which list a node of the control belongs to.
-#include "qpan/condition_pane.h"
+#include "qpan/query_panel.h"
+
+#include "panelbase/item_list.h"
 #include "qpan/panel_list_host.h"
 #include "qpan/panel_list_objects.h"
 #include "qpan/panel_list_operators.h"
 #include "qpan/query_frame.h"
-#include "qpan/query_panel.h"
 #include "qpan/query_panel_texts.h"
 #include "qpan/query_panes.h"
-#include "panelbase/item_list.h"
 #include "query/condition.h"
 #include "universe/parameters.h"
 #include "universe/universe.h"

@@ -8,6 +8,8 @@
 // way (an object from the tree, the host list, a sub-query's tab), 0 when
 // nothing was given; the step machine (query_panel_steps.cpp) then decides
 // whether the edit goes on.
+#include "qpan/query_panel.h"
+
 #include <string>
 #include <utility>
 
@@ -22,7 +24,6 @@
 #include "qpan/panel_list_host.h"
 #include "qpan/panel_list_objects.h"
 #include "qpan/query_frame.h"
-#include "qpan/query_panel.h"
 #include "qpan/value_choice.h"
 #include "query/condition.h"
 #include "query/condition_tree.h"

@@ -9,15 +9,15 @@
 // Every removal of an operand that was a sub-query takes the sub-query's
 // request and its tabs with it, so no nested sub-request is left keyed by an
 // element whose condition no longer refers to it.
+#include "qpan/query_panel.h"
+
 #include <algorithm>
 
 #include "dataprovider/dataprovider.h"
 #include "qpan/condition_code_tables.h"
 #include "qpan/condition_pane.h"
-#include "qpan/dataprovider.h"
 #include "qpan/panel_list_objects.h"
 #include "qpan/panel_list_operators.h"
-#include "qpan/query_panel.h"
 #include "query/condition.h"
 #include "querymodel/codes.h"
 #include "universe/universe_item.h"

@@ -4,13 +4,14 @@
 // that part's list; a double-click on a sort mark turns the sort round, and
 // on a connector flips its AND or OR (or, in a node of three children or
 // more, groups the two conditions beside it under the other operator).
+#include "qpan/query_panes.h"
+
 #include "panelbase/drag.h"
 #include "qpan/condition_code_tables.h"
 #include "qpan/condition_pane.h"
 #include "qpan/panel_list_objects.h"
 #include "qpan/panel_list_operators.h"
 #include "qpan/query_panel.h"
-#include "qpan/query_panes.h"
 #include "query/condition.h"
 #include "query/condition_tree.h"
 #include "querymodel/codes.h"
