@@ -100,6 +100,7 @@ void CQPFrameWnd::OnTabEvent(int code, int tab) {
       OnTabMenu(tab);
       break;
     case kQNTabChanging:
+      pendingLeaveTab_ = controller_.GetCurrentTab();
       pendingLeave_ = OnTabChanging() ? 1 : -1;
       break;
     default:
@@ -123,8 +124,9 @@ bool CQPFrameWnd::OnTabChanging() {
 
 void CQPFrameWnd::OnTabClick(int tab) {
   const int current = controller_.GetCurrentTab();
-  const int checked = pendingLeave_;
+  const int checked = pendingLeaveTab_ == current ? pendingLeave_ : 0;
   pendingLeave_ = 0;
+  pendingLeaveTab_ = -1;
   QNTabControl* tabs = TabControl();
   if (tabs == nullptr || tab < 0 || tab >= tabs->Count()) return;
   if (tab == current) {

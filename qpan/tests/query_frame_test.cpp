@@ -385,6 +385,19 @@ TEST_F(QueryFrame, SortDialogOkClearsTheKeptSqlCancelDoesNot) {
   }
 }
 
+TEST_F(QueryFrame, ShowTreeTogglesPaneZeroWithItsTick) {
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  ASSERT_TRUE(Frame().IsPaneShown(0));
+  EXPECT_TRUE(Status(kQNCmdShowTree).checked);
+  ASSERT_TRUE(Press(kQNCmdShowTree));
+  EXPECT_FALSE(Frame().IsPaneShown(0));
+  EXPECT_FALSE(Status(kQNCmdShowTree).checked);
+  EXPECT_TRUE(Frame().IsPaneShown(1)) << "the other panes stay";
+  ASSERT_TRUE(Press(kQNCmdShowTree));
+  EXPECT_TRUE(Frame().IsPaneShown(0));
+  EXPECT_TRUE(Status(kQNCmdShowTree).checked);
+}
+
 // ---- settings ------------------------------------------------------------------
 
 class QueryFrameSettings : public QueryFrame {
@@ -879,6 +892,8 @@ TEST_F(QueryFrameListOfValues, ChosenValuesMakeACondition) {
     QNUIScript script;
     QNUIScriptScope scope(script);
     if (c.answer == kQNLOVFailed) script.AnswerMessage(kQNAnswerOK, "no values");
+    // The predefined conditions are up: a cancelled list goes back to the objects.
+    ASSERT_EQ(panel_->SetEditorMode(kQNEditorModeConditions, 0), 1);
     ASSERT_TRUE(Press(kQNCmdListOfValues));
     EXPECT_EQ(ChoosingList::object, ObjectId(kCountry));
     EXPECT_EQ(script.Remaining(), 0);

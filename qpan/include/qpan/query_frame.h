@@ -276,8 +276,10 @@ class CQPFrameWnd : public C3PaneFrameWnd {
   QNImageList images_{kTabBitmap, kTabImageWidth};
   int currentTab_ = -1;
   // Set by a selection-changing check, so the click that follows it is not
-  // checked twice: 1 passed, -1 refused, 0 none pending.
+  // checked twice: 1 passed, -1 refused, 0 none pending; it holds only for
+  // the tab it was made on.
   int pendingLeave_ = 0;
+  int pendingLeaveTab_ = -1;
   int customEntry_ = -1;
   QNOutlineNode* outlineRoot_;
   int mode_;
