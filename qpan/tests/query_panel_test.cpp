@@ -373,6 +373,24 @@ TEST_F(QueryPanelFixture, CancelLeavesTheProvidersQueryAsStored) {
   EXPECT_EQ(ProviderQueryBytes(), stored);
 }
 
+// Only a commit hands the working copy over: a panel that ends with any
+// exit code but without the commit frees it (the sanitizer run checks it).
+TEST_F(QueryPanelFixture, AnExitCodeWithoutCommitLeavesTheCopyToThePanel) {
+  ASSERT_TRUE(SetQueryJson(ResultsQuery({"Customers\\Customer"})));
+  const std::vector<uint8_t> stored = ProviderQueryBytes();
+  _QNQuery* held = provider_->GetQpanQuery();
+  for (int32_t code : {kQNPanelExitAccept, kQNPanelExitRun, kQNPanelExitCancel}) {
+    SCOPED_TRACE(code);
+    QNQueryPanel& panel = MakePanel();
+    panel.GetWorkingQuery()->RequestAt(0)->ResultPart()->RemoveAll();
+    ASSERT_EQ(panel.SetExitCode(code), 1);
+    EXPECT_FALSE(panel.IsCommitted());
+    ClosePanel();
+    EXPECT_EQ(provider_->GetQpanQuery(), held);
+    EXPECT_EQ(ProviderQueryBytes(), stored);
+  }
+}
+
 TEST_F(QueryPanelFixture, AcceptAndRunCommitTheEditedQuery) {
   struct Case {
     int32_t exitCode;
