@@ -5,6 +5,8 @@
 // the wait state after every command.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -468,6 +470,21 @@ TEST_F(QueryFrameSettings, AMissingOrBadValueStopsTheLoading) {
   EXPECT_TRUE(Frame().IsBarShown(CQPHelpBar::kBarId));
 }
 
+TEST_F(QueryFrameSettings, AFailedWriteIsAFailedSave) {
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  QNRegisterySection section = Section();
+  ASSERT_TRUE(Frame().SaveSettings(section).IsSuccess());
+  // The settings folder is a file now: nothing can be written.
+  const std::filesystem::path blocked = dir_ / "blocked";
+  { std::ofstream(blocked) << "not a folder"; }
+  ASSERT_TRUE(environment_.Set("QN_CONFIG_DIR", blocked.string()));
+  QNRegisterySection unwritable = Section();
+  EXPECT_FALSE(Frame().SaveSettings(unwritable).IsSuccess());
+  EXPECT_EQ(panel_->GetWrap(), 0) << "a failed save changes nothing";
+  EXPECT_EQ(Frame().HelpBarShown(), 1);
+  ASSERT_TRUE(environment_.Set("QN_CONFIG_DIR", dir_.string()));
+}
+
 // ---- creation ------------------------------------------------------------------
 
 TEST_F(QueryFrame, CreationTitlesTheWindowAndGivesThePanesTheirHelp) {
@@ -514,6 +531,8 @@ TEST_F(QueryFrame, TabBarShowsFromTwoRequestsAndHidesBelow) {
   EXPECT_EQ(Tabs().CurSel(), 1);
   EXPECT_EQ(panel_->GetCurrentTab(), 1);
   EXPECT_EQ(Tabs().ItemImage(1), CQPFrameWnd::kImageUnion);
+  // A new request is numbered by the query's request counter.
+  EXPECT_EQ(Tabs().ItemText(1).str(), Text(kQNTextTabRequest) + " " + std::to_string(Working().GetRequestCounter()));
   EXPECT_EQ(Tabs().ItemText(1).str(), Text(kQNTextTabRequest) + " " + panel_->GetTabLabelPath(panel_->GetRequestOfTab(1)).str());
   EXPECT_EQ(Working().GetRequestCount(), 2);
 
