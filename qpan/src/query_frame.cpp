@@ -110,7 +110,7 @@ int CQPFrameWnd::OnCreate() {
   if (result >= 0) {
     for (int i = 0; i < static_cast<int>(kQNHelpQueryPanes.size()); ++i)
       SetPaneHelpContext(i, kQNHelpQueryPanes[static_cast<size_t>(i)]);
-    buttonBar_->Create(*this);
+    (void)buttonBar_->Create(*this);
     if (helpBar_->Create(*this)) ShowBar(CQPHelpBar::kBarId, helpBarShown_ == 1);
     QNString name;
     if (QNUniverse* universe = controller_.GetUniverse())
