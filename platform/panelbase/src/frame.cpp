@@ -117,6 +117,17 @@ std::vector<int> C3PaneFrameWnd::BarControls(int barId) const {
   return bar ? bar->controls : std::vector<int>{};
 }
 
+std::vector<int> C3PaneFrameWnd::BarIds() const {
+  std::vector<int> ids;
+  for (const Bar& bar : bars_) ids.push_back(bar.id);
+  return ids;
+}
+
+int C3PaneFrameWnd::BarTemplate(int barId) const {
+  const Bar* bar = FindBar(barId);
+  return bar ? bar->templateId : 0;
+}
+
 QNTabControl* C3PaneFrameWnd::CreateTabControl() {
   if (!state_) return nullptr;
   if (QNTabControl* existing = TabControl()) return existing;

@@ -126,6 +126,9 @@ bool QNPanelBase::OpenWindow(QNDialogState& state, QNPanelViewContent* content) 
     frame.Detach();
     return false;
   }
+  // The window is made of several templates (the bars', the form's), each
+  // of which named itself the state's template: the state is none of them.
+  state.SetTemplate(0);
   frame.AddCommandControls();
   QNRegisterySection section = SettingsSection();
   if (QNSuccess s = frame.LoadSettings(section); !s.IsSuccess())

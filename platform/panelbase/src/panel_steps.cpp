@@ -111,10 +111,13 @@ bool QNPanelBase::DescribeDragPlace(const QNPanePlace& place, bool source, QNDra
         error = QNString("the panel's window is not open");
         return false;
       }
-      // The tree beside the panes is the view's form's tree; a drag takes
-      // its selected nodes.
+      // The tree beside the panes is the view's form's tree (else the first
+      // tree the content made); a drag takes its selected nodes.
       QNDialogState& state = *frame_->State();
-      for (const int id : formControls_) {
+      std::vector<int> candidates = formControls_;
+      for (const int id : state.ControlIds())
+        if (std::find(candidates.begin(), candidates.end(), id) == candidates.end()) candidates.push_back(id);
+      for (const int id : candidates) {
         const QNTreeControl* tree = state.Models().FindTree(id);
         if (!tree) continue;
         out.index = tree->SelectedNode();
@@ -122,7 +125,7 @@ bool QNPanelBase::DescribeDragPlace(const QNPanePlace& place, bool source, QNDra
         error = QNString::Format("nothing is selected in tree %d to drag", id);
         return false;
       }
-      error = QNString("the panel's view has no tree");
+      error = QNString("the panel's window has no tree");
       return false;
     }
     case QNPanePlace::Kind::Pane: {

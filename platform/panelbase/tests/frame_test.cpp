@@ -107,6 +107,9 @@ TEST(Frame, BarsComeFromTemplatesAndShowOrHideTogether) {
   EXPECT_FALSE(frame.CreateBar(kHelpBar, kBarTemplate)) << "a bar id twice";
   EXPECT_FALSE(frame.CreateBar(0xE806, 65000)) << "no such template";
   EXPECT_EQ(frame.BarControls(kHelpBar), (std::vector<int>{1001, 1002, 1003}));
+  EXPECT_EQ(frame.BarIds(), std::vector<int>{kHelpBar}) << "the refused bars are not kept";
+  EXPECT_EQ(frame.BarTemplate(kHelpBar), kBarTemplate);
+  EXPECT_EQ(frame.BarTemplate(0xE806), 0);
   EXPECT_TRUE(state.Has(1003));
   EXPECT_TRUE(frame.IsBarShown(kHelpBar));
   ASSERT_TRUE(frame.ShowBar(kHelpBar, false));

@@ -233,6 +233,7 @@ TEST_F(PanelRun, OpenWindowRoutesEventsAndRefreshesCommands) {
   EXPECT_EQ(frame_->State(), &state);
   EXPECT_EQ(frame_->View(), view_);
   EXPECT_TRUE(content_.sawForm);
+  EXPECT_EQ(state.TemplateId(), 0) << "the window is made of several templates, the form's among them";
   ASSERT_TRUE(state.Has(kAccept)) << "commands got controls";
   EXPECT_FALSE(state.IsEnabled(kAccept));
 

@@ -40,15 +40,18 @@ std::vector<std::unique_ptr<QNQtControlView>> QNLayOutDialog(QDialog& window, QN
     // of its own.
     QNQtViewSpec spec{.id = line.id, .kind = state.Has(line.id) ? state.Kind(line.id) : line.kind, .flags = line.flags};
     views.push_back(QNMakeControlView(spec, sink, &window));
-    QWidget* widget = views.back()->Widget();
-    // A custom control the template gives no width gets its maker's.
-    const QNControlMaker* maker = line.kind == QNControlKind::Custom ? state.Maker(line.id) : nullptr;
-    SetMinimumWidth(widget, line.minimumWidth > 0 || maker == nullptr ? line.minimumWidth : maker->GetDefaultSize());
-    grid->addWidget(widget, line.row, line.column, line.rowSpan, line.columnSpan);
-    if (line.Has(kQNTemplateGrow)) {
-      grid->setRowStretch(line.row, 1);
-      grid->setColumnStretch(line.column, 1);
-    }
+    QNPlaceInCell(*grid, views.back()->Widget(), line, state);
   }
   return views;
+}
+
+void QNPlaceInCell(QGridLayout& grid, QWidget* widget, const QNTemplateControl& line, const QNDialogState& state) {
+  // A custom control the template gives no width gets its maker's.
+  const QNControlMaker* maker = line.kind == QNControlKind::Custom ? state.Maker(line.id) : nullptr;
+  SetMinimumWidth(widget, line.minimumWidth > 0 || maker == nullptr ? line.minimumWidth : maker->GetDefaultSize());
+  grid.addWidget(widget, line.row, line.column, line.rowSpan, line.columnSpan);
+  if (line.Has(kQNTemplateGrow)) {
+    grid.setRowStretch(line.row, 1);
+    grid.setColumnStretch(line.column, 1);
+  }
 }

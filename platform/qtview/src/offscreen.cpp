@@ -39,27 +39,6 @@ QNQtSession& QNOffscreenSession() {
   return *own;
 }
 
-struct QNOffscreenDialog::Impl {
-  // A built dialog owns its state and window; a modeless one borrows them.
-  QNDialogState ownState;
-  std::unique_ptr<QNQtDialogWindow> ownWindow;
-  QPointer<QNQtDialogWindow> window;
-  QNDialogState* state = &ownState;
-  bool open = false;
-
-  template <typename W = QWidget>
-  W* Find(int id) const {
-    if (window.isNull()) return nullptr;
-    return window->findChild<W*>(QString("qn_%1").arg(id));
-  }
-  // A control a user can reach: there, shown and enabled.
-  template <typename W = QWidget>
-  W* Reach(int id) const {
-    W* widget = Find<W>(id);
-    return widget != nullptr && widget->isVisible() && widget->isEnabled() ? widget : nullptr;
-  }
-};
-
 namespace {
 
 void Settle() { QCoreApplication::processEvents(); }

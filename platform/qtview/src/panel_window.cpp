@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <algorithm>
+#include <utility>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,7 +19,9 @@
 #include "panelbase/frame.h"
 #include "panelbase/panel.h"
 #include "qt_text.h"
+#include "grid_layout.h"
 #include "viewkit/notify_codes.h"
+#include "viewkit/templates.h"
 
 namespace {
 
@@ -29,51 +32,113 @@ bool IsCommandButton(const QNDialogState& state, const C3PaneFrameWnd* frame, in
          state.Text(id).IsEmpty();
 }
 
-// The widgets of the dialog window's grid moved to a grid of their own
-// widget, at the same places; the command buttons go to `parked`, a hidden
-// widget, where their views keep them in step with the state unseen.
-QWidget* TakeGrid(QNQtDialogWindow& window, QWidget* tabBar, const C3PaneFrameWnd* frame, QWidget& parked) {
-  std::vector<QWidget*> commandButtons;
-  for (QNQtControlView* view : window.Views())
-    if (IsCommandButton(window.State(), frame, view->Id())) commandButtons.push_back(view->Widget());
-  auto* form = new QWidget;
-  form->setObjectName("qn_panel_form");
-  auto* grid = new QGridLayout(form);
-  auto* old = qobject_cast<QGridLayout*>(window.layout());
-  if (old == nullptr) return form;
-  int row = 0;
-  while (old->count() > 0) {
-    int r = 0, c = 0, rs = 0, cs = 0;
-    old->getItemPosition(0, &r, &c, &rs, &cs);
-    QLayoutItem* item = old->takeAt(0);
-    QWidget* widget = item->widget();
-    if (widget != nullptr && std::find(commandButtons.begin(), commandButtons.end(), widget) != commandButtons.end()) {
-      widget->setParent(&parked);
-    } else if (widget != nullptr && widget != tabBar) {
-      // A new parent hides a widget: it keeps the visibility it had.
-      const bool hidden = widget->isHidden();
-      grid->addWidget(widget, r >= 0 ? r : row, c, rs, cs);
-      widget->setHidden(hidden);
+// Adds a widget to a grid of another widget: it keeps the visibility it had
+// (a new parent would hide it).
+void AddKeepingVisibility(QGridLayout& grid, QWidget* widget, int row, int column, int rowSpan, int columnSpan) {
+  const bool hidden = widget->isHidden();
+  grid.addWidget(widget, row, column, rowSpan, columnSpan);
+  widget->setHidden(hidden);
+}
+
+// The dialog window's widgets by control id, taken out of its grid.
+class TakenWidgets {
+ public:
+  explicit TakenWidgets(QNQtDialogWindow& window) {
+    for (QNQtControlView* view : window.Views()) order_.emplace_back(view->Id(), view->Widget());
+    if (auto* old = qobject_cast<QGridLayout*>(window.layout())) {
+      while (QLayoutItem* item = old->takeAt(0)) delete item;
+      delete old;
     }
-    ++row;
-    delete item;
   }
-  grid->setRowStretch(grid->rowCount(), 1);
-  delete old;
-  return form;
+  // The widget of a control not placed yet (null when placed or missing);
+  // it counts as placed from now on.
+  QWidget* Take(int id) {
+    for (auto& [controlId, widget] : order_)
+      if (controlId == id && widget != nullptr) return std::exchange(widget, nullptr);
+    return nullptr;
+  }
+  // The controls not placed yet, in the window's order.
+  std::vector<std::pair<int, QWidget*>> Rest() {
+    std::vector<std::pair<int, QWidget*>> rest;
+    for (auto& [id, widget] : order_)
+      if (widget != nullptr) rest.emplace_back(id, std::exchange(widget, nullptr));
+    return rest;
+  }
+
+ private:
+  std::vector<std::pair<int, QWidget*>> order_;
+};
+
+// Places the template's controls on the grid at their cells, as a dialog
+// window lays its template out; answers whether a control takes the extra
+// height.
+bool PlaceTemplate(QGridLayout& grid, const QNTemplate& layout, TakenWidgets& widgets, const QNDialogState& state) {
+  bool grows = false;
+  for (const QNTemplateControl& line : layout.Controls()) {
+    QWidget* widget = widgets.Take(line.id);
+    if (widget == nullptr) continue;
+    const bool hidden = widget->isHidden();
+    QNPlaceInCell(grid, widget, line, state);
+    widget->setHidden(hidden);
+    grows = grows || line.Has(kQNTemplateGrow);
+  }
+  return grows;
 }
 
 }  // namespace
 
+QWidget* QNQtPanelWindow::TakeControls(QWidget* tabBar, QWidget& parked) {
+  const C3PaneFrameWnd* frame = panel_.Frame();
+  TakenWidgets widgets(*this);
+  if (tabBar) (void)widgets.Take(kQNPanelTabControlId);
+  // The command buttons go to `parked`, a hidden widget, where their views
+  // keep them in step with the state unseen.
+  for (QNQtControlView* view : Views())
+    if (IsCommandButton(State(), frame, view->Id()))
+      if (QWidget* button = widgets.Take(view->Id())) button->setParent(&parked);
+
+  // The view's form, laid out from its template's cells.
+  auto* form = new QWidget;
+  form->setObjectName("qn_panel_form");
+  auto* grid = new QGridLayout(form);
+  bool grows = false;
+  if (const QNPanelView* view = frame ? frame->View() : nullptr)
+    if (const QNTemplate* layout = QNFindTemplate(view->FormTemplate()))
+      grows = PlaceTemplate(*grid, *layout, widgets, State());
+
+  // Each bar from its own template.
+  if (frame) {
+    for (const int barId : frame->BarIds()) {
+      const QNTemplate* layout = QNFindTemplate(frame->BarTemplate(barId));
+      if (!layout) continue;
+      auto* bar = new QWidget;
+      bar->setObjectName(QString("qn_panel_bar_%1").arg(barId));
+      auto* barGrid = new QGridLayout(bar);
+      barGrid->setContentsMargins(0, 0, 0, 0);
+      PlaceTemplate(*barGrid, *layout, widgets, State());
+      bars_.push_back(bar);
+    }
+  }
+
+  // Controls of no template (the content's own) one a row below the form.
+  int row = grid->rowCount();
+  const int columns = std::max(grid->columnCount(), 1);
+  for (const auto& [id, widget] : widgets.Rest()) AddKeepingVisibility(*grid, widget, row++, 0, 1, columns);
+  if (!grows) grid->setRowStretch(grid->rowCount(), 1);
+  return form;
+}
+
 QNQtPanelWindow::QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNPanelBase& panel, QWidget* parent)
     : QNQtDialogWindow(logic, state, kQNNoModeless, parent), panel_(panel) {
   setObjectName("qn_panel");
+  // Control 1002 is the tab bar only when it is a tab control; of another
+  // kind it belongs to the form or a bar.
   QNQtControlView* tabs = View(kQNPanelTabControlId);
-  QWidget* tabBar = tabs ? tabs->Widget() : nullptr;
+  QWidget* tabBar = tabs && tabs->Kind() == QNControlKind::Tab ? tabs->Widget() : nullptr;
   auto* parked = new QWidget(this);
   parked->setObjectName("qn_panel_command_buttons");
   parked->hide();
-  QWidget* form = TakeGrid(*this, tabBar, panel.Frame(), *parked);
+  QWidget* form = TakeControls(tabBar, *parked);
 
   auto* column = new QVBoxLayout(this);
   auto* menuBar = new QMenuBar(this);
@@ -94,6 +159,7 @@ QNQtPanelWindow::QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNP
   beside->addWidget(form);
   BuildPanes(*beside);
   column->addWidget(beside, 1);
+  for (QWidget* bar : bars_) column->addWidget(bar);
   BuildCommands();
   resize(800, 560);
   AfterEvent();
@@ -141,6 +207,18 @@ void QNQtPanelWindow::BuildPanes(QSplitter& beside) {
   stack->setSizes(sizes);
   beside.addWidget(stack);
   beside.setStretchFactor(1, 1);
+  paneStack_ = stack;
+  connect(stack, &QSplitter::splitterMoved, this, [this] { StorePaneExtents(); });
+}
+
+void QNQtPanelWindow::StorePaneExtents() {
+  C3PaneFrameWnd* frame = panel_.Frame();
+  if (!frame || !paneStack_) return;
+  const QList<int> sizes = paneStack_->sizes();
+  // A hidden pane has no size on the screen: it keeps the one it had.
+  for (size_t i = 0; i < panes_.size() && i < static_cast<size_t>(sizes.size()); ++i)
+    if (!panes_[i]->isHidden() && sizes[static_cast<qsizetype>(i)] > 0)
+      frame->SetPaneExtent(static_cast<int>(i), sizes[static_cast<qsizetype>(i)]);
 }
 
 bool QNQtPanelWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -6,12 +6,16 @@
 #include <QListWidget>
 #include <QTabBar>
 
+#include <vector>
+
 #include "activation_keys.h"
+#include "icons.h"
 #include "qt_text.h"
 #include "view_kinds.h"
 #include "viewkit/control_set.h"
 #include "viewkit/controls.h"
 #include "viewkit/notify_codes.h"
+#include "viewkit/tab_control.h"
 
 namespace {
 
@@ -158,10 +162,28 @@ class TabView : public QNQtControlView {
     }
     if (control.selection >= 0 && control.selection < bar_->count() && bar_->currentIndex() != control.selection)
       bar_->setCurrentIndex(control.selection);
+    ShowImages();
   }
 
  private:
+  // Each tab's image of the model's image list; set again only when it
+  // changed.
+  void ShowImages() {
+    const QNTabControl* tabs = State().Models().FindTab(Id());
+    const bool listed = tabs != nullptr && tabs->ImageList() && tabs->ImageList()->IsValid();
+    shownImages_.resize(static_cast<size_t>(bar_->count()), kNoImage);
+    for (int i = 0; i < bar_->count(); ++i) {
+      const int image = listed ? tabs->ItemImage(i) : kNoImage;
+      int& shown = shownImages_[static_cast<size_t>(i)];
+      if (shown == image) continue;
+      shown = image;
+      bar_->setTabIcon(i, image >= 0 ? QIcon(QNBitmapPixmap(tabs->ImageList()->BitmapId(), image)) : QIcon());
+    }
+  }
+
+  static constexpr int kNoImage = -1;
   QTabBar* bar_;
+  std::vector<int> shownImages_;  // by tab
 };
 
 }  // namespace

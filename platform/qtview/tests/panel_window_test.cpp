@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QTabBar>
 #include <algorithm>
 #include <QtTest/QTest>
@@ -19,6 +20,7 @@
 #include "qt_painter.h"
 #include "qtview/offscreen.h"
 #include "testkit/temp_dir.h"
+#include "viewkit/tree_control.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ constexpr int kHideFirst = 41914;
 constexpr int kClassList = 1001;
 constexpr int kResults = 101;
 constexpr int kConditions = 102;
+constexpr int kGridForm = 24111;     // viewkit's: two rows of a static beside a progress bar
+constexpr int kBarTemplate = 24111;  // the same cells as a bar
+constexpr int kHelpBar = 0xE805;
+constexpr int32_t kTabBitmap = 25008;
+constexpr int kTabImageWidth = 16;
+constexpr int kClearSecondImage = 41915;
 
 // The view beside the panes: a list of classes its content makes.
 class PanelFormView : public QNPanelView {
@@ -53,15 +61,23 @@ class TwoTabFrame : public C3PaneFrameWnd {
     Commands().Add(kSort, [this] { ++sorts; }, [this] { return QNCommandStatus{true, sorts > 0}; });
     // A command that hides the first pane.
     Commands().Add(kHideFirst, [this] { ShowPane(0, false); });
+    Commands().Add(kClearSecondImage, [this] { TabControl()->SetItemImage(1, -1); });
   }
   int OnCreate() override {
+    if (withBar && !CreateBar(kHelpBar, kBarTemplate)) return -1;
+    if (!withTabs) return 0;
     QNTabControl* tabs = CreateTabControl();
-    tabs->InsertItem(-1, "Request 1");
-    tabs->InsertItem(-1, "Request 2");
+    tabs->SetImageList(QNImageList(kTabBitmap, kTabImageWidth));
+    tabs->InsertItem(-1, "Request 1", 0);
+    tabs->InsertItem(-1, "Request 2", 1);
     tabs->SetCurSel(0);
     ShowTabBar(true);
     return 0;
   }
+  // viewkit's templates of two columns place a control 1002, the tab
+  // control's id: the layout tests go without tabs.
+  bool withTabs = true;
+  bool withBar = false;
   void OnTabEvent(int code, int tab) override {
     tabEvents.emplace_back(code, tab);
     if (code == kQNTabClick && tab == 1) complete = true;
@@ -71,10 +87,60 @@ class TwoTabFrame : public C3PaneFrameWnd {
   int sorts = 0;
 };
 
+// Records clicks and drops; the tree drops onto the result objects only.
 class ClickContainer : public QNPaneContainer {
  public:
-  void OnItemClick(QNPoint, const QNDragDescriptor& target) override { clicks.push_back(target); }
+  void OnItemClick(QNPoint point, const QNDragDescriptor& target) override {
+    clicks.push_back(target);
+    clickPoints.push_back(point);
+  }
+  int GetDropEffect(const QNDragDescriptor& source, const QNDragDescriptor& target) override {
+    if (source.owner == kQNDragOwnerTree) return target.owner == kResults ? kQNDropCopy : kQNDropNone;
+    return DefaultDropEffect(source, target);
+  }
+  bool Drop(const QNDragDescriptor& source, const QNDragDescriptor& target) override {
+    drops.emplace_back(source, target);
+    copied.push_back(CopyModifier());
+    return source.owner == kQNDragOwnerTree || DefaultDrop(source, target);
+  }
   std::vector<QNDragDescriptor> clicks;
+  std::vector<QNPoint> clickPoints;
+  std::vector<std::pair<QNDragDescriptor, QNDragDescriptor>> drops;
+  std::vector<bool> copied;
+};
+
+// An item with an operator part (1) near its left end.
+class PartItem : public QNPanelItem {
+ public:
+  using QNPanelItem::QNPanelItem;
+  bool PartPoint(int part, int operand, QNPoint& out) const override {
+    if (part != 1 || operand != 0) return QNPanelItem::PartPoint(part, operand, out);
+    out = {Rect().left + 3, Rect().top + 3};
+    return true;
+  }
+};
+
+// A form on a template of two columns (statics 1002 and 1004 beside
+// progress bars 1003 and 1005).
+class GridFormView : public QNPanelView {
+  QN_DECLARE_CLASS(GridFormView)
+
+ public:
+  [[nodiscard]] int FormTemplate() const override { return kGridForm; }
+};
+QN_IMPLEMENT_CLASS(GridFormView, QNPanelView::classRecord())
+
+// The content's own control 1001: a tree of classes.
+class TreeContent : public QNPanelViewContent {
+ public:
+  bool OnInitialUpdate(QNDialogState& state) override {
+    state.AddControl(kClassList, QNControlKind::Tree);
+    QNTreeControl* tree = state.Models().Tree(kClassList);
+    if (!tree) return false;
+    tree->InsertLast(tree->InsertLast(-1, "Customer"), "Name");  // nodes 0 and 1
+    return true;
+  }
+  bool OnEvent(QNDialogState&, const QNDialogEvent&) override { return false; }
 };
 
 class PanelWindow : public ::testing::Test {
@@ -178,6 +244,165 @@ TEST_F(PanelWindow, TheCloseBoxCancels) {
     modal.Dialog()->Close();
   });
   EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(steps.Seen());
+}
+
+// The centre of a widget's geometry in its window's coordinates.
+QPoint CentreInWindow(const QWidget* widget) { return widget->mapTo(widget->window(), widget->rect().center()); }
+
+TEST_F(PanelWindow, TheFormIsLaidOutFromItsTemplateCellsAndTheBarsFromTheirs) {
+  TreeContent tree;
+  panel_.CreateView("GridFormView", {}, &tree);
+  frame_->withTabs = false;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    QWidget* form = window->findChild<QWidget*>("qn_panel_form");
+    ASSERT_NE(form, nullptr);
+    auto widget = [&](int id) { return form->findChild<QWidget*>(QString("qn_%1").arg(id)); };
+    for (const int id : {1002, 1003, 1004, 1005}) ASSERT_NE(widget(id), nullptr) << id;
+    const QPoint label = CentreInWindow(widget(1002));
+    const QPoint bar = CentreInWindow(widget(1003));
+    const QPoint below = CentreInWindow(widget(1004));
+    EXPECT_GT(bar.x(), label.x()) << "a row of the template is a row of the form";
+    EXPECT_NEAR(bar.y(), label.y(), widget(1003)->height());
+    EXPECT_GT(below.y(), label.y() + widget(1002)->height() / 2);
+    EXPECT_NEAR(below.x(), label.x(), widget(1002)->width());
+    EXPECT_NE(widget(kClassList), nullptr) << "the content's own control stays in the form";
+    EXPECT_TRUE(window->Bars().empty());
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&tree, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(steps.Seen());
+}
+
+TEST_F(PanelWindow, ABarIsLaidOutFromItsTemplateBelowThePanes) {
+  frame_->withTabs = false;
+  frame_->withBar = true;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Bars().size(), 1u);
+    QWidget* bar = window->Bars()[0];
+    EXPECT_EQ(bar->objectName(), QString("qn_panel_bar_%1").arg(kHelpBar));
+    QWidget* label = bar->findChild<QWidget*>("qn_1002");
+    QWidget* gauge = bar->findChild<QWidget*>("qn_1003");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_GT(CentreInWindow(gauge).x(), CentreInWindow(label).x());
+    EXPECT_NEAR(CentreInWindow(gauge).y(), CentreInWindow(label).y(), gauge->height());
+    EXPECT_GT(CentreInWindow(label).y(), CentreInWindow(window->PaneSplitter()).y()) << "below the panes";
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(steps.Seen());
+}
+
+TEST_F(PanelWindow, TabsShowTheImagesOfTheirImageList) {
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    auto* bar = window->findChild<QTabBar*>(QString("qn_%1").arg(kQNPanelTabControlId));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 2);
+    EXPECT_FALSE(bar->tabIcon(0).isNull());
+    EXPECT_FALSE(bar->tabIcon(1).isNull());
+    const QImage plain = bar->tabIcon(0).pixmap(kTabImageWidth).toImage();
+    const QImage combined = bar->tabIcon(1).pixmap(kTabImageWidth).toImage();
+    EXPECT_NE(plain, combined) << "each tab shows its own image";
+    window->CommandAction(kClearSecondImage)->trigger();
+    EXPECT_TRUE(bar->tabIcon(1).isNull()) << "a tab without an image shows none";
+    EXPECT_FALSE(bar->tabIcon(0).isNull());
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(steps.Seen());
+}
+
+// A pane's size the user sets with the splitter is the frame's extent of
+// that pane, and so is saved; a hidden pane keeps the extent it had.
+TEST_F(PanelWindow, SplitterSizesBecomeThePanesSavedExtents) {
+  QList<int> moved;
+  int hiddenExtent = -1;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    QSplitter* splitter = window->PaneSplitter();
+    ASSERT_NE(splitter, nullptr);
+    QSplitterHandle* handle = splitter->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 40));
+    moved = splitter->sizes();
+    ASSERT_EQ(moved.size(), 2);
+    EXPECT_EQ(frame_->PaneExtent(0), moved[0]);
+    EXPECT_EQ(frame_->PaneExtent(1), moved[1]);
+
+    window->CommandAction(kHideFirst)->trigger();
+    hiddenExtent = frame_->PaneExtent(0);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(handle, grip + QPoint(0, -20));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, -20));
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  ASSERT_TRUE(steps.Seen());
+  ASSERT_EQ(moved.size(), 2);
+  EXPECT_GT(moved[0], 0);
+  EXPECT_EQ(hiddenExtent, moved[0]);
+  QNRegisterySection section = panel_.SettingsSection();
+  int32_t saved = -1;
+  ASSERT_TRUE(section.GetNumber("Pane 0 Size", saved).IsSuccess());
+  EXPECT_EQ(saved, moved[0]) << "the hidden pane kept its extent";
+  ASSERT_TRUE(section.GetNumber("Pane 1 Size", saved).IsSuccess());
+  EXPECT_GT(saved, 0);
+}
+
+// The kit's panel steps: a click on an item's part lands where the item
+// says that part is; a drop from the tree reaches the pane with its keys,
+// and a pane that refuses it answers false.
+TEST_F(PanelWindow, TheKitClicksItemPartsAndDropsFromTheTreeOntoAPane) {
+  TreeContent tree;
+  panel_.CreateView("PanelFormView", {}, &tree);
+  QNPane* conditions = container_.PaneById(kConditions);
+  conditions->Layout()->Add(std::make_unique<PartItem>("Year between 1 and 2", 77));
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    QNOffscreenDialog* dialog = modal.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->IsPaneShown(kResults));
+    EXPECT_EQ(dialog->PaneItemCount(kConditions), 3);
+    EXPECT_FALSE(dialog->IsPaneShown(103));
+
+    ASSERT_TRUE(dialog->ClickPaneItem(kConditions, 2, 1));
+    ASSERT_EQ(container_.clicks.size(), 1u);
+    const QNRect r = conditions->Layout()->Item(2)->Rect();
+    EXPECT_EQ(container_.clickPoints[0], (QNPoint{r.left + 3, r.top + 3}));
+    EXPECT_EQ(container_.clicks[0].object, 77);
+    EXPECT_FALSE(dialog->ClickPaneItem(kConditions, 2, 4)) << "no such part";
+    EXPECT_FALSE(dialog->ClickPaneItem(kConditions, 9)) << "no such item";
+    EXPECT_EQ(container_.clicks.size(), 1u);
+
+    EXPECT_FALSE(dialog->DropOnPane(QNPanePlace::Tree(), kResults, -1)) << "nothing selected in the tree";
+    ASSERT_TRUE(dialog->Select(kClassList, 1));
+    EXPECT_TRUE(dialog->DropOnPane(QNPanePlace::Tree(), kResults, -1, true));
+    ASSERT_EQ(container_.drops.size(), 1u);
+    EXPECT_EQ(container_.drops[0].first.owner, kQNDragOwnerTree);
+    EXPECT_EQ(container_.drops[0].first.index, 1);
+    EXPECT_EQ(container_.drops[0].second.owner, kResults);
+    EXPECT_EQ(container_.drops[0].second.index, -1);
+    EXPECT_TRUE(container_.copied[0]);
+
+    EXPECT_FALSE(dialog->DropOnPane(QNPanePlace::Tree(), kConditions, 0)) << "the pane refuses it";
+    EXPECT_EQ(container_.drops.size(), 1u);
+    EXPECT_EQ(container_.Phase(), QNPaneContainer::DragPhase::Idle) << "the refused drag is over";
+    // Within a pane: the default move.
+    EXPECT_TRUE(dialog->DropOnPane(QNPanePlace::Item(kResults, 0), kResults, 1));
+    EXPECT_EQ(container_.PaneById(kResults)->Layout()->Item(1)->Object(), kResults * 10);
+    dialog->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&tree, 2), kQNPanelCancelCode);
   EXPECT_TRUE(steps.Seen());
 }
 

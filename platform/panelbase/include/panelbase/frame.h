@@ -103,6 +103,10 @@ class C3PaneFrameWnd {
   [[nodiscard]] bool IsBarShown(int barId) const;
   // The control ids of the bar's template.
   [[nodiscard]] std::vector<int> BarControls(int barId) const;
+  // The bars in the order they were made, and the template of one (0 for
+  // an unknown bar): a window lays each bar out from its template.
+  [[nodiscard]] std::vector<int> BarIds() const;
+  [[nodiscard]] int BarTemplate(int barId) const;
 
   // The tab control (null without a state or before CreateTabControl). A new
   // tab control's bar is hidden.

@@ -24,6 +24,7 @@
 #include "groundlib/qnstring.h"
 #include "viewkit/dialog.h"
 #include "viewkit/modeless.h"
+#include "viewkit/ui.h"
 
 class QNQtDialogWindow;
 class QNQtSession;
@@ -133,6 +134,22 @@ class QNOffscreenDialog {
   [[nodiscard]] QNOffscreenPicture Judge() const;
   // Writes the picture as PNG; false when it cannot be written.
   bool SavePng(std::string_view path) const;
+
+  // Panel windows (a panel's modal run, panelbase/panel.h): panes by id,
+  // places as scripted pane steps name them (QNPanePlace, viewkit/ui.h).
+  // On a window that is no panel's, a pane it does not show, or an item or
+  // part the pane lacks, these answer false or 0 and do nothing.
+  [[nodiscard]] bool IsPaneShown(int paneId) const;
+  [[nodiscard]] int PaneItemCount(int paneId) const;
+  // A mouse click on an item's part (part 0: the item; the item says where
+  // its other parts are; item -1: the pane's empty area), as a user's.
+  bool ClickPaneItem(int paneId, int item, int part = 0, int operand = 0);
+  // A drag from `from` (the tree beside the panes with its selected node, a
+  // pane's item or sort mark, a sort tool) dropped on an item of the pane
+  // (-1: its empty area) with Ctrl and Shift held as given: the enter, move
+  // and drop events the window system brings a pane, carrying the drag's
+  // descriptor. True when the pane took the drop.
+  bool DropOnPane(const QNPanePlace& from, int paneId, int item, bool ctrl = false, bool shift = false);
 
  private:
   // A handle on a window of the backend's, not owned (offscreen_internal.h).
