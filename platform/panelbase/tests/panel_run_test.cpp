@@ -13,6 +13,7 @@
 #include "viewkit/notify_codes.h"
 #include "viewkit/popup_menu.h"
 #include "viewkit/ui.h"
+#include "viewkit/ui_script_json.h"
 
 namespace {
 
@@ -132,6 +133,27 @@ TEST_F(PanelRun, ScriptDrivesCommandsTabsKeysAndFormControls) {
   EXPECT_EQ(content_.events[0].control, 1001);
   EXPECT_EQ(content_.events[0].detail, 4);
   EXPECT_EQ(frame_->State(), nullptr) << "the run detaches the frame";
+}
+
+// What a script file says reaches the frame: tab clicks, double-clicks and
+// menus, a command and the close box.
+TEST_F(PanelRun, AScriptFileReachesTheTabsTheCommandsAndTheCloseBox) {
+  constexpr const char* kScript = R"({"expect": [{"kind": "dialog", "contains": "Query Panel", "steps": [
+    {"select": 1002, "index": 1},
+    {"double_click": 1002},
+    {"notify": 1002, "code": 1420, "detail": 0},
+    {"command": 41913},
+    {"close": true}
+  ]}]})";
+  QNUIScript script;
+  QNString error;
+  ASSERT_TRUE(QNParseUIScript(kScript, script, error)) << error.c_str();
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(script.Errors().empty()) << (script.Errors().empty() ? "" : script.Errors()[0].c_str());
+  EXPECT_EQ(frame_->tabEvents,
+            (std::vector<std::pair<int, int>>{{kQNTabClick, 1}, {kQNTabDoubleClick, 1}, {kQNTabMenu, 0}}));
+  EXPECT_EQ(frame_->sorts, 1);
 }
 
 TEST_F(PanelRun, MenuOpenedDuringTheRunTakesTheNextExpectation) {
