@@ -34,6 +34,7 @@ int QNQueryPanel::ShowSql() {
 
   CQPSqlDialog dialog(nullptr, provider_, query_, rightEditSQL_);
   dialog.SetGenerator(std::move(generator_));
+  dialog.SetKeepSql(keepSQL_);
   const int answer = dialog.Run();
   if (answer == 1) keepSQL_ = dialog.KeepSql();
   generator_ = dialog.TakeGenerator();

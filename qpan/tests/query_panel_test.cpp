@@ -470,9 +470,10 @@ TEST_F(QueryPanelFixture, TheSqlViewerGeneratesUnlessTheKeptSqlIsHeld) {
   EXPECT_EQ(panel.ShowSql(), 2);
   ASSERT_NE(panel.GetGenerator(), nullptr);
 
+  // The dialog's box starts as the panel's flag, and OK keeps what it shows.
   panel.SetKeepSQL(1);
   EXPECT_EQ(panel.ShowSql(), 1);
-  EXPECT_EQ(panel.GetKeepSQL(), 0) << "OK takes the dialog's keep-SQL box, left unticked";
+  EXPECT_EQ(panel.GetKeepSQL(), 1) << "OK with the box left as the panel set it";
   EXPECT_NE(panel.GetGenerator(), nullptr);
   EXPECT_EQ(script.Remaining(), 0);
   EXPECT_TRUE(script.Errors().empty());

@@ -116,7 +116,9 @@ class CQPSqlDialog : public QNDialogLogic {
   // After the run: the generator in use after OK, else the panel's own (see
   // above). Null when none was handed in.
   std::unique_ptr<_QNSqlGenerator> TakeGenerator();
-  // The keep-SQL check box after the run (0 at construction).
+  // The keep-SQL check box: the panel's flag before the run (0 unless
+  // set), the box after it.
+  void SetKeepSql(int flag) { keepSql_ = flag != 0 ? 1 : 0; }
   [[nodiscard]] int KeepSql() const { return keepSql_; }
 
   // Runs the dialog modally: 1 (OK), 2 (Cancel), -1 when it cannot open
