@@ -12,6 +12,7 @@
 #include "qpan/value_choice.h"
 #include "utilkit/regional_settings.h"
 #include "valuekit/variables.h"
+#include "viewkit/notify_codes.h"
 #include "viewkit/tab_control.h"
 
 namespace qpan_steps_test {
@@ -95,6 +96,34 @@ TEST_F(ConditionSteps, BetweenStaysOpenAfterItsFirstConstantAndEndsAfterTheSecon
 
   TypeNext("2024");
   ASSERT_EQ(ChooseKind(kQNListOperandConstant), 1);
+  EXPECT_EQ(Joined(Values(*condition, 0)), "2020");
+  EXPECT_EQ(Joined(Values(*condition, 1)), "2024");
+  ExpectEnded(item);
+}
+
+TEST_F(ConditionSteps, TheEditorPanesListActivationRunsEachStepOnce) {
+  OpenWithHost(QueryWithoutConditions());
+  QNConditionPaneItem* item = NewCondition(kYear);
+  ASSERT_NE(item, nullptr);
+  _QNReqCondition* condition = item->GetCondition();
+  QNDialogEvent enter;
+  enter.kind = QNDialogEvent::Kind::Notify;
+  enter.control = kQNEditorListControl;
+  enter.code = kQNNotifyTreeActivate;
+  enter.detail = kQNActivateEnter;
+
+  ASSERT_TRUE(Panel().GetOperatorList()->SelectOperator(kQNListOperatorBetween));
+  (void)Panel().Deliver(enter);
+  EXPECT_EQ(condition->GetOperator(), kQNOpBetween);
+  EXPECT_EQ(Panel().GetEditorMode(), kQNEditorModeOperands);
+  // One in-place edit per bound: a step run twice would ask for a third.
+  for (const char* bound : {"2020", "2024"}) {
+    SCOPED_TRACE(bound);
+    ASSERT_TRUE(Panel().GetOperandList()->SelectOperand(kQNListOperandConstant));
+    TypeNext(bound);
+    (void)Panel().Deliver(enter);
+    EXPECT_EQ(script_.Remaining(), 0);
+  }
   EXPECT_EQ(Joined(Values(*condition, 0)), "2020");
   EXPECT_EQ(Joined(Values(*condition, 1)), "2024");
   ExpectEnded(item);
