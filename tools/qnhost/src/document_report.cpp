@@ -354,7 +354,7 @@ bool QNHostWriteQpanReport(std::FILE* out, const QNHostDataProvider& entry, cons
 }
 
 bool QNHostWriteFinalResult(std::FILE* out, const QNHostDataProvider& entry, QNLDBOwner& database, QNHostFormat format,
-                            std::string& error) {
+                            std::string& error, const std::vector<std::string>* names) {
   const QNString& name = entry.qpan != nullptr ? entry.qpan->GetLastResultTable() : QNString();
   QNLDBTable* table = nullptr;
   if (name.IsEmpty() || database.GetTable(name, table).IsFailure() || table == nullptr) {
@@ -366,7 +366,8 @@ bool QNHostWriteFinalResult(std::FILE* out, const QNHostDataProvider& entry, QNL
     return ReadLongValue(entry, database, column, row, text);
   };
   QNHostTableWriter writer(out, format);
-  QNHostPrintTable(*table, QNHostColumnNames(*table), true, longValues, writer);
+  const bool named = names != nullptr && names->size() == table->GetColumnCount();
+  QNHostPrintTable(*table, named ? *names : QNHostColumnNames(*table), true, longValues, writer);
   if (writer.Flush()) return true;
   error = "the rows cannot be written to standard output";
   return false;

@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "output_format.h"
 
@@ -47,6 +48,8 @@ bool QNHostWriteQpanReport(std::FILE* out, const QNHostDataProvider& entry, cons
                            std::string& error);
 // The final result of a query-technique provider's last run (its last
 // result table), a header line and its rows; false when the table is
-// missing from the local database or the output refuses bytes.
+// missing from the local database or the output refuses bytes. The header
+// is `names` when given with one name per column, else the table's column
+// names.
 bool QNHostWriteFinalResult(std::FILE* out, const QNHostDataProvider& entry, QNLDBOwner& database, QNHostFormat format,
-                            std::string& error);
+                            std::string& error, const std::vector<std::string>* names = nullptr);

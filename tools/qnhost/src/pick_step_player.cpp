@@ -107,6 +107,12 @@ std::string QNHostPlayOffscreenStep(QNOffscreenDialog& window, QNDialogLogic& lo
       return ToggleMark(window, step);
     case QNDialogStep::Action::Drop:
       break;  // played above
+    case QNDialogStep::Action::SelectPath:
+    case QNDialogStep::Action::PaneClick:
+    case QNDialogStep::Action::PaneDoubleClick:
+    case QNDialogStep::Action::PaneMenu:
+    case QNDialogStep::Action::PaneDrop:
+      break;  // the picker has no panes, and its nodes are chosen by index
   }
   return "cannot take the step";
 }

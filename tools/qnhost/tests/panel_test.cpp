@@ -1,0 +1,228 @@
+// qnhost panel as a user runs it: the query panel over a sample query,
+// answered by a UI script. An accepted panel prints the SQL of the query
+// (the same as qnhost sql for a query left as it was), a run prints the rows
+// (those qnhost run fetches), a cancelled one fails; the rights of the
+// settings section "Permissions" gate the panel's commands; wrong command
+// lines and scripts that do not fit fail with a message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_process.h"
+#include "testkit/temp_dir.h"
+
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using qnhost_tests::HostRun;
+using qnhost_tests::Launch;
+using qnhost_tests::Start;
+using qnhost_tests::WriteFile;
+
+const fs::path kUniverse = fs::path(QN_SOURCE_ROOT) / "samples" / "retail.json";
+const fs::path kQueries = fs::path(QN_SOURCE_ROOT) / "samples" / "queries";
+
+// The panel's commands (qpan/query_frame.h).
+constexpr int kAccept = 41783;
+constexpr int kRun = 42116;
+constexpr int kCancel = 42117;
+constexpr int kNewRequest = 41917;
+constexpr int kShowSql = 42174;
+
+std::string Click(int control) { return R"({"click": )" + std::to_string(control) + "}"; }
+
+class QnhostPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = QNTestTempDir(std::string("qnhost-panel-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_ / "settings");
+    database_ = dir_ / "retail.sqlite";
+    const HostRun built = Start({QNHOST_PATH, "samples", "--force", "--sqlite", database_.string()}, Launch{});
+    ASSERT_EQ(built.code, 0) << built.err;
+  }
+
+  // The settings file of the run: its [Permissions] lines ("18=0"...).
+  void SetPermissions(const std::vector<std::string>& lines) {
+    std::string text = "[Permissions]\n";
+    for (const std::string& line : lines) text += line + "\n";
+    WriteFile(dir_ / "settings" / "qn.ini", text);
+  }
+
+  // A script whose first expectation is the panel with these steps (JSON
+  // text of the step list), then the further expectations given.
+  fs::path Script(const std::string& steps, const std::string& further = "") {
+    const fs::path path = dir_ / ("script-" + std::to_string(++scripts_) + ".json");
+    WriteFile(path, R"({"expect": [{"kind": "dialog", "steps": [)" + steps + "]}" +
+                        (further.empty() ? "" : ", " + further) + "]}");
+    return path;
+  }
+
+  HostRun Host(std::vector<std::string> args) const {
+    Launch launch;
+    launch.environment = {{"DISPLAY", std::nullopt},
+                          {"WAYLAND_DISPLAY", std::nullopt},
+                          {"QN_RETAIL_CONNECT", database_.string()},
+                          {"QN_UNIVERSE_PROFILE", std::nullopt},
+                          {"QN_CONFIG_DIR", (dir_ / "settings").string()}};
+    return Start(args, launch);
+  }
+
+  HostRun Panel(const std::string& query, std::vector<std::string> more) const {
+    std::vector<std::string> args = {QNHOST_PATH, "panel", kUniverse.string(), (kQueries / (query + ".json")).string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return Host(args);
+  }
+
+  fs::path dir_;
+  fs::path database_;
+  int scripts_ = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// An accepted panel over a query left as it was prints what the batch
+// generator writes for that query (queries whose requests show every row:
+// the provider's duplicate-rows option, on by default, decides that).
+TEST_F(QnhostPanel, AcceptPrintsTheSqlOfTheQueryAsTheGeneratorWritesIt) {
+  for (const std::string query : {"join-path", "aggregate-having", "outer-join"}) {
+    SCOPED_TRACE(query);
+    const HostRun sql = Host({QNHOST_PATH, "sql", kUniverse.string(), (kQueries / (query + ".json")).string()});
+    ASSERT_EQ(sql.code, 0) << sql.err;
+    const HostRun accepted = Panel(query, {"--script", Script(Click(kAccept)).string()});
+    EXPECT_EQ(accepted.code, 0) << accepted.err;
+    EXPECT_EQ(accepted.out, sql.out);
+  }
+}
+
+// A run prints the rows that qnhost run fetches for the same query.
+TEST_F(QnhostPanel, RunPrintsTheRowsOfTheQuery) {
+  for (const std::string query : {"join-path", "outer-join"}) {
+    SCOPED_TRACE(query);
+    const HostRun batch = Host({QNHOST_PATH, "run", kUniverse.string(), (kQueries / (query + ".json")).string()});
+    ASSERT_EQ(batch.code, 0) << batch.err;
+    const HostRun ran = Panel(query, {"--script", Script(Click(kRun)).string()});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    // The same header of result object names, and the same rows.
+    const std::vector<std::string> rows = Lines(ran.out);
+    EXPECT_GE(rows.size(), 2u) << ran.out;
+    EXPECT_EQ(rows, Lines(batch.out));
+    EXPECT_NE(ran.err.find("SELECT"), std::string::npos) << "the SQL goes to standard error";
+  }
+}
+
+TEST_F(QnhostPanel, ACancelledPanelRunsNothingAndFails) {
+  // The close box and the cancel command alike, after an edit of the query.
+  for (const std::string& steps : {Click(kCancel), Click(kNewRequest) + ", " + Click(2)}) {
+    SCOPED_TRACE(steps);
+    const HostRun run = Panel("join-path", {"--script", Script(steps).string()});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("qnhost panel: cancelled"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// Each right gates its command: refused in the settings, the command's
+// control is disabled and a script that presses it does not fit; a missing
+// key or any other number grants it.
+TEST_F(QnhostPanel, ThePermissionsOfTheSettingsGateThePanelsCommands) {
+  // The SQL viewer opens as a dialog of its own, closed by its close box.
+  const std::string closeSqlViewer = R"({"kind": "dialog", "steps": [{"click": 2}]})";
+  struct Case {
+    const char* name;
+    std::vector<std::string> permissions;
+    std::string steps;
+    std::string further;
+    int code;
+    const char* err;
+  } cases[] = {
+      {.name = "edit granted by a missing key", .permissions = {},
+       .steps = Click(kNewRequest) + ", " + Click(kCancel), .further = "", .code = 1, .err = "cancelled"},
+      {.name = "edit granted by 1", .permissions = {"19=1"},
+       .steps = Click(kNewRequest) + ", " + Click(kCancel), .further = "", .code = 1, .err = "cancelled"},
+      {.name = "edit refused", .permissions = {"19=0"},
+       .steps = Click(kNewRequest) + ", " + Click(kCancel), .further = "", .code = 1,
+       .err = "the script does not fit the panel"},
+      {.name = "view SQL granted", .permissions = {"19=0"},
+       .steps = Click(kShowSql) + ", " + Click(kAccept), .further = closeSqlViewer, .code = 0, .err = ""},
+      {.name = "view SQL refused", .permissions = {"18=0"},
+       .steps = Click(kShowSql) + ", " + Click(kAccept), .further = closeSqlViewer, .code = 1,
+       .err = "the script does not fit the panel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPermissions(c.permissions);
+    const HostRun run = Panel("join-path", {"--script", Script(c.steps, c.further).string()});
+    EXPECT_EQ(run.code, c.code) << run.err;
+    if (c.code != 0) {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST_F(QnhostPanel, BadCommandLinesSettingsAndScriptsFailWithAMessage) {
+  SetPermissions({"18=yes"});
+  HostRun run = Panel("join-path", {"--script", Script(Click(kAccept)).string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("Permissions/18 is \"yes\", not a number"), std::string::npos) << run.err;
+  SetPermissions({});
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {.name = "no query", .args = {QNHOST_PATH, "panel", kUniverse.string()}, .code = 2, .err = "usage: qnhost panel"},
+      {.name = "too many operands", .args = {QNHOST_PATH, "panel", "a.json", "b.json", "c.json"}, .code = 2,
+       .err = "too many operands"},
+      {.name = "an unknown option", .args = {QNHOST_PATH, "panel", kUniverse.string(), "q.json", "--colour"},
+       .code = 2, .err = "--colour"},
+      {.name = "offscreen and script", .args = {QNHOST_PATH, "panel", kUniverse.string(), "q.json", "--script", "s",
+                                                "--offscreen", "d"},
+       .code = 2, .err = "--offscreen"},
+      {.name = "an empty script name", .args = {QNHOST_PATH, "panel", kUniverse.string(), "q.json", "--script="},
+       .code = 2, .err = "usage"},
+      {.name = "no universe", .args = {QNHOST_PATH, "panel", "/nonexistent/u.json", "q.json", "--script", "s"},
+       .code = 1, .err = "qnhost panel: "},
+      {.name = "no query file",
+       .args = {QNHOST_PATH, "panel", kUniverse.string(), "/nonexistent/q.json", "--script", "s"}, .code = 1,
+       .err = "/nonexistent/q.json"},
+      {.name = "no script file",
+       .args = {QNHOST_PATH, "panel", kUniverse.string(), (kQueries / "join-path.json").string(), "--script",
+                "/nonexistent/script.json"},
+       .code = 1, .err = "/nonexistent/script.json"},
+      {.name = "no display",
+       .args = {QNHOST_PATH, "panel", kUniverse.string(), (kQueries / "join-path.json").string()}, .code = 1,
+       .err = "qnhost panel: "},
+      // The panel left open when its steps are done.
+      {.name = "left open",
+       .args = {QNHOST_PATH, "panel", kUniverse.string(), (kQueries / "join-path.json").string(), "--script",
+                Script(Click(kNewRequest)).string()},
+       .code = 1, .err = "the script does not fit the panel"},
+      // An expectation no box used.
+      {.name = "expectations left",
+       .args = {QNHOST_PATH, "panel", kUniverse.string(), (kQueries / "join-path.json").string(), "--script",
+                Script(Click(kAccept), R"({"kind": "message", "answer": 2})").string()},
+       .code = 1, .err = "expectations left"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run = Host(c.args);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+
+}  // namespace
