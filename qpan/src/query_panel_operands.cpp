@@ -154,7 +154,9 @@ int QNQueryPanel::CreatePrompt(QNConditionPaneItem& item, int operand) {
   if (const QNUniverseRef* reference = GetQpanProvider() ? GetQpanProvider()->GetUniverseRefAddress() : nullptr)
     binding.universeRef = reference->GetText();
   binding.options = QNVKPromptOptionsFor(condition->GetOperator(), object->GetDataType());
-  (void)variables->Holder().Bind(name, binding);
+  // Bound through the provider's own variables, so that the prompt stays
+  // theirs when a document's context holds the prompts.
+  (void)variables->Bind(name, binding);
   return 1;
 }
 

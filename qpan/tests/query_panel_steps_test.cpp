@@ -362,6 +362,26 @@ TEST_F(ConditionSteps, ACancelledWizardLeavesTheOperandAndTheEditOpen) {
   EXPECT_EQ(item->MarkBits(), kQNMarkFirstOperand);
 }
 
+TEST_F(ConditionSteps, ANewPromptInADocumentsContextStaysTheProvidersOwn) {
+  QNVKCalculationContext context;
+  OpenWithHost(QueryWithoutConditions(), 0, true);
+  ASSERT_TRUE(provider_->SetVariableContext(&context).IsSuccess());
+  QNConditionPaneItem* item = NewCondition(kCountry);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(ChooseOperator(kQNListOperatorEqual), 1);
+  TypeNext("Which country?");
+  ASSERT_EQ(ChooseKind(kQNListOperandNewPrompt), 1);
+  QNVKVariables* variables = nullptr;
+  ASSERT_TRUE(provider_->GetVariables(variables).IsSuccess());
+  ASSERT_NE(variables, nullptr);
+  ASSERT_NE(context.Prompts().Find(QNString("Which country?")), nullptr) << "the context holds the prompt";
+  std::vector<QNString> own;
+  for (const QNVKPrompt& prompt : variables->OwnPrompts()) own.push_back(prompt.name);
+  EXPECT_EQ(own, std::vector<QNString>{QNString("Which country?")}) << "and the provider stores it";
+  ClosePanel();
+  ASSERT_TRUE(provider_->SetVariableContext(nullptr).IsSuccess());
+}
+
 TEST_F(ConditionSteps, AListOfValuesGivesOneValueSeveralOrGoesBackToTheOperandKinds) {
   struct Case {
     const char* name;
