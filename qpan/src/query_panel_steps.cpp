@@ -186,11 +186,13 @@ int QNQueryPanel::ChangeConditionObject() {
   QNUniverseItem* object = ResolveTreeNode(tree->CurrentNode());
   if (!object || object->GetType() != kQNItemObject) return 0;
   editStep_ = kQNEditStepObject;
-  ClearKeepSQL();
+  // The same object again changes nothing: its operator and values stay.
+  const bool sameObject = condition->GetKind() == 0 && condition->GetObjectId() == object->GetId();
+  if (!sameObject) ClearKeepSQL();
   condition->SetObjectId(object->GetId(), 0);
   // Operands made for the old object do not fit the new one: the operator
   // is chosen again.
-  if (condition->GetOperator() != kQNOpNoOperator) {
+  if (!sameObject && condition->GetOperator() != kQNOpNoOperator) {
     if (QNVKVariables* variables = VariablesOf(GetDataProvider())) {
       for (int i = 0; i < UsedOperandCount(*condition); ++i) {
         if (condition->GetOperandType(i) != kQNOperandPrompt) continue;

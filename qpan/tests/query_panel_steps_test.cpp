@@ -296,6 +296,19 @@ TEST_F(ConditionSteps, ReplacingTheObjectClearsTheOperatorAndUnbindsItsPrompts) 
   EXPECT_EQ(condition->GetObjectId(), kGender);
 }
 
+TEST_F(ConditionSteps, TheSameObjectTakenAgainKeepsTheOperatorAndValues) {
+  OpenWithHost(StandardQuery());
+  const int index = LeafItem(kCountry);
+  ASSERT_GE(index, 0);
+  _QNReqCondition* condition = ConditionItems().ConditionItem(index)->GetCondition();
+  ClickPart(index, kQNPartObject);
+  SelectObject(kCountry);
+  ASSERT_EQ(Panel().ChangeConditionObject(), 1);
+  EXPECT_EQ(condition->GetOperator(), kQNOpEqual);
+  EXPECT_EQ(Joined(Values(*condition, 0)), "France");
+  EXPECT_EQ(Panel().GetEditorMode(), kQNEditorModeOperators);
+}
+
 TEST_F(ConditionSteps, ANewPromptIsBoundToItsObjectAndFollowsTheOperatorsListFlag) {
   OpenWithHost(QueryWithoutConditions(), 0, true);
   QNConditionPaneItem* item = NewCondition(kYear);
