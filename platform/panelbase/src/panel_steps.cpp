@@ -103,9 +103,7 @@ bool QNPanelBase::DescribeDragPlace(const QNPanePlace& place, bool source, QNDra
       out = QNPaneContainer::SortTool(place.sortMark);
       return true;
     case QNPanePlace::Kind::Tree: {
-      out = {};
-      out.owner = kQNDragOwnerTree;
-      out.zone = kQNDragOwnerTree;
+      out = QNPaneContainer::TreeNode(-1);
       if (!source) return true;
       if (!windowOpen_ || !frame_ || !frame_->State()) {
         error = QNString("the panel's window is not open");
