@@ -103,7 +103,9 @@ bool QNPanelBase::DescribeDragPlace(const QNPanePlace& place, bool source, QNDra
       out = QNPaneContainer::SortTool(place.sortMark);
       return true;
     case QNPanePlace::Kind::Tree: {
-      out = QNPaneContainer::TreeNode(-1);
+      out = {};
+      out.owner = kQNDragOwnerTree;
+      out.zone = kQNDragOwnerTree;
       if (!source) return true;
       if (!windowOpen_ || !frame_ || !frame_->State()) {
         error = QNString("the panel's window is not open");

@@ -8,13 +8,11 @@
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "pane_widget.h"
@@ -22,7 +20,6 @@
 #include "panelbase/panel.h"
 #include "qt_text.h"
 #include "grid_layout.h"
-#include "tree_model.h"
 #include "viewkit/notify_codes.h"
 #include "viewkit/templates.h"
 
@@ -142,7 +139,6 @@ QNQtPanelWindow::QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNP
   parked->setObjectName("qn_panel_command_buttons");
   parked->hide();
   QWidget* form = TakeControls(tabBar, *parked);
-  LetFormTreesDragToPanes(*form);
 
   auto* column = new QVBoxLayout(this);
   auto* menuBar = new QMenuBar(this);
@@ -170,21 +166,6 @@ QNQtPanelWindow::QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNP
 }
 
 QNQtPanelWindow::~QNQtPanelWindow() = default;
-
-void QNQtPanelWindow::LetFormTreesDragToPanes(const QWidget& form) {
-  for (QNQtControlView* view : Views()) {
-    auto* tree = qobject_cast<QTreeView*>(view->Widget());
-    auto* model = tree != nullptr ? dynamic_cast<QNQtTreeModel*>(tree->model()) : nullptr;
-    if (model == nullptr || !form.isAncestorOf(tree)) continue;
-    const int id = view->Id();
-    model->SetPaneDrag([this, id](QMimeData& data) {
-      const QNTreeControl* control = State().Models().FindTree(id);
-      if (control == nullptr || control->SelectedNode() < 0) return;
-      data.setData(kQNDragMimeType, QNEncodeDragDescriptor(QNPaneContainer::TreeNode(control->SelectedNode())));
-    });
-  }
-  SyncAll();  // the trees now drag
-}
 
 void QNQtPanelWindow::BuildCommands() {
   C3PaneFrameWnd* frame = panel_.Frame();

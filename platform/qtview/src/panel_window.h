@@ -54,9 +54,6 @@ class QNQtPanelWindow : public QNQtDialogWindow {
   // each bar are laid out from their templates (bars_), and the rest goes
   // one a row below the form, which is answered.
   QWidget* TakeControls(QWidget* tabBar, QWidget& parked);
-  // The form's trees are drag sources towards the panes: their drags carry
-  // the descriptor of the selected node.
-  void LetFormTreesDragToPanes(const QWidget& form);
   void BuildCommands();
   void BuildPanes(QSplitter& beside);
   void StorePaneExtents();

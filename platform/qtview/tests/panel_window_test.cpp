@@ -8,12 +8,6 @@
 #include <QApplication>
 #include <QSplitter>
 #include <QSplitterHandle>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QTreeView>
-#include <memory>
-#include <optional>
 #include <QTabBar>
 #include <algorithm>
 #include <QtTest/QTest>
@@ -406,46 +400,6 @@ TEST_F(PanelWindow, TheKitClicksItemPartsAndDropsFromTheTreeOntoAPane) {
     // Within a pane: the default move.
     EXPECT_TRUE(dialog->DropOnPane(QNPanePlace::Item(kResults, 0), kResults, 1));
     EXPECT_EQ(container_.PaneById(kResults)->Layout()->Item(1)->Object(), kResults * 10);
-    dialog->Close();
-  });
-  EXPECT_EQ(panel_.RunModal(&tree, 2), kQNPanelCancelCode);
-  EXPECT_TRUE(steps.Seen());
-}
-
-// On the desktop a drag from the form's tree is a drag of the Qt view: its
-// data carries the panes' descriptor of the selected node, which a pane
-// takes as the drop of that node.
-TEST_F(PanelWindow, TheFormsTreeDragsItsSelectedNodeToThePanes) {
-  TreeContent tree;
-  panel_.CreateView("PanelFormView", {}, &tree);
-  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
-    QNOffscreenDialog* dialog = modal.Dialog();
-    ASSERT_NE(dialog, nullptr);
-    auto* view = QApplication::activeModalWidget()->findChild<QTreeView*>(QString("qn_%1").arg(kClassList));
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->dragEnabled());
-    EXPECT_FALSE(view->acceptDrops()) << "the tree takes no drops of its own";
-    ASSERT_TRUE(dialog->Select(kClassList, 1));
-    const QModelIndex node = view->currentIndex();
-    ASSERT_TRUE(node.isValid());
-    EXPECT_TRUE(view->model()->flags(node).testFlag(Qt::ItemIsDragEnabled));
-    std::unique_ptr<QMimeData> data(view->model()->mimeData({node}));
-    ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(data->hasFormat(kQNDragMimeType));
-    const std::optional<QNDragDescriptor> carried = QNDecodeDragDescriptor(data->data(kQNDragMimeType));
-    ASSERT_TRUE(carried.has_value());
-    EXPECT_EQ(*carried, QNPaneContainer::TreeNode(1));
-
-    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
-    QNQtPaneWidget* results = window->PaneWidgets()[0];
-    const QPoint at(2, results->height() - 2);
-    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(results, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(results, &drop);
-    ASSERT_EQ(container_.drops.size(), 1u);
-    EXPECT_EQ(container_.drops[0].first, QNPaneContainer::TreeNode(1));
     dialog->Close();
   });
   EXPECT_EQ(panel_.RunModal(&tree, 2), kQNPanelCancelCode);

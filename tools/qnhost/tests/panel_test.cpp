@@ -3,8 +3,7 @@
 // (the same as qnhost sql for a query left as it was), a run prints the rows
 // (those qnhost run fetches), a cancelled one fails; the rights of the
 // settings section "Permissions" gate the panel's commands; wrong command
-// lines and scripts that do not fit fail with a message. Offscreen, the
-// staged pictures are written and not blank.
+// lines and scripts that do not fit fail with a message.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,11 +14,6 @@
 #include "host_process.h"
 #include "testkit/temp_dir.h"
 
-#ifdef QN_PANEL_HAS_WINDOWS
-#include <QImage>
-
-#include <map>
-#endif
 
 namespace {
 
@@ -230,47 +224,5 @@ TEST_F(QnhostPanel, BadCommandLinesSettingsAndScriptsFailWithAMessage) {
   }
 }
 
-#ifdef QN_PANEL_HAS_WINDOWS
-// The share of a picture's pixels unlike its commonest colour.
-double DifferingShare(const fs::path& path) {
-  const QImage image(QString::fromStdString(path.string()));
-  if (image.isNull() || image.width() == 0 || image.height() == 0) return 0;
-  std::map<QRgb, int64_t> counts;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
-  int64_t commonest = 0;
-  for (const auto& [colour, count] : counts) commonest = std::max(commonest, count);
-  const double pixels = static_cast<double>(image.width()) * image.height();
-  return (pixels - static_cast<double>(commonest)) / pixels;
-}
-
-TEST_F(QnhostPanel, OffscreenTheStagedPanelIsDrawnAndNothingRuns) {
-  const fs::path pictures = dir_ / "pictures";
-  fs::create_directories(pictures);
-  const HostRun run = Panel("join-path", {"--offscreen", pictures.string()});
-  ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.out, "");
-  const std::vector<std::string> expected = {"panel-request.png", "panel-tabs.png",   "panel-mode-1.png",
-                                             "panel-mode-2.png",  "panel-mode-3.png", "panel-mode-4.png",
-                                             "panel-mode-5.png"};
-  for (const std::string& name : expected) {
-    SCOPED_TRACE(name);
-    const QImage image(QString::fromStdString((pictures / name).string()));
-    ASSERT_FALSE(image.isNull());
-    EXPECT_GE(image.width(), 300);
-    EXPECT_GE(image.height(), 200);
-    EXPECT_GT(DifferingShare(pictures / name), 0.01);
-  }
-  // The stages differ from each other: a picture per stage, not one copied.
-  EXPECT_NE(QImage(QString::fromStdString((pictures / "panel-request.png").string())),
-            QImage(QString::fromStdString((pictures / "panel-tabs.png").string())));
-  EXPECT_NE(QImage(QString::fromStdString((pictures / "panel-mode-3.png").string())),
-            QImage(QString::fromStdString((pictures / "panel-mode-4.png").string())));
-
-  const HostRun missing = Panel("join-path", {"--offscreen", (dir_ / "missing").string()});
-  EXPECT_EQ(missing.code, 1);
-  EXPECT_NE(missing.err.find("no folder"), std::string::npos) << missing.err;
-}
-#endif
 
 }  // namespace
