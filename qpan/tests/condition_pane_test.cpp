@@ -240,6 +240,45 @@ TEST_F(ConditionPane, AnOperandWithoutValueShowsTheTypesPlaceholder) {
   EXPECT_EQ(item.GetOperandText(0, true), QNResourceFormat(kQNTextHostListFormat, "a.b"));
 }
 
+TEST_F(ConditionPane, EachOperandTypeHasItsFormat) {
+  SetCommaLocale();
+  Open(std::string(kCountryFrance) + R"(, {"class": "Sales Measures", "object": "Revenue", "operator": "STRICT_SUP",
+                                          "values": ["1.5"]})");
+  QNConditionPaneItem& country = *ItemOn("Country");
+  QNConditionPaneItem& revenue = *ItemOn("Revenue");
+  const QNString cityId = QNString::FromLong(ObjectId("Geography\\City"));
+  struct Case {
+    QNConditionPaneItem* item;
+    int32_t type;
+    QNString value;
+    int32_t format;  // 0: shown as it is
+    const char* shown;
+  };
+  const Case cases[] = {
+      {&country, kQNOperandConstant, "Lille", kQNTextCharacterConstant, "Lille"},
+      {&revenue, kQNOperandConstant, "2.5", 0, "2,5"},
+      {&country, kQNOperandPrompt, "Which?", kQNTextPromptFormat, "Which?"},
+      {&country, kQNOperandObject, cityId, 0, "City"},
+      {&revenue, kQNOperandObject2, "3.5", 0, "3,5"},
+      {&country, kQNOperandSubQueryAll, "r", kQNTextAllSubQueryFormat, "r"},
+      {&country, kQNOperandSubQueryAny, "r", kQNTextAnySubQueryFormat, "r"},
+      {&country, kQNOperandSubQuery, "r", kQNTextSubQueryFormat, "r"},
+      {&revenue, kQNOperandAggregateSum, cityId, kQNTextAggregateFormat, "City"},
+      {&revenue, kQNOperandAggregateNone, cityId, kQNTextAggregateFormat, "City"},
+      {&revenue, kQNOperandHostValue, "4.5", kQNTextHostValueFormat, "4.5"},
+      {&revenue, kQNOperandHostList, "4.5", kQNTextHostListFormat, "4.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    _QNReqCondition* condition = c.item->GetCondition();
+    condition->SetOperandType(c.type, 0);
+    condition->SetOperandValues(QNStringList{c.value}, 0);
+    c.item->Refresh();
+    EXPECT_EQ(c.item->GetOperandText(0, false), QNString(c.shown));
+    EXPECT_EQ(c.item->GetOperandText(0, true), c.format ? QNResourceFormat(c.format, c.shown) : QNString(c.shown));
+  }
+}
+
 TEST_F(ConditionPane, AnOperandNamingAnUnknownObjectShowsItsStoredId) {
   Open(R"({"class": "Geography", "object": "Region", "operand": "object",
            "value": {"class": "Geography", "object": "City"}})");
