@@ -122,8 +122,9 @@ class QNConditionEditorPane : public QNPanelViewContent {
   QNConditionEditorPane& operator=(const QNConditionEditorPane&) = delete;
 
   // Takes over controls 1013-1016 and 1001, hands the list to the
-  // controller, puts the bitmaps on, enters editor mode 1; false (the panel
-  // does not open) when a control or the controller is missing.
+  // controller, which makes its tree and lists on it, puts the bitmaps on
+  // and enters editor mode 1; false (the panel does not open) when a
+  // control, the controller or one of its lists is missing.
   [[nodiscard]] bool OnInitialUpdate(QNDialogState& state) override;
   // Mode buttons (400), the list's selection (1302), its activation (1304,
   // 1310 with 269 or 525); false for anything else.
