@@ -475,15 +475,17 @@ std::unique_ptr<_QNQuery> WithSubQuery(std::unique_ptr<_QNQuery> query, QNNodeId
 }
 
 TEST_F(QueryPanelEdit, DeletingAConditionTakesItsSubQueryAndTabsWithIt) {
+  enum class How { Menu, Node, Drag };
   struct Case {
     const char* name;
     int (*item)(QueryPanelEdit&);
-    bool dragged;  // onto the tree instead of the menu
+    How how;
   };
   const std::vector<Case> cases = {
-      {"the condition itself", [](QueryPanelEdit& t) { return t.LeafItem(kMonth); }, false},
-      {"its OR connector", [](QueryPanelEdit& t) { return t.ConnectorItem(kQNLinkOr); }, false},
-      {"the condition dragged onto the tree", [](QueryPanelEdit& t) { return t.LeafItem(kMonth); }, true},
+      {"the condition itself", [](QueryPanelEdit& t) { return t.LeafItem(kMonth); }, How::Menu},
+      {"its OR connector", [](QueryPanelEdit& t) { return t.ConnectorItem(kQNLinkOr); }, How::Menu},
+      {"its OR connector as a node", [](QueryPanelEdit& t) { return t.ConnectorItem(kQNLinkOr); }, How::Node},
+      {"the condition dragged onto the tree", [](QueryPanelEdit& t) { return t.LeafItem(kMonth); }, How::Drag},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -495,11 +497,18 @@ TEST_F(QueryPanelEdit, DeletingAConditionTakesItsSubQueryAndTabsWithIt) {
     Panel().SetKeepSQL(1);
     const int index = c.item(*this);
     ASSERT_GE(index, 0);
-    if (c.dragged) {
-      ASSERT_EQ(Panel().SetEditorMode(kQNEditorModeObjects, 0), 1);
-      EXPECT_TRUE(DragAndDrop(ConditionItem(index), FromTree()));
-    } else {
-      EXPECT_EQ(Panel().DeleteCondition(index), 1);
+    switch (c.how) {
+      case How::Menu:
+        EXPECT_EQ(Panel().DeleteCondition(index), 1);
+        EXPECT_EQ(Panel().GetEditorMode(), kQNEditorModeObjects);
+        break;
+      case How::Node:
+        EXPECT_EQ(Panel().DeleteConditionNode(index), 1);
+        break;
+      case How::Drag:
+        ASSERT_EQ(Panel().SetEditorMode(kQNEditorModeObjects, 0), 1);
+        EXPECT_TRUE(DragAndDrop(ConditionItem(index), FromTree()));
+        break;
     }
     EXPECT_EQ(LeafItem(kMonth), -1);
     EXPECT_EQ(Request().FindSubRequest(key), nullptr);
@@ -507,9 +516,23 @@ TEST_F(QueryPanelEdit, DeletingAConditionTakesItsSubQueryAndTabsWithIt) {
     EXPECT_EQ(Panel().GetTabCount(), 1);
     EXPECT_EQ(Panel().GetTabList().size(), 1u);
     EXPECT_EQ(Panel().GetKeepSQL(), 0);
-    EXPECT_EQ(Panel().GetEditorMode(), kQNEditorModeObjects);
     EXPECT_EQ(Panel().GetCurrentRequest(), Panel().GetRequestOfTab(0));
   }
+}
+
+TEST_F(QueryPanelEdit, AMovedConditionKeepsItsSubQuery) {
+  QNNodeId key = 0;
+  Open(WithSubQuery(StandardQuery(), key));
+  ASSERT_EQ(Panel().GetTabCount(), 2);
+  // Month leaves its OR, which collapses: the moved element itself is no
+  // removed one.
+  ASSERT_EQ(Panel().MoveCondition(ConditionItem(LeafItem(kMonth)), ConditionItem(LeafItem(kCountry)), false, false),
+            1);
+  Ids shape;
+  Shape(Conditions().RootElement(), shape);
+  EXPECT_EQ(shape, (Ids{0, kMonth, kCountry, kWebOrders, kYear, -1}));
+  EXPECT_NE(Request().FindSubRequest(key), nullptr);
+  EXPECT_EQ(Panel().GetTabCount(), 2);
 }
 
 TEST_F(QueryPanelEdit, ASubQueryConditionWhoseRequestIsMissingIsNotDeleted) {
