@@ -138,7 +138,7 @@ QNCommandStatus CQPFrameWnd::UpdateListOfValues() const {
 }
 
 QNCommandStatus CQPFrameWnd::UpdateSortSelected() const {
-  if (!IsEditable() || controller_.GetCurrentTab() != 0) return Enabled(false);
+  if (!IsEditable() || CurrentTab() != 0) return Enabled(false);
   QNUniverseItem* object = ObjectOf(controller_, SelectedResultObject());
   return Enabled(object != nullptr && object->CanBeSorted() != QNFalse);
 }
@@ -150,7 +150,7 @@ QNCommandStatus CQPFrameWnd::UpdateScope() const {
 QNCommandStatus CQPFrameWnd::UpdateNewRequest() const {
   if (!IsEditable()) return Enabled(false);
   QNQueryPanel& controller = controller_;
-  const int current = controller.GetCurrentTab();
+  const int current = CurrentTab();
   if (current < 0 || controller.IsSubRequestTab(current) || controller.IsSubRequestTab(0)) return Enabled(false);
   if (!HasResultObjects(controller.GetRequestOfTab(0))) return Enabled(false);
   QNUniverse* universe = controller.GetUniverse();
@@ -253,7 +253,7 @@ void CQPFrameWnd::OnSecondSort() {
 
 void CQPFrameWnd::OnSortDialog() {
   QNWaitCursor wait;
-  const int tab = controller_.GetCurrentTab();
+  const int tab = CurrentTab();
   if (tab < 0 || controller_.SelectRequest(tab) == 0) return;
   _QNRequest* request = controller_.GetCurrentRequest();
   const _QNQuery* query = controller_.GetWorkingQuery();

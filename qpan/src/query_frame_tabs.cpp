@@ -56,9 +56,10 @@ void CQPFrameWnd::UpdateTabBar() {
   if (QNTabControl* tabs = TabControl()) ShowTabBar(tabs->Count() >= 2);
 }
 
+int CQPFrameWnd::CurrentTab() const { return controller_.GetCurrentTab(); }
+
 void CQPFrameWnd::SelectFrameTab(int tab) {
   if (QNTabControl* tabs = TabControl()) (void)tabs->SetCurSel(tab);
-  currentTab_ = tab;
 }
 
 void CQPFrameWnd::FillTabs() {
@@ -100,7 +101,7 @@ void CQPFrameWnd::OnTabEvent(int code, int tab) {
       OnTabMenu(tab);
       break;
     case kQNTabChanging:
-      pendingLeaveTab_ = controller_.GetCurrentTab();
+      pendingLeaveTab_ = CurrentTab();
       pendingLeave_ = OnTabChanging() ? 1 : -1;
       break;
     default:
@@ -109,7 +110,7 @@ void CQPFrameWnd::OnTabEvent(int code, int tab) {
 }
 
 bool CQPFrameWnd::OnTabChanging() {
-  const int leaving = controller_.GetCurrentTab();
+  const int leaving = CurrentTab();
   _QNRequest* request = controller_.GetRequestOfTab(leaving);
   if (request == nullptr || HasResultObjects(request)) return true;
   if (request->IsSubRequest()) {
@@ -123,23 +124,19 @@ bool CQPFrameWnd::OnTabChanging() {
 }
 
 void CQPFrameWnd::OnTabClick(int tab) {
-  const int current = controller_.GetCurrentTab();
+  const int current = CurrentTab();
   const int checked = pendingLeaveTab_ == current ? pendingLeave_ : 0;
   pendingLeave_ = 0;
   pendingLeaveTab_ = -1;
   QNTabControl* tabs = TabControl();
   if (tabs == nullptr || tab < 0 || tab >= tabs->Count()) return;
-  if (tab == current) {
-    currentTab_ = tab;
-    return;
-  }
+  if (tab == current) return;
   // A click without the changing notice before it is checked here; one the
   // notice refused keeps the tab it was on.
   if (checked < 0 || (checked == 0 && !OnTabChanging())) {
     SelectFrameTab(current);
     return;
   }
-  currentTab_ = tab;
   controller_.EndEdit();
   (void)controller_.SetEditorMode(kQNEditorModeObjects, 0);
   if (controller_.SelectRequest(tab) == 0) return;
@@ -212,7 +209,7 @@ void CQPFrameWnd::OnTabMenu(int tab) {
 
 bool CQPFrameWnd::NewRequest() {
   QNTabControl* tabs = TabControl();
-  const int current = controller_.GetCurrentTab();
+  const int current = CurrentTab();
   _QNRequest* request = controller_.GetRequestOfTab(current);
   if (tabs == nullptr || request == nullptr) return false;
   if (request->IsSubRequest()) {
@@ -245,7 +242,7 @@ int CQPFrameWnd::OpenSubQueryTab(QNNodeId elementId) {
   QNTabControl* tabs = TabControl();
   const int count = controller_.GetTabCount();
   if (tabs == nullptr || count <= 0 || count >= kQNMaxRequestTabs) return -1;
-  const int current = controller_.GetCurrentTab();
+  const int current = CurrentTab();
   _QNRequest* request = controller_.GetRequestOfTab(current);
   if (request == nullptr) return -1;
   if (!HasResultObjects(request)) {
@@ -283,7 +280,7 @@ bool CQPFrameWnd::DeleteRequest(int tab) {
     (void)tabs->SetItemImage(0, kImageSubRequest);
   }
   controller_.RefreshTabData();
-  SelectFrameTab(std::max(controller_.GetCurrentTab(), 0));
+  SelectFrameTab(std::max(CurrentTab(), 0));
   UpdateTabBar();
   return true;
 }

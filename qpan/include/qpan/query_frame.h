@@ -186,8 +186,10 @@ class CQPFrameWnd : public C3PaneFrameWnd {
   void SetHelpText(std::string_view text);
   // The "Help Bar" setting: whether the help bar is (to be) shown.
   [[nodiscard]] int HelpBarShown() const { return helpBarShown_; }
-  // The tab the frame last took as selected (-1 before the first).
-  [[nodiscard]] int CurrentTab() const { return currentTab_; }
+  // The tab of the controller's current request (-1 before the first): the
+  // frame keeps no copy of its own, which the controller's own tab changes
+  // (a sub-query's tab, a deletion) would leave behind.
+  [[nodiscard]] int CurrentTab() const;
   // The image of a top-level request's combine operator (sub-requests: 0).
   [[nodiscard]] static int CombineImage(int32_t combineOperator);
   // Empties the tab control and adds a tab per entry of the controller's
@@ -274,7 +276,6 @@ class CQPFrameWnd : public C3PaneFrameWnd {
   std::unique_ptr<CQPHelpBar> helpBar_;
   int helpBarShown_ = 1;
   QNImageList images_{kTabBitmap, kTabImageWidth};
-  int currentTab_ = -1;
   // Set by a selection-changing check, so the click that follows it is not
   // checked twice: 1 passed, -1 refused, 0 none pending; it holds only for
   // the tab it was made on.
