@@ -113,6 +113,8 @@ int QNQueryPanel::SetEditorMode(int mode, int preselection) {
   }
   control->SuspendRedraw();
   control->DeleteAll();
+  // The lists share the control: the mode's list brings its own images.
+  if (QNConditionEditorPane* pane = GetEditorPane()) (void)pane->AttachModeList(mode);
   switch (mode) {
     case kQNEditorModeObjects:
     case kQNEditorModeConditions:

@@ -65,17 +65,36 @@ bool QNConditionEditorPane::OnInitialUpdate(QNDialogState& state) {
 }
 
 bool QNConditionEditorPane::AttachLists() {
-  QNCOTreeList* tree = panel_->GetTree();
-  CQPOperatorTreeList* operators = panel_->GetOperatorList();
-  CQPOperandTreeList* operands = panel_->GetOperandList();
-  CQPHostTreeList* hosts = panel_->GetHostList();
-  if (!tree || !operators || !operands || !hosts) return false;
-  // The lists of a condition's parts take one choice; the tree, attached
-  // last so that its setting stays, takes several objects at once.
-  return operators->CreateControl(kQNEditorListControl, 0) != 0 &&
-         operands->CreateControl(kQNEditorListControl, 0) != 0 &&
-         hosts->CreateControl(kQNEditorListControl, 0) != 0 &&
-         tree->CreateControl(kQNEditorListControl, 1, 0) != 0;
+  if (!panel_->GetTree() || !panel_->GetOperatorList() || !panel_->GetOperandList() || !panel_->GetHostList())
+    return false;
+  // Each list takes the control once so that it knows it; the tree goes
+  // last and stays on it for editor mode 1.
+  for (int mode : {kQNEditorModeOperators, kQNEditorModeOperands, kQNEditorModeHostList, kQNEditorModeObjects})
+    if (!AttachModeList(mode)) return false;
+  return true;
+}
+
+bool QNConditionEditorPane::AttachModeList(int mode) {
+  if (!panel_) return false;
+  switch (mode) {
+    case kQNEditorModeObjects:
+    case kQNEditorModeConditions:
+      // The tree takes several objects at once (several result objects
+      // added or dragged together).
+      if (QNCOTreeList* tree = panel_->GetTree()) return tree->CreateControl(kQNEditorListControl, 1, 0) != 0;
+      return false;
+    case kQNEditorModeOperators:
+      if (CQPOperatorTreeList* list = panel_->GetOperatorList()) return list->CreateControl(kQNEditorListControl, 0) != 0;
+      return false;
+    case kQNEditorModeOperands:
+      if (CQPOperandTreeList* list = panel_->GetOperandList()) return list->CreateControl(kQNEditorListControl, 0) != 0;
+      return false;
+    case kQNEditorModeHostList:
+      if (CQPHostTreeList* list = panel_->GetHostList()) return list->CreateControl(kQNEditorListControl, 0) != 0;
+      return false;
+    default:
+      return false;
+  }
 }
 
 bool QNConditionEditorPane::BeginListDrag() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qpan/panel_list_operators.h"
 #include "query_panel_edit_fixture.h"
 #include "viewkit/controls.h"
 #include "viewkit/notify_codes.h"
@@ -373,6 +374,25 @@ TEST_F(QueryPanes, InitialUpdateBindsTheFormAndEntersTheObjectsMode) {
   ASSERT_NE(conditions, nullptr);
   EXPECT_EQ(objects->PictureId(), kPictureOfObjects);
   EXPECT_EQ(conditions->PictureId(), kPictureOfConditions);
+}
+
+TEST_F(QueryPanes, EachEditorModeShowsItsOwnListsImagesAndSelection) {
+  OpenStandard();
+  QNTreeControl& control = *Panel().GetListControl();
+  EXPECT_EQ(control.ImageList(), Tree().ImageList());
+  EXPECT_TRUE(control.IsMultipleSelection());
+  // A new condition on Quarter goes on to its operators.
+  SelectObject(kQuarter);
+  SendToList(kQNNotifyTreeActivate, kQNActivateCtrlEnter);
+  ASSERT_EQ(Panel().GetEditorMode(), kQNEditorModeOperators);
+  ASSERT_NE(Panel().GetOperatorList()->ImageList(), nullptr);
+  EXPECT_EQ(control.ImageList(), Panel().GetOperatorList()->ImageList());
+  EXPECT_FALSE(control.IsMultipleSelection());
+  // Back to the tree.
+  ASSERT_EQ(Panel().SetEditorMode(kQNEditorModeObjects, 0), 1);
+  EXPECT_EQ(control.ImageList(), Tree().ImageList());
+  EXPECT_TRUE(control.IsMultipleSelection());
+  EXPECT_FALSE(Panel().GetEditorPane()->AttachModeList(0));
 }
 
 TEST_F(QueryPanes, InitialUpdateWithAMissingControlAnswersFalse) {

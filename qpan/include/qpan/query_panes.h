@@ -130,6 +130,12 @@ class QNConditionEditorPane : public QNPanelViewContent {
   // 1310 with 269 or 525); false for anything else.
   bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override;
 
+  // Puts the list of an editor mode on the shared list control: its images
+  // and its selection (several objects in the tree, one entry in the
+  // others). The controller calls it when it enters the mode; false for an
+  // unknown mode or a missing list.
+  bool AttachModeList(int mode);
+
   // Starts a drag of the list's selection towards the pane set; refused
   // outside editor modes 1 to 5 or before the initial update.
   bool BeginListDrag();
@@ -142,7 +148,7 @@ class QNConditionEditorPane : public QNPanelViewContent {
 
  private:
   // Puts the controller's tree and lists on the list control, which they
-  // share; false when one is missing or refuses it.
+  // share, the tree's settings last; false when one is missing or refuses.
   bool AttachLists();
   // The list's activation in the current editor mode.
   bool OnListActivate(int code, int detail);
