@@ -3,7 +3,8 @@
 // (the same as qnhost sql for a query left as it was), a run prints the rows
 // (those qnhost run fetches), a cancelled one fails; the rights of the
 // settings section "Permissions" gate the panel's commands; wrong command
-// lines and scripts that do not fit fail with a message.
+// lines and scripts that do not fit fail with a message. Offscreen, the
+// staged pictures are written and not blank.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,11 @@
 #include "host_process.h"
 #include "testkit/temp_dir.h"
 
+#ifdef QN_PANEL_HAS_WINDOWS
+#include <QImage>
+
+#include <map>
+#endif
 
 namespace {
 
@@ -102,6 +108,25 @@ TEST_F(QnhostPanel, AcceptPrintsTheSqlOfTheQueryAsTheGeneratorWritesIt) {
     EXPECT_EQ(accepted.code, 0) << accepted.err;
     EXPECT_EQ(accepted.out, sql.out);
   }
+}
+
+// The script's steps edit the query as a user does (JSON pane steps): an
+// object dragged from the tree onto the result objects, another onto the
+// conditions with an operator chosen that takes no value (IS NOT NULL);
+// the accepted SQL is that of the edited query.
+TEST_F(QnhostPanel, AScriptedEditIsWhatTheAcceptedSqlSays) {
+  const std::string steps =
+      R"({"select_path": 1001, "path": "Customers\\Customer"},)"
+      R"({"pane_drop": {"pane": 101}, "from": {"tree": true}},)"
+      R"({"select_path": 1001, "path": "Customers\\Customer\\Birth Date"},)"
+      R"({"pane_drop": {"pane": 102}, "from": {"tree": true}},)"
+      R"({"select_path": 1001, "path": "is not null"}, {"activate": 1001},)" +
+      Click(kAccept);
+  const HostRun accepted = Panel("join-path", {"--script", Script(steps).string()});
+  ASSERT_EQ(accepted.code, 0) << accepted.err;
+  EXPECT_NE(accepted.out.find("CUSTOMERS.FIRST_NAME || ' ' || CUSTOMERS.LAST_NAME"), std::string::npos)
+      << accepted.out;
+  EXPECT_NE(accepted.out.find("CUSTOMERS.BIRTH_DATE  IS NOT NULL"), std::string::npos) << accepted.out;
 }
 
 // A run prints the rows that qnhost run fetches for the same query.
@@ -224,5 +249,47 @@ TEST_F(QnhostPanel, BadCommandLinesSettingsAndScriptsFailWithAMessage) {
   }
 }
 
+#ifdef QN_PANEL_HAS_WINDOWS
+// The share of a picture's pixels unlike its commonest colour.
+double DifferingShare(const fs::path& path) {
+  const QImage image(QString::fromStdString(path.string()));
+  if (image.isNull() || image.width() == 0 || image.height() == 0) return 0;
+  std::map<QRgb, int64_t> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+  int64_t commonest = 0;
+  for (const auto& [colour, count] : counts) commonest = std::max(commonest, count);
+  const double pixels = static_cast<double>(image.width()) * image.height();
+  return (pixels - static_cast<double>(commonest)) / pixels;
+}
+
+TEST_F(QnhostPanel, OffscreenTheStagedPanelIsDrawnAndNothingRuns) {
+  const fs::path pictures = dir_ / "pictures";
+  fs::create_directories(pictures);
+  const HostRun run = Panel("join-path", {"--offscreen", pictures.string()});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::vector<std::string> expected = {"panel-request.png", "panel-tabs.png",   "panel-mode-1.png",
+                                             "panel-mode-2.png",  "panel-mode-3.png", "panel-mode-4.png",
+                                             "panel-mode-5.png"};
+  for (const std::string& name : expected) {
+    SCOPED_TRACE(name);
+    const QImage image(QString::fromStdString((pictures / name).string()));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 300);
+    EXPECT_GE(image.height(), 200);
+    EXPECT_GT(DifferingShare(pictures / name), 0.01);
+  }
+  // The stages differ from each other: a picture per stage, not one copied.
+  EXPECT_NE(QImage(QString::fromStdString((pictures / "panel-request.png").string())),
+            QImage(QString::fromStdString((pictures / "panel-tabs.png").string())));
+  EXPECT_NE(QImage(QString::fromStdString((pictures / "panel-mode-3.png").string())),
+            QImage(QString::fromStdString((pictures / "panel-mode-4.png").string())));
+
+  const HostRun missing = Panel("join-path", {"--offscreen", (dir_ / "missing").string()});
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.err.find("no folder"), std::string::npos) << missing.err;
+}
+#endif
 
 }  // namespace
