@@ -161,6 +161,9 @@ bool QNPanelBase::Deliver(const QNDialogEvent& event) {
 
 bool QNPanelBase::Route(QNDialogState& state, const QNDialogEvent& event) {
   C3PaneFrameWnd& frame = *frame_;
+  // A key names the control with the focus, whichever it is (the tab bar's
+  // included).
+  if (event.code == kQNPanelKeyNotify) return frame.HandleKey(event.detail);
   if (event.control == kQNPanelTabControlId) {
     if (event.code == kQNNotifyPress || event.code == kQNNotifyListSelect) {
       const int tab = event.code == kQNNotifyPress && event.detail == 0 ? state.Selection(event.control)
@@ -177,7 +180,6 @@ bool QNPanelBase::Route(QNDialogState& state, const QNDialogEvent& event) {
     frame.OnClose();
     return true;
   }
-  if (event.code == kQNPanelKeyNotify) return frame.HandleKey(event.detail);
   if (event.code == kQNNotifyPress && frame.Commands().Has(event.control)) return frame.HandleCommand(event.control);
   const bool formControl = std::find(formControls_.begin(), formControls_.end(), event.control) != formControls_.end();
   if (formControl && windowContent_ && windowContent_->OnEvent(state, event)) return true;

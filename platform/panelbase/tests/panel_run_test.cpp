@@ -295,8 +295,11 @@ TEST_F(PanelRun, OpenWindowRoutesEventsAndRefreshesCommands) {
   key.code = kQNPanelKeyNotify;
   key.detail = 'Q';
   EXPECT_FALSE(panel_.Deliver(key)) << "a key without an accelerator is not handled";
+  // With the focus on the tab bar a key is still a key, not a tab event.
+  key.control = kQNPanelTabControlId;
   key.detail = kQNKeyEscape;
   EXPECT_TRUE(panel_.Deliver(key));
+  EXPECT_EQ(frame_->tabEvents.size(), 1u);
   EXPECT_TRUE(state.IsEnded());
   EXPECT_EQ(state.EndCode(), 2);
   EXPECT_TRUE(panel_.IsWindowOpen()) << "an ended window stays open until closed";

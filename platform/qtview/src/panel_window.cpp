@@ -3,16 +3,20 @@
 #include "panel_window.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <algorithm>
 #include <utility>
 #include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "pane_widget.h"
@@ -20,6 +24,7 @@
 #include "panelbase/panel.h"
 #include "qt_text.h"
 #include "grid_layout.h"
+#include "tree_model.h"
 #include "viewkit/notify_codes.h"
 #include "viewkit/templates.h"
 
@@ -30,6 +35,20 @@ namespace {
 bool IsCommandButton(const QNDialogState& state, const C3PaneFrameWnd* frame, int id) {
   return frame != nullptr && frame->Commands().Has(id) && state.Has(id) && state.Kind(id) == QNControlKind::Button &&
          state.Text(id).IsEmpty();
+}
+
+// The virtual-key code the frame's keys are numbered in, 0 for a key it
+// has no number for: letters and digits are their capitals' codes, F1 to
+// F24 run from 0x70.
+int VirtualKeyOf(int qtKey) {
+  constexpr int kFirstFunctionKey = 0x70;
+  constexpr int kDeleteKey = 0x2E;
+  constexpr int kInsertKey = 0x2D;
+  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return kFirstFunctionKey + (qtKey - Qt::Key_F1);
+  if (qtKey == Qt::Key_Delete) return kDeleteKey;
+  if (qtKey == Qt::Key_Insert) return kInsertKey;
+  return 0;
 }
 
 // Adds a widget to a grid of another widget: it keeps the visibility it had
@@ -139,6 +158,7 @@ QNQtPanelWindow::QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNP
   parked->setObjectName("qn_panel_command_buttons");
   parked->hide();
   QWidget* form = TakeControls(tabBar, *parked);
+  LetFormTreesDragToPanes(*form);
 
   auto* column = new QVBoxLayout(this);
   auto* menuBar = new QMenuBar(this);
@@ -166,6 +186,21 @@ QNQtPanelWindow::QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNP
 }
 
 QNQtPanelWindow::~QNQtPanelWindow() = default;
+
+void QNQtPanelWindow::LetFormTreesDragToPanes(const QWidget& form) {
+  for (QNQtControlView* view : Views()) {
+    auto* tree = qobject_cast<QTreeView*>(view->Widget());
+    auto* model = tree != nullptr ? dynamic_cast<QNQtTreeModel*>(tree->model()) : nullptr;
+    if (model == nullptr || !form.isAncestorOf(tree)) continue;
+    const int id = view->Id();
+    model->SetPaneDrag([this, id](QMimeData& data) {
+      const QNTreeControl* control = State().Models().FindTree(id);
+      if (control == nullptr || control->SelectedNode() < 0) return;
+      data.setData(kQNDragMimeType, QNEncodeDragDescriptor(QNPaneContainer::TreeNode(control->SelectedNode())));
+    });
+  }
+  SyncAll();  // the trees now drag
+}
 
 void QNQtPanelWindow::BuildCommands() {
   C3PaneFrameWnd* frame = panel_.Frame();
@@ -241,6 +276,25 @@ bool QNQtPanelWindow::eventFilter(QObject* watched, QEvent* event) {
   if (tab.detail < 0) return false;
   Raise(tab);
   return true;
+}
+
+void QNQtPanelWindow::keyPressEvent(QKeyEvent* event) {
+  const int key = VirtualKeyOf(event->key());
+  const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+  if (key == 0 || held != Qt::NoModifier) {
+    QNQtDialogWindow::keyPressEvent(event);
+    return;
+  }
+  QNDialogEvent press;
+  press.kind = QNDialogEvent::Kind::Notify;
+  press.code = kQNPanelKeyNotify;
+  press.detail = key;
+  // The control with the focus, as the frame's key events name it.
+  const QWidget* focus = QApplication::focusWidget();
+  for (QNQtControlView* view : Views())
+    if (focus != nullptr && (view->Widget() == focus || view->Widget()->isAncestorOf(focus))) press.control = view->Id();
+  event->accept();
+  Raise(press);
 }
 
 QAction* QNQtPanelWindow::CommandAction(int command) const {

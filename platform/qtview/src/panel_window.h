@@ -17,6 +17,7 @@
 #include "dialog_window.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -47,6 +48,10 @@ class QNQtPanelWindow : public QNQtDialogWindow {
   // The tab bar's double-clicks and context menus, as the frame's tab
   // events.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A key no control took (F1, a letter...) goes to the frame as a key
+  // event (kQNPanelKeyNotify, its virtual-key code as detail); Escape and
+  // Enter keep their dialog meanings (the close box, the default button).
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Takes the dialog window's widgets out of its grid: the tab bar is left
@@ -54,6 +59,9 @@ class QNQtPanelWindow : public QNQtDialogWindow {
   // each bar are laid out from their templates (bars_), and the rest goes
   // one a row below the form, which is answered.
   QWidget* TakeControls(QWidget* tabBar, QWidget& parked);
+  // The form's trees are drag sources towards the panes: their drags carry
+  // the descriptor of the selected node.
+  void LetFormTreesDragToPanes(const QWidget& form);
   void BuildCommands();
   void BuildPanes(QSplitter& beside);
   void StorePaneExtents();

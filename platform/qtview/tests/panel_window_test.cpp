@@ -8,6 +8,12 @@
 #include <QApplication>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeView>
+#include <memory>
+#include <optional>
 #include <QTabBar>
 #include <algorithm>
 #include <QtTest/QTest>
@@ -21,6 +27,7 @@
 #include "qtview/offscreen.h"
 #include "testkit/temp_dir.h"
 #include "viewkit/tree_control.h"
+#include "viewkit/ui.h"
 
 namespace {
 
@@ -36,6 +43,7 @@ constexpr int kHelpBar = 0xE805;
 constexpr int32_t kTabBitmap = 25008;
 constexpr int kTabImageWidth = 16;
 constexpr int kClearSecondImage = 41915;
+constexpr int kHelp = 42257;
 
 // The view beside the panes: a list of classes its content makes.
 class PanelFormView : public QNPanelView {
@@ -62,7 +70,14 @@ class TwoTabFrame : public C3PaneFrameWnd {
     // A command that hides the first pane.
     Commands().Add(kHideFirst, [this] { ShowPane(0, false); });
     Commands().Add(kClearSecondImage, [this] { TabControl()->SetItemImage(1, -1); });
+    Commands().Add(kHelp, [this] { QNUI::ShowHelp(HelpContext()); });
+    SetAccelerator(kQNKeyF1, kHelp);
   }
+  int FilterMessage(const QNPanelMessage& message) override {
+    if (message.kind == QNPanelMessage::Kind::Key) keys.push_back(message.value);
+    return 0;
+  }
+  std::vector<int> keys;
   int OnCreate() override {
     if (withBar && !CreateBar(kHelpBar, kBarTemplate)) return -1;
     if (!withTabs) return 0;
@@ -404,6 +419,71 @@ TEST_F(PanelWindow, TheKitClicksItemPartsAndDropsFromTheTreeOntoAPane) {
   });
   EXPECT_EQ(panel_.RunModal(&tree, 2), kQNPanelCancelCode);
   EXPECT_TRUE(steps.Seen());
+}
+
+// On the desktop a drag from the form's tree is a drag of the Qt view: its
+// data carries the panes' descriptor of the selected node, which a pane
+// takes as the drop of that node.
+TEST_F(PanelWindow, TheFormsTreeDragsItsSelectedNodeToThePanes) {
+  TreeContent tree;
+  panel_.CreateView("PanelFormView", {}, &tree);
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    QNOffscreenDialog* dialog = modal.Dialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* view = QApplication::activeModalWidget()->findChild<QTreeView*>(QString("qn_%1").arg(kClassList));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->dragEnabled());
+    EXPECT_FALSE(view->acceptDrops()) << "the tree takes no drops of its own";
+    ASSERT_TRUE(dialog->Select(kClassList, 1));
+    const QModelIndex node = view->currentIndex();
+    ASSERT_TRUE(node.isValid());
+    EXPECT_TRUE(view->model()->flags(node).testFlag(Qt::ItemIsDragEnabled));
+    std::unique_ptr<QMimeData> data(view->model()->mimeData({node}));
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->hasFormat(kQNDragMimeType));
+    const std::optional<QNDragDescriptor> carried = QNDecodeDragDescriptor(data->data(kQNDragMimeType));
+    ASSERT_TRUE(carried.has_value());
+    EXPECT_EQ(*carried, QNPaneContainer::TreeNode(1));
+
+    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
+    QNQtPaneWidget* results = window->PaneWidgets()[0];
+    const QPoint at(2, results->height() - 2);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(results, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(results, &drop);
+    ASSERT_EQ(container_.drops.size(), 1u);
+    EXPECT_EQ(container_.drops[0].first, QNPaneContainer::TreeNode(1));
+    dialog->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&tree, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(steps.Seen());
+}
+
+// Keys no control takes reach the frame in its key numbering: F1 opens the
+// help box of the frame's topic; a letter is its capital's code.
+TEST_F(PanelWindow, KeysNoControlTakesReachTheFrame) {
+  QString helpText;
+  std::unique_ptr<QNOffscreenOnModal> help;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    QWidget* window = QApplication::activeModalWidget();
+    ASSERT_NE(window, nullptr);
+    help = std::make_unique<QNOffscreenOnModal>([&](QNOffscreenModal& box) {
+      helpText = box.Text().c_str();
+      box.PressButton(0);
+    });
+    QTest::keyClick(window, Qt::Key_F1);
+    QTest::keyClick(window, Qt::Key_Q);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);  // a shortcut is not the frame's key
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  ASSERT_TRUE(steps.Seen());
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->Seen());
+  EXPECT_EQ(helpText, "Help topic 6448");
+  EXPECT_EQ(frame_->keys, (std::vector<int>{kQNKeyF1, 'Q'}));
 }
 
 }  // namespace

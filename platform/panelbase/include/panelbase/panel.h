@@ -7,12 +7,12 @@
 // created on it (C3PaneFrameWnd::Create), the view's form controls are made
 // from its template and its content initialises, every command without a
 // control gets one, and the frame loads its settings from
-// SettingsSection(). Events (Deliver) then go: a press on the close box
-// (control 2) to OnClose; events of control 1002 to OnTabEvent (a press or
-// a selection as kQNTabClick, a double-click as kQNTabDoubleClick, a
-// notification with its code); a key (a notification with code
-// kQNPanelKeyNotify on any control, the key as detail) to HandleKey; a
-// press on a command's control to HandleCommand; an event of a form control
+// SettingsSection(). Events (Deliver) then go: a key (a notification with
+// code kQNPanelKeyNotify on any control, the one with the focus, the key as
+// detail) to HandleKey; other events of control 1002 to OnTabEvent (a press
+// or a selection as kQNTabClick, a double-click as kQNTabDoubleClick, a
+// notification with its code); a press on the close box (control 2) to
+// OnClose; a press on a command's control to HandleCommand; an event of a form control
 // to the view's content; anything else to OnControlEvent. After every event
 // the commands' controls are refreshed. CloseWindow saves the frame's
 // settings and detaches it.
