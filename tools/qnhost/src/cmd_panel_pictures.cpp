@@ -14,6 +14,8 @@ namespace {
 
 // The operator list's first entry (EQUAL).
 constexpr int kFirstOperatorEntry = 0;
+// The condition made on the second request: the conditions pane's only item.
+constexpr int kFirstCondition = 0;
 
 // The first node of the list control that stands for an object.
 int FirstObjectNode(const QNQueryPanel& panel) {
@@ -84,9 +86,14 @@ bool QNHostDrawQueryPanel(QNOffscreenModal& modal, QNQueryPanel& panel, QNHostPi
     return Fail(error, "panel-mode-4.png: choosing the operator did not show the operand kinds");
   if (!pictures.WriteModal(modal, "panel-mode-4.png", error)) return false;
 
-  for (const int mode : {kQNEditorModeHostList, kQNEditorModeConditions, kQNEditorModeObjects}) {
+  for (const int mode : {kQNEditorModeHostList, kQNEditorModeConditions}) {
     if (!ShowMode(panel, *window, mode, error)) return false;
     if (!pictures.WriteModal(modal, "panel-mode-" + std::to_string(mode) + ".png", error)) return false;
   }
-  return true;
+
+  // A click on the condition's object: its object is to be replaced from the tree.
+  if (!window->ClickPaneItem(kQNConditionPaneId, kFirstCondition, kQNPartObject) ||
+      panel.GetEditorMode() != kQNEditorModeObjects || panel.GetEditStep() != kQNEditStepObject)
+    return Fail(error, "panel-mode-1.png: a click on the condition's object did not show the tree to replace it");
+  return pictures.WriteModal(modal, "panel-mode-1.png", error);
 }

@@ -8,7 +8,8 @@
 //                       first operand's kind being chosen
 //   panel-mode-5.png    the same condition with the host list shown
 //   panel-mode-2.png    ... with the classes and predefined conditions
-//   panel-mode-1.png    ... with the classes and objects
+//   panel-mode-1.png    its object clicked: the classes and objects, to
+//                       replace it from
 // The panel is left open; the caller closes it.
 #pragma once
 
