@@ -49,8 +49,12 @@
 //     (with a code and detail), ToggleMark (toggles a tree node's check
 //     mark, then 1312 with the node), Drop (drags a tree's selected nodes
 //     onto a node of another tree, then 1314 on the target; a drop onto the
-//     tree the drag came from is refused: no event, no error). The dialog
-//     must end within its steps.
+//     tree the drag came from is refused: no event, no error), SelectPath
+//     (selects the tree node a path of labels names, then 1302). Pane steps
+//     (PaneClick, PaneDoubleClick, PaneMenu, PaneDrop) act on the panes of a
+//     panel's window through its logic (QNDialogLogic::RunPaneStep); any
+//     other window refuses them as errors. The dialog must end within its
+//     steps.
 //   - in-place edit: keys typed through the editor's logic (text, Backspace,
 //     Delete, caret moves), then Enter, Escape or a press elsewhere. The edit
 //     must end within its steps; a refused key or commit beeps.
