@@ -158,8 +158,10 @@ TEST_F(QueryFrame, WithoutTheEditRightEveryEditingCommandIsOff) {
 TEST_F(QueryFrame, AcceptRunAndSqlWaitForACompleteQuery) {
   ASSERT_TRUE(Open(R"({"requests": [{"results": []}]})"));
   for (const int command : {kQNCmdAccept, kQNCmdRun, kQNCmdShowSql}) EXPECT_FALSE(Status(command).enabled) << command;
-  EXPECT_FALSE(Press(kQNCmdAccept) && panel_->GetExitCode() != 0);
+  // A press on the disabled button does nothing.
+  (void)Press(kQNCmdAccept);
   EXPECT_EQ(panel_->GetExitCode(), 0);
+  EXPECT_FALSE(Frame().IsEnded());
 
   ASSERT_TRUE(Open(ResultsQuery({kCountry})));
   for (const int command : {kQNCmdAccept, kQNCmdRun, kQNCmdShowSql}) EXPECT_TRUE(Status(command).enabled) << command;
