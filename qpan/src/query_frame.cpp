@@ -33,13 +33,15 @@ bool CQPButtonBar::Create(C3PaneFrameWnd& frame) {
   QNDialogState& state = *frame.State();
   // The bar's template places the depth box by its maker's class name: the
   // maker makes it a drop-down list, as a dialog's preparation would.
+  bool made = true;
   for (const int id : frame.BarControls(kBarId)) {
     if (state.Kind(id) != QNControlKind::Custom || state.Maker(id) != nullptr) continue;
     const QNString className = state.Control(id).className;
-    if (QNMakeCustomControl(state, id, className.view()) == 0) return false;
+    made = QNMakeCustomControl(state, id, className.view()) != 0 && made;
   }
+  // The buttons are labelled even when the box could not be made.
   OnInitDialog(state);
-  return true;
+  return made;
 }
 
 void CQPButtonBar::OnInitDialog(QNDialogState& state) const {
