@@ -206,6 +206,8 @@ void QNQtPanelWindow::BuildCommands() {
   C3PaneFrameWnd* frame = panel_.Frame();
   if (!frame) return;
   for (const int id : frame->Commands().Ids()) {
+    // A command whose control is a text (a bar's message) is no action.
+    if (State().Has(id) && State().Kind(id) == QNControlKind::Static) continue;
     // A command shows the text of its control, its id without one.
     const QNString text = State().Has(id) ? State().Text(id) : QNString();
     auto* action = new QAction(text.IsEmpty() ? QString::number(id) : ToQt(text.view()), this);

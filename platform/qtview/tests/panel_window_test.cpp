@@ -44,6 +44,7 @@ constexpr int32_t kTabBitmap = 25008;
 constexpr int kTabImageWidth = 16;
 constexpr int kClearSecondImage = 41915;
 constexpr int kHelp = 42257;
+constexpr int kBarText = 1004;  // a static of the bar's template
 
 // The view beside the panes: a list of classes its content makes.
 class PanelFormView : public QNPanelView {
@@ -294,6 +295,8 @@ TEST_F(PanelWindow, TheFormIsLaidOutFromItsTemplateCellsAndTheBarsFromTheirs) {
 TEST_F(PanelWindow, ABarIsLaidOutFromItsTemplateBelowThePanes) {
   frame_->withTabs = false;
   frame_->withBar = true;
+  // A command without a handler: the text the bar's static shows.
+  ASSERT_TRUE(frame_->Commands().Add(kBarText, {}));
   QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
     auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
     ASSERT_NE(window, nullptr);
@@ -307,6 +310,8 @@ TEST_F(PanelWindow, ABarIsLaidOutFromItsTemplateBelowThePanes) {
     EXPECT_GT(CentreInWindow(gauge).x(), CentreInWindow(label).x());
     EXPECT_NEAR(CentreInWindow(gauge).y(), CentreInWindow(label).y(), gauge->height());
     EXPECT_GT(CentreInWindow(label).y(), CentreInWindow(window->PaneSplitter()).y()) << "below the panes";
+    EXPECT_EQ(window->CommandAction(kBarText), nullptr) << "the bar's text is no action of the menu";
+    EXPECT_NE(window->CommandAction(kSort), nullptr);
     modal.Dialog()->Close();
   });
   EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
