@@ -48,6 +48,7 @@ bool QNConditionEditorPane::OnInitialUpdate(QNDialogState& state) {
 
   state_ = &state;
   list_ = list;
+  binding_ = true;
   panel_->SetListControl(list);
   if (!panel_->CreateLists(state) || !AttachLists()) {
     // The panel does not open: nothing is left bound to this state.
@@ -55,14 +56,23 @@ bool QNConditionEditorPane::OnInitialUpdate(QNDialogState& state) {
     panel_->SetListControl(nullptr);
     state_ = nullptr;
     list_ = nullptr;
+    binding_ = false;
     return false;
   }
   objectsPicture->SetPicture(objectsBitmap_);
   conditionsPicture->SetPicture(conditionsBitmap_);
   panel_->SetEditorMode(kQNEditorModeObjects, 0);
   state.SetCheck(kQNEditorObjectsButton, kButtonPressed);
+  binding_ = false;
   return true;
 }
+
+QNDialogState* QNConditionEditorPane::State() const {
+  const bool open = binding_ || (panel_ && panel_->IsWindowOpen());
+  return open ? state_ : nullptr;
+}
+
+QNTreeControl* QNConditionEditorPane::ListControl() const { return State() ? list_ : nullptr; }
 
 bool QNConditionEditorPane::AttachLists() {
   if (!panel_->GetTree() || !panel_->GetOperatorList() || !panel_->GetOperandList() || !panel_->GetHostList())
@@ -98,7 +108,8 @@ bool QNConditionEditorPane::AttachModeList(int mode) {
 }
 
 bool QNConditionEditorPane::BeginListDrag() {
-  if (!panel_ || !list_) return false;
+  QNTreeControl* list = ListControl();
+  if (!panel_ || !list) return false;
   const int mode = panel_->GetEditorMode();
   if (mode < kQNEditorModeObjects || mode > kQNEditorModeHostList) return false;
   QNQueryPaneSet* paneSet = panel_->GetPaneSet();
@@ -106,12 +117,12 @@ bool QNConditionEditorPane::BeginListDrag() {
   QNDragDescriptor source;
   source.owner = kQNDragOwnerTree;
   source.zone = kQNDragOwnerTree;
-  source.index = list_->SelectedNode();
+  source.index = list->SelectedNode();
   return paneSet->BeginDrag(source);
 }
 
 bool QNConditionEditorPane::OnEvent(QNDialogState& /*state*/, const QNDialogEvent& event) {
-  if (!panel_ || !state_) return false;
+  if (!panel_ || !State()) return false;
   if (event.code == kQNNotifyRadio) {
     if (event.control == kQNEditorObjectsButton)
       panel_->SetEditorMode(kQNEditorModeObjects, 0);

@@ -395,6 +395,21 @@ TEST_F(QueryPanes, EachEditorModeShowsItsOwnListsImagesAndSelection) {
   EXPECT_FALSE(Panel().GetEditorPane()->AttachModeList(0));
 }
 
+TEST_F(QueryPanes, EditorPaneLetsGoOfTheWindowWhenItCloses) {
+  OpenStandard();
+  QNConditionEditorPane& editor = *Panel().GetEditorPane();
+  ASSERT_NE(editor.State(), nullptr);
+  Panel().CloseWindow();
+  EXPECT_EQ(editor.State(), nullptr);
+  EXPECT_EQ(editor.ListControl(), nullptr);
+  EXPECT_FALSE(editor.BeginListDrag());
+  QNDialogEvent event;
+  event.control = kQNEditorConditionsButton;
+  event.code = kQNNotifyRadio;
+  EXPECT_FALSE(editor.OnEvent(*state_, event));
+  EXPECT_EQ(Panel().GetEditorMode(), kQNEditorModeObjects);
+}
+
 TEST_F(QueryPanes, InitialUpdateWithAMissingControlAnswersFalse) {
   const QNTemplate* form = QNFindTemplate(kQNBrowserFormTemplate);
   ASSERT_NE(form, nullptr);

@@ -140,8 +140,10 @@ class QNConditionEditorPane : public QNPanelViewContent {
   // outside editor modes 1 to 5 or before the initial update.
   bool BeginListDrag();
 
-  [[nodiscard]] QNDialogState* State() const { return state_; }
-  [[nodiscard]] QNTreeControl* ListControl() const { return list_; }
+  // The window's state and its list control while the panel's window is
+  // open (or being made); null before and after, when the state may be gone.
+  [[nodiscard]] QNDialogState* State() const;
+  [[nodiscard]] QNTreeControl* ListControl() const;
   [[nodiscard]] QNUniverse* Universe() const { return universe_; }
   [[nodiscard]] int32_t ObjectsBitmap() const { return objectsBitmap_; }
   [[nodiscard]] int32_t ConditionsBitmap() const { return conditionsBitmap_; }
@@ -160,6 +162,7 @@ class QNConditionEditorPane : public QNPanelViewContent {
   int32_t conditionsBitmap_;
   QNDialogState* state_ = nullptr;
   QNTreeControl* list_ = nullptr;
+  bool binding_ = false;  // inside OnInitialUpdate, before the window counts as open
 };
 
 // The rule by which the condition-editor form fills its view: the mode
