@@ -28,6 +28,10 @@ bool PointOf(const QNPane& pane, const QNPanePlace& place, QNPoint& out, QNStrin
     error = QNString::Format("pane %d has no item %d", place.pane, place.item);
     return false;
   }
+  if (QNRectIsEmpty(item->Rect())) {
+    error = QNString::Format("item %d of pane %d is not laid out: nothing to click", place.item, place.pane);
+    return false;
+  }
   if (place.sortMark != kQNNoSortKind) {
     if (item->SortMarkPoint(place.sortMark, out)) return true;
     error = QNString::Format("item %d of pane %d shows no sort mark of kind %d", place.item, place.pane, place.sortMark);
@@ -103,9 +107,7 @@ bool QNPanelBase::DescribeDragPlace(const QNPanePlace& place, bool source, QNDra
       out = QNPaneContainer::SortTool(place.sortMark);
       return true;
     case QNPanePlace::Kind::Tree: {
-      out = {};
-      out.owner = kQNDragOwnerTree;
-      out.zone = kQNDragOwnerTree;
+      out = QNPaneContainer::TreeNode(-1);
       if (!source) return true;
       if (!windowOpen_ || !frame_ || !frame_->State()) {
         error = QNString("the panel's window is not open");

@@ -251,6 +251,7 @@ TEST_F(PaneSteps, StepsTheUserCouldNotDoFailWithTheirReasonAndChangeNothing) {
 
   ASSERT_TRUE(panel_.OpenWindow(state_, &content_));
   conditions_->Layout()->Item(1)->SetFeature(kQNItemDraggable, false);
+  results_->Layout()->Add(std::make_unique<QNPanelItem>("Unplaced"));  // item 3, never arranged
   ASSERT_TRUE(panel_.Frame()->ShowPane(1, false));
   struct Case {
     const char* name;
@@ -260,7 +261,7 @@ TEST_F(PaneSteps, StepsTheUserCouldNotDoFailWithTheirReasonAndChangeNothing) {
   const Case cases[] = {
       {"no such pane", Step::PaneClick(Place::Item(103, 0)), "no pane 103"},
       {"a hidden pane", Step::PaneMenu(Place::Item(kConditions, 0)), "pane 102 is hidden"},
-      {"no such item", Step::PaneClick(Place::Item(kResults, 3)), "pane 101 has no item 3"},
+      {"no such item", Step::PaneClick(Place::Item(kResults, 4)), "pane 101 has no item 4"},
       {"no such part", Step::PaneClick(Place::Item(kResults, 0, 1)), "has no part 1"},
       {"a mark the item lacks", Step::PaneDoubleClick(Place::SortMark(kResults, 0, kQNSortKindOrder)),
        "no sort mark of kind 0"},
@@ -271,6 +272,7 @@ TEST_F(PaneSteps, StepsTheUserCouldNotDoFailWithTheirReasonAndChangeNothing) {
        "no drag starts from the pane"},
       {"a drop on a sort tool", Step::PaneDrop(Place::Item(kResults, 0), Place::SortTool(kQNSortKindOrder)),
        "nothing can be dropped on a sort tool"},
+      {"an item not laid out", Step::PaneClick(Place::Item(kResults, 3)), "item 3 of pane 101 is not laid out"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
