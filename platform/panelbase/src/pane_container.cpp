@@ -110,6 +110,14 @@ void QNPaneContainer::CancelDrag() {
   keys_ = {};
 }
 
+QNDragDescriptor QNPaneContainer::TreeNode(int node) {
+  QNDragDescriptor d;
+  d.owner = kQNDragOwnerTree;
+  d.zone = kQNDragOwnerTree;
+  d.index = node;
+  return d;
+}
+
 QNDragDescriptor QNPaneContainer::SortTool(int sortKind) {
   QNDragDescriptor d;
   d.owner = kQNDragOwnerSortTool;

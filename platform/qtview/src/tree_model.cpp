@@ -85,6 +85,7 @@ Qt::ItemFlags QNQtTreeModel::flags(const QModelIndex& index) const {
   if (control_.ChildCount(node) == 0 && control_.HasNoChildrenMark(node)) flags |= Qt::ItemNeverHasChildren;
   if (control_.HasCheckMarks()) flags |= Qt::ItemIsUserCheckable;
   if (control_.IsDragDrop()) flags |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  if (HasPaneDrag()) flags |= Qt::ItemIsDragEnabled;
   return flags;
 }
 
@@ -116,6 +117,8 @@ quint64 WindowKey(const QNDialogState* window) { return static_cast<quint64>(rei
 }  // namespace
 
 Qt::DropActions QNQtTreeModel::supportedDragActions() const {
+  // The panes answer a drop with any effect (a move, a copy, an exchange).
+  if (HasPaneDrag()) return Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
   return control_.IsDragDrop() ? Qt::CopyAction : Qt::IgnoreAction;
 }
 
@@ -126,9 +129,12 @@ Qt::DropActions QNQtTreeModel::supportedDropActions() const {
 QStringList QNQtTreeModel::mimeTypes() const { return {QString::fromLatin1(kQNTreeMimeType)}; }
 
 QMimeData* QNQtTreeModel::mimeData(const QModelIndexList&) const {
-  if (!control_.IsDragDrop() || window_ == nullptr) return nullptr;
+  const bool betweenTrees = control_.IsDragDrop() && window_ != nullptr;
+  if (!betweenTrees && !HasPaneDrag()) return nullptr;
   auto* data = new QMimeData;
-  data->setData(QString::fromLatin1(kQNTreeMimeType), EncodePayload({WindowKey(window_), controlId_}));
+  if (betweenTrees)
+    data->setData(QString::fromLatin1(kQNTreeMimeType), EncodePayload({WindowKey(window_), controlId_}));
+  if (HasPaneDrag()) paneDrag_(*data);
   return data;
 }
 

@@ -79,6 +79,11 @@ class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
     window_ = window;
     controlId_ = controlId;
   }
+  // A drag of the selected nodes towards a panel's panes: adds what the
+  // drag's data carries for them. With one the tree drags (and only drags)
+  // even when the control takes no drops between trees.
+  void SetPaneDrag(std::function<void(QMimeData& data)> addData) { paneDrag_ = std::move(addData); }
+  [[nodiscard]] bool HasPaneDrag() const { return static_cast<bool>(paneDrag_); }
   // Called for an accepted drop (null: none).
   void SetDropped(std::function<void(int source, int node)> handler) { dropped_ = std::move(handler); }
   [[nodiscard]] Qt::DropActions supportedDragActions() const override;
@@ -107,6 +112,7 @@ class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
   [[nodiscard]] QIcon IconOf(int node) const;
   // The source control of a drag from this window; 0 for any other data.
   [[nodiscard]] int DragSourceOf(const QMimeData* data) const;
+  [[nodiscard]] bool Drags() const { return control_.IsDragDrop() || HasPaneDrag(); }
 
   QNTreeControl& control_;
   bool batching_ = false;
@@ -117,4 +123,5 @@ class QNQtTreeModel : public QAbstractItemModel, private QNTreeObserver {
   const QNDialogState* window_ = nullptr;
   int controlId_ = 0;
   std::function<void(int source, int node)> dropped_;
+  std::function<void(QMimeData& data)> paneDrag_;
 };

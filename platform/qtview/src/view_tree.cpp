@@ -76,12 +76,15 @@ class TreeView : public QNQtControlView, private QNTreeObserver {
     const QSignalBlocker scrollBlocker(view_->verticalScrollBar());
     view_->setSelectionMode(control_->IsMultipleSelection() ? QAbstractItemView::ExtendedSelection
                                                             : QAbstractItemView::SingleSelection);
-    const bool drags = control_->IsDragDrop();
-    if (view_->dragEnabled() != drags) {
+    // Drops come only from trees; a drag may also go to a panel's panes.
+    const bool takesDrops = control_->IsDragDrop();
+    const bool drags = takesDrops || model_->HasPaneDrag();
+    if (view_->dragEnabled() != drags || view_->acceptDrops() != takesDrops) {
       view_->setDragEnabled(drags);
-      view_->setAcceptDrops(drags);
-      view_->setDropIndicatorShown(drags);
-      view_->setDragDropMode(drags ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+      view_->setAcceptDrops(takesDrops);
+      view_->setDropIndicatorShown(takesDrops);
+      view_->setDragDropMode(takesDrops ? QAbstractItemView::DragDrop
+                                        : (drags ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop));
       view_->setDefaultDropAction(Qt::CopyAction);
     }
     ShowExpansion();

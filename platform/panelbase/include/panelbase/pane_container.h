@@ -81,6 +81,9 @@ class QNPaneContainer {
   // tools, draggable buttons for kQNSortKindOrder and kQNSortKindSecond;
   // SortTool(kind) is the descriptor a drag from one of them starts with.
   [[nodiscard]] static QNDragDescriptor SortTool(int sortKind);
+  // The descriptor of a drag from the tree list beside the panes, started
+  // on `node` (the tree's selected node; -1 for a drop onto the tree).
+  [[nodiscard]] static QNDragDescriptor TreeNode(int node);
   // An item of an item list with sort marks that takes a sort.
   [[nodiscard]] bool TakesSort(const QNDragDescriptor& target) const;
   // A sort tool dropped on a place that takes a sort, whose item does not
