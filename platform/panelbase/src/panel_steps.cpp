@@ -176,9 +176,10 @@ bool QNPanelBase::RunPaneStepOn(QNPaneContainer& container, const QNDialogStep& 
       pane->OnClick(point);
       return true;
     case A::PaneDoubleClick:
-      // The first press of a double-click is a click, as in a window.
+      // The first press of a double-click is a click, as in a window; a
+      // click that ended the run leaves no window for the second.
       pane->OnClick(point);
-      pane->OnDoubleClick(point);
+      if (!frame_->State() || !frame_->State()->IsEnded()) pane->OnDoubleClick(point);
       return true;
     case A::PaneMenu:
       pane->OnContextMenu(point);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "panelbase/item_list.h"
 #include "panelbase/panel.h"
@@ -68,7 +69,11 @@ class RecordingContainer : public QNPaneContainer {
   std::vector<QNDragDescriptor> doubleClicks;
   std::vector<Drop> drops;
 
-  void OnItemClick(QNPoint point, const QNDragDescriptor& target) override { clicks.emplace_back(point, target); }
+  std::function<void()> onClick;  // what a click also does
+  void OnItemClick(QNPoint point, const QNDragDescriptor& target) override {
+    clicks.emplace_back(point, target);
+    if (onClick) onClick();
+  }
   void OnItemDoubleClick(const QNDragDescriptor& target) override { doubleClicks.push_back(target); }
   // Everything drops but a result item onto the conditions.
   int GetDropEffect(const QNDragDescriptor& source, const QNDragDescriptor& target) override {
@@ -207,6 +212,12 @@ TEST_F(PaneSteps, ADoubleClickIsAClickThenADoubleClickAndMayAimAtASortMark) {
   ASSERT_TRUE(Run(Step::PaneDoubleClick(Place::Item(kResults, 1)))) << error_.c_str();
   ASSERT_EQ(container_.doubleClicks.size(), 2u);
   EXPECT_EQ(container_.doubleClicks[1].sortKind, kQNNoSortKind) << "the item's label, not its mark";
+
+  // A first click that ends the run leaves nothing to double-click.
+  container_.onClick = [this] { panel_.Frame()->EndModalLoop(41783); };
+  ASSERT_TRUE(Run(Step::PaneDoubleClick(Place::Item(kResults, 0)))) << error_.c_str();
+  EXPECT_EQ(container_.clicks.size(), 3u);
+  EXPECT_EQ(container_.doubleClicks.size(), 2u);
 }
 
 TEST_F(PaneSteps, DropsGoThroughTheDragWithTheirKeys) {
