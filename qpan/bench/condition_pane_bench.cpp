@@ -1,8 +1,10 @@
 // The conditions pane over a request of a thousand conditions on the sample
 // universe: the pane rebuilt from the tree and laid out (what showing a
 // request's conditions costs), and the layout alone (what every edit of an
-// operand costs). The tree is the shape users build: an AND of groups of
-// four alternatives, on character, number and date objects.
+// operand costs). The deep tree is the shape users build: an AND of groups
+// of four alternatives, on character, number and date objects. The wide tree
+// is one AND of a thousand conditions, where the walk from each condition to
+// its next sibling must not cost a scan of all the siblings.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -48,6 +50,8 @@ void FillLeaf(_QNReqConditionElement* leaf, int32_t objectId, int32_t op, const 
 
 // The panel open on its window over a request of kConditions conditions.
 struct Setup {
+  enum class Shape { Grouped, Wide };
+
   GrantingOwner owner;
   std::unique_ptr<QNFileUniverse> universe;
   std::unique_ptr<QNQpanDataProvider> provider;
@@ -55,7 +59,7 @@ struct Setup {
   std::unique_ptr<QNQueryPanel> panel;
   bool ok = false;
 
-  Setup() {
+  explicit Setup(Shape shape) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qpan-condition-pane-bench";
     std::filesystem::create_directories(dir);
     setenv("QN_CONFIG_DIR", dir.c_str(), 1);
@@ -71,7 +75,12 @@ struct Setup {
     const int32_t revenue = dictionary->FindObjectId("Sales Measures", "Revenue");
     const int32_t orderDate = dictionary->FindObjectId("Orders", "Order Date");
     _QNReqConditionElement* root = query->RequestAt(0)->ConditionPart()->RootElement();
-    for (int made = 0; made < kConditions; made += kGroup) {
+    if (shape == Shape::Wide) {
+      for (int n = 0; n < kConditions; ++n)
+        FillLeaf(static_cast<_QNReqConditionElement*>(root->AddNewChild()), revenue, kQNOpStrictSup,
+                 QNString(std::to_string(n) + ".5"));
+    }
+    for (int made = 0; shape == Shape::Grouped && made < kConditions; made += kGroup) {
       // Two leaves grouped into an OR node of their own, then two more.
       for (int i = 0; i < 2; ++i) root->AddNewChild();
       auto* group = static_cast<_QNReqConditionElement*>(root->AddSubLevel(root->GetChildCount() - 2, 1));
@@ -100,13 +109,14 @@ struct Setup {
   }
 };
 
-Setup& Shared() {
-  static Setup setup;
-  return setup;
+Setup& Shared(Setup::Shape shape) {
+  static Setup grouped(Setup::Shape::Grouped);
+  static Setup wide(Setup::Shape::Wide);
+  return shape == Setup::Shape::Wide ? wide : grouped;
 }
 
-void BM_RefreshConditionPane(benchmark::State& state) {
-  Setup& setup = Shared();
+void RefreshConditionPane(benchmark::State& state, Setup::Shape shape) {
+  Setup& setup = Shared(shape);
   if (!setup.ok) {
     state.SkipWithError("the panel did not open on the sample universe");
     return;
@@ -114,10 +124,14 @@ void BM_RefreshConditionPane(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(setup.panel->RefreshConditionPane(0));
   state.counters["items"] = static_cast<double>(setup.panel->GetConditionPane()->Layout()->Count());
 }
+void BM_RefreshConditionPane(benchmark::State& state) { RefreshConditionPane(state, Setup::Shape::Grouped); }
 BENCHMARK(BM_RefreshConditionPane)->Unit(benchmark::kMillisecond);
 
-void BM_ArrangeConditionPane(benchmark::State& state) {
-  Setup& setup = Shared();
+void BM_RefreshConditionPaneWide(benchmark::State& state) { RefreshConditionPane(state, Setup::Shape::Wide); }
+BENCHMARK(BM_RefreshConditionPaneWide)->Unit(benchmark::kMillisecond);
+
+void ArrangeConditionPane(benchmark::State& state, Setup::Shape shape) {
+  Setup& setup = Shared(shape);
   if (!setup.ok) {
     state.SkipWithError("the panel did not open on the sample universe");
     return;
@@ -126,7 +140,11 @@ void BM_ArrangeConditionPane(benchmark::State& state) {
   for (auto _ : state) pane.Arrange();
   state.counters["items"] = static_cast<double>(pane.Layout()->Count());
 }
+void BM_ArrangeConditionPane(benchmark::State& state) { ArrangeConditionPane(state, Setup::Shape::Grouped); }
 BENCHMARK(BM_ArrangeConditionPane)->Unit(benchmark::kMillisecond);
+
+void BM_ArrangeConditionPaneWide(benchmark::State& state) { ArrangeConditionPane(state, Setup::Shape::Wide); }
+BENCHMARK(BM_ArrangeConditionPaneWide)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -55,10 +55,28 @@ int DepthUnder(const QNReqConditionElement* element, const QNReqConditionElement
   return -1;
 }
 
+// By id: a child's id is at hand, looking the child up is not.
 int ChildIndex(const QNReqConditionElement* parent, const QNReqConditionElement* child) {
+  const QNNodeId id = child->GetId();
   for (int i = 0; i < parent->GetChildCount(); ++i)
-    if (parent->GetChild(i) == child) return i;
+    if (parent->GetChildId(i) == id) return i;
   return -1;
+}
+
+// The child positions on the path from `root` down to `element`; false when
+// the element is not under the root.
+bool PathPositions(const QNReqConditionElement* root, const QNReqConditionElement* element,
+                   std::vector<int>& positions) {
+  positions.clear();
+  for (const QNReqConditionElement* at = element; at != root; at = at->GetParent()) {
+    const QNReqConditionElement* parent = at ? at->GetParent() : nullptr;
+    if (parent == nullptr || static_cast<int>(positions.size()) >= kQNMaxConditionDepth) return false;
+    const int index = ChildIndex(parent, at);
+    if (index < 0) return false;
+    positions.push_back(index);
+  }
+  std::reverse(positions.begin(), positions.end());
+  return true;
 }
 
 }  // namespace
@@ -164,6 +182,7 @@ QNReqConditionElement* QNQueryPanel::FirstLeaf(QNReqConditionElement* root) {
     cursor_.remainingChildren = at->GetChildCount() - 1;
     at = child;
     ++cursor_.depth;
+    cursor_.positions.push_back(0);
   }
   cursor_.current = at;
   if (at->GetChildCount() == 0 && at != root) cursor_.leafCount = 1;
@@ -177,14 +196,19 @@ QNReqConditionElement* QNQueryPanel::NextLeaf() {
     return nullptr;
   }
   QNReqConditionElement* parent = at->GetParent();
-  const int index = parent ? ChildIndex(parent, at) : -1;
-  if (index < 0) {
+  std::vector<int>& positions = cursor_.positions;
+  // The kept position holds while nobody edited the tree since the last
+  // step; otherwise the path is found again.
+  const bool kept = parent != nullptr && !positions.empty() && parent->GetChildId(positions.back()) == at->GetId();
+  if (parent == nullptr || (!kept && !PathPositions(cursor_.root, at, positions)) || positions.empty()) {
     // An element its parent does not list: the tree is not walkable.
     cursor_.current = nullptr;
     return nullptr;
   }
+  const int index = positions.back();
   if (index + 1 >= parent->GetChildCount()) {
     // The last child done: the operator node is reached after it.
+    positions.pop_back();
     cursor_.current = parent;
     cursor_.depth = std::max(cursor_.depth - 1, 0);
     cursor_.remainingChildren = 0;
@@ -195,11 +219,13 @@ QNReqConditionElement* QNQueryPanel::NextLeaf() {
     cursor_.current = nullptr;
     return nullptr;
   }
+  positions.back() = index + 1;
   cursor_.remainingChildren = parent->GetChildCount() - index - 2;
   int guard = 0;
   while (at->GetChildCount() > 0 && at->GetChild(0) != nullptr && ++guard <= kQNMaxConditionDepth) {
     cursor_.remainingChildren = at->GetChildCount() - 1;
     at = at->GetChild(0);
+    positions.push_back(0);
   }
   cursor_.depth = std::max(DepthUnder(at, cursor_.root), 0);
   cursor_.current = at;

@@ -127,6 +127,9 @@ struct QNConditionTreeCursor {
   int depth = 0;
   int remainingChildren = 0;
   int leafCount = 0;
+  // The child position of each element on the path from the root down to
+  // the current one: the step to a next sibling costs no scan of siblings.
+  std::vector<int> positions;
 };
 
 // What the panel hands the host with callback code 2 to open its chooser:
