@@ -164,7 +164,8 @@ bool QNConditionPaneItem::EditOperand(int index) {
 bool QNConditionPaneItem::EditHostValue(int index) {
   const QNConditionLayout* layout = ConditionLayout();
   QNQueryPanel* panel = layout ? layout->Panel() : nullptr;
-  if (!panel) return false;
+  // Without a host nobody can accept the value: nothing is edited or stored.
+  if (!panel || !panel->GetPanelCallback()) return false;
   // Typed into a scratch list: the host sees the value before the operand
   // does, and a refused value never reaches the condition.
   QNStringList values;
@@ -177,8 +178,8 @@ bool QNConditionPaneItem::EditHostValue(int index) {
   QNPanelCallbackRecord check;
   check.value = text;
   check.origin = kQNPanelValueEntered;
-  // No callback (-1) means no host to accept the value.
-  if (panel->CallPanelCallback(kQNPanelCallbackCheckHostValue, check) <= 0) return false;
+  // Any nonzero answer accepts, a negative one too; only 0 refuses.
+  if (panel->CallPanelCallback(kQNPanelCallbackCheckHostValue, check) == 0) return false;
 
   const bool stored = values.Count() > 1 || TakesList(GetOperator()) ? SetOperandValues(index, values)
                                                                       : SetOperandValue(index, text.view());

@@ -70,9 +70,9 @@ class ConditionPane : public QueryPanelFixture {
   }
 
   // Opens the panel on the query with the conditions pane laid out.
-  void Open(const std::string& conditions) {
+  void Open(const std::string& conditions, bool withCallback = true) {
     ASSERT_TRUE(SetQueryJson(Query(conditions)));
-    ASSERT_TRUE(OpenPanel());
+    ASSERT_TRUE(OpenPanel(kQNPanelModeDefault, withCallback));
     pane_ = panel_->GetConditionPane();
     ASSERT_NE(pane_, nullptr);
     pane_->SetClientSize(kClient);
@@ -887,6 +887,31 @@ TEST_F(ConditionPane, AHostValueReachesTheConditionOnlyWhenTheHostTakesIt) {
   script.EditInPlace({Key::Key(KeyAction::Escape)});
   EXPECT_FALSE(item.EditHostValue(0));
   EXPECT_EQ(callback_.CountOf(kQNPanelCallbackCheckHostValue), 2);
+  // A negative answer is nonzero: it accepts as well.
+  callback_.answers[kQNPanelCallbackCheckHostValue] = -1;
+  script.EditInPlace({Key::Key(KeyAction::SelectAll), Key::Type("44"), Key::Key(KeyAction::Enter)});
+  EXPECT_TRUE(item.EditHostValue(0));
+  QNStringList accepted;
+  item.GetCondition()->OperandAt(0)->GetValues(accepted);
+  EXPECT_EQ(accepted, (QNStringList{"44"}));
+  EXPECT_EQ(callback_.CountOf(kQNPanelCallbackHostValueStored), 2);
+  EXPECT_TRUE(script.Errors().empty()) << script.Errors().front().str();
+}
+
+TEST_F(ConditionPane, WithoutAHostAHostValueIsNeitherEditedNorStored) {
+  Open(R"({"class": "Sales Measures", "object": "Revenue", "operator": "STRICT_SUP", "values": ["10"]})",
+       /*withCallback=*/false);
+  QNConditionPaneItem& item = *Item(0);
+  MakeHostOperand(item, kQNOperandHostValue);
+  QNUIScript script;
+  QNUI::SetScript(&script);
+  script.EditInPlace({Key::Type("42"), Key::Key(KeyAction::Enter)});
+  EXPECT_FALSE(item.EditHostValue(0));
+  EXPECT_EQ(item.GetCondition()->OperandAt(0)->GetValueCount(), 0);
+  // The editor never opened: its expectation is still waiting.
+  EXPECT_TRUE(script.Shown().empty());
+  EXPECT_EQ(script.Remaining(), 1);
+  QNUI::SetScript(nullptr);
 }
 
 TEST_F(ConditionPane, APromptsTextIsStoredOnOneLine) {
