@@ -20,6 +20,7 @@
 #include "dataprovider/wizardinfo.h"
 #include "document_report.h"
 #include "document_session.h"
+#include "generation.h"
 #include "host_services.h"
 #include "qpan/dataprovider.h"
 #include "qpan/panel.h"
@@ -91,22 +92,10 @@ int Fail(const std::string& why) {
   return kQNHostExitFailure;
 }
 
-// The statement without its trailing blanks, ended by ";" and a line end,
-// as qnhost sql prints it (so that a database's shell runs the output).
-std::string Terminated(std::string_view sql) {
-  const size_t end = sql.find_last_not_of(" \t\r\n");
-  std::string text(end == std::string_view::npos ? std::string_view() : sql.substr(0, end + 1));
-  if (text.empty()) return text;
-  if (text.back() != ';') text += ';';
-  return text + "\n";
-}
-
 void PrintStatements(std::FILE* to, const QNQpanResource& resource) {
-  const int count = resource.Statements().Count();
-  for (int i = 0; i < count; ++i) {
-    if (count > 1) std::fprintf(to, "-- statement %d\n", i + 1);
-    std::fputs(Terminated(resource.Statements().At(i).view()).c_str(), to);
-  }
+  std::vector<QNString> statements;
+  for (int i = 0; i < resource.Statements().Count(); ++i) statements.push_back(resource.Statements().At(i));
+  QNHostPrintStatements(to, statements);
 }
 
 // The names of the result objects of the run's first statement, as qnhost

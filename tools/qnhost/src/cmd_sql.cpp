@@ -62,14 +62,6 @@ bool WriteTrace(_QNSqlGenerator& generator, const QNHostQueryArgs& a) {
   return true;
 }
 
-// The statement without its trailing blanks, ended by ";" and a line end.
-std::string Terminated(std::string_view sql) {
-  const size_t end = sql.find_last_not_of(" \t\r\n");
-  std::string text(end == std::string_view::npos ? std::string_view() : sql.substr(0, end + 1));
-  if (text.empty()) return text;
-  if (text.back() != ';') text += ';';
-  return text + "\n";
-}
 
 int RunSql(std::span<char*> args) {
   QNHostQueryArgs a;
@@ -83,10 +75,7 @@ int RunSql(std::span<char*> args) {
   if ((a.trace || a.traceFile) && !WriteTrace(*generation.generator, a)) return kQNHostExitFailure;
   std::vector<QNString> statements;
   QNHostCollectStatements(*generation.generator->GetSelectTree(), statements);
-  for (size_t i = 0; i < statements.size(); ++i) {
-    if (statements.size() > 1) std::printf("-- statement %zu\n", i + 1);
-    std::fputs(Terminated(statements[i].view()).c_str(), stdout);
-  }
+  QNHostPrintStatements(stdout, statements);
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "qnhost sql: the statements cannot be written to standard output\n");
     return kQNHostExitFailure;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -65,6 +66,19 @@ void QNHostCollectStatements(_QNGenSelect& node, std::vector<QNString>& out) {
     }
     for (int i = next->GetChildCount(); i-- > 0;)
       if (_QNGenSelect* child = next->GetChild(i)) pending.push_back(child);
+  }
+}
+
+void QNHostPrintStatements(std::FILE* to, const std::vector<QNString>& statements) {
+  for (size_t i = 0; i < statements.size(); ++i) {
+    if (statements.size() > 1) std::fprintf(to, "-- statement %zu\n", i + 1);
+    const std::string_view sql = statements[i].view();
+    const size_t end = sql.find_last_not_of(" \t\r\n");
+    if (end == std::string_view::npos) continue;
+    std::string text(sql.substr(0, end + 1));
+    if (text.back() != ';') text += ';';
+    text += '\n';
+    std::fputs(text.c_str(), to);
   }
 }
 

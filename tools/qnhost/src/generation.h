@@ -3,6 +3,7 @@
 // arguments.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -26,6 +27,11 @@ bool QNHostLoadAndGenerate(const char* command, const char* universePath, const 
                            const char* profile, QNHostGeneration& out);
 // The SQL of every leaf of a select tree, in tree order.
 void QNHostCollectStatements(_QNGenSelect& node, std::vector<QNString>& out);
+// Prints statements so that a database's shell runs the output: each
+// without its trailing blanks, ended by ";" and a line end; several are
+// numbered in "-- statement N" lines. The stream's errors are the caller's
+// to check.
+void QNHostPrintStatements(std::FILE* to, const std::vector<QNString>& statements);
 
 // UNIVERSE.json QUERY.json [--profile NAME] [--trace] [--trace-file PATH];
 // the trace options only where allowTrace. Options may come before, between
