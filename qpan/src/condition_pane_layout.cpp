@@ -149,15 +149,19 @@ void QNConditionLayout::Draw(QNPainter& painter) {
 // ---- making items
 
 namespace {
+// Conditions and connectors are dragged onto each other and onto the tree,
+// so every item is made draggable.
 std::unique_ptr<QNConditionPaneItem> MakeItem(QNConditionLayout* layout, const QNQueryPanel* panel,
                                               _QNReqConditionElement* element) {
   if (!element || !panel) return nullptr;
   const QNConditionLayoutMetrics& m = panel->GetLayoutMetrics();
+  std::unique_ptr<QNConditionPaneItem> item;
   if (element->GetKind() == kQNNodeLeaf)
-    return std::make_unique<QNConditionPaneItem>(layout, element, m.indent, m.secondRowHeight);
-  if (element->GetKind() == kQNNodeOperator)
-    return std::make_unique<QNConditionPaneItem>(layout, element, m.connectorWidth, m.rowHeight);
-  return nullptr;
+    item = std::make_unique<QNConditionPaneItem>(layout, element, m.indent, m.secondRowHeight);
+  else if (element->GetKind() == kQNNodeOperator)
+    item = std::make_unique<QNConditionPaneItem>(layout, element, m.connectorWidth, m.rowHeight);
+  if (item) item->SetFeature(kQNItemDraggable, true);
+  return item;
 }
 }  // namespace
 

@@ -42,11 +42,6 @@ constexpr int kLastValueOperatorIndex = 15;
   return element && element->IsLeaf() ? element->Condition() : nullptr;
 }
 
-// Conditions and connectors are dragged onto each other and onto the tree.
-void LetItemsBeDragged(QNPanelLayout& layout) {
-  for (int i = 0; i < layout.Count(); ++i) layout.Item(i)->SetFeature(kQNItemDraggable, true);
-}
-
 }  // namespace
 
 // ---- showing ------------------------------------------------------------------
@@ -97,7 +92,6 @@ int QNQueryPanel::ShowConditions() {
       for (int gap = 0; gap + 1 < element->GetChildCount(); ++gap)
         if (!pane->CreateItem(element)) done = 0;
     }
-    LetItemsBeDragged(*layout);
     pane->SetClientSize(client);
   } else {
     pane->Arrange();
@@ -129,7 +123,6 @@ QNConditionPaneItem* QNQueryPanel::ShowNewLeaf(_QNReqConditionElement* parent, b
   QNConditionPane* pane = GetConditionPane();
   if (!pane) return nullptr;
   QNConditionPaneItem* item = pane->CreateConditionItems(parentHadChildren ? parent : nullptr, leaf);
-  LetItemsBeDragged(*pane->Layout());
   pane->Arrange();
   return item;
 }

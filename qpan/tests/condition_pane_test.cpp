@@ -588,6 +588,13 @@ TEST_F(ConditionPane, ConditionItemsComeWithTheirConnectorOrNotAtAll) {
   const QNConditionLayoutMetrics& m = panel_->GetLayoutMetrics();
   EXPECT_EQ(QNRectSize(Item(before + 1)->Rect()), (QNSize{m.connectorWidth, m.rowHeight}));
   EXPECT_EQ(made->Rect().Height(), m.secondRowHeight);
+  // Conditions and connectors are dragged onto each other and the tree,
+  // whoever makes them.
+  EXPECT_TRUE(made->HasFeature(kQNItemDraggable));
+  EXPECT_TRUE(Item(before + 1)->HasFeature(kQNItemDraggable));
+  QNConditionPaneItem* single = pane_->CreateItem(Root());
+  ASSERT_NE(single, nullptr);
+  EXPECT_TRUE(single->HasFeature(kQNItemDraggable));
 }
 
 struct RemoveCase {

@@ -141,7 +141,7 @@ struct QNHostChooserRequest {
 
 class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
  public:
-  // ---- construction, run, session (H1) -----------------------------------
+  // ---- construction, run, session ---------------------------------------
   // The provider must hold a query with a universe (else the panel stays
   // closed: RunModal answers 0). The loop passes kQNPanelPrefix and
   // kQNPanelTitle.
@@ -229,7 +229,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   void SetListControl(QNTreeControl* control) { listControl_ = control; }
   [[nodiscard]] QNTreeControl* GetListControl() const { return listControl_; }
 
-  // ---- completeness, tabs, tree cursor, metrics (H1) ----------------------
+  // ---- completeness, tabs, tree cursor, metrics --------------------------
   [[nodiscard]] int IsQueryComplete() const;
   // Requests plus their nested sub-requests at every depth; -1 when a
   // request cannot be read.
@@ -258,7 +258,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   int MeasureLayoutMetrics();
   [[nodiscard]] const QNConditionLayoutMetrics& GetLayoutMetrics() const { return metrics_; }
 
-  // ---- request tabs (H1) --------------------------------------------------
+  // ---- request tabs ------------------------------------------------------
   // Each answers the current request, null when refused.
   _QNRequest* AddCombinedRequest();
   _QNRequest* InsertCombinedRequest(int tab, int nestedCount);
@@ -280,7 +280,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   // The SQL viewer (command 42174).
   int ShowSql();
 
-  // ---- result objects and sorts (H2) --------------------------------------
+  // ---- result objects and sorts ------------------------------------------
   int RefreshResultPane(int tab);
   int AddSelectedObject();
   int AppendTreeObjects(const QNDragDescriptor& source, const QNDragDescriptor& target);
@@ -302,7 +302,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   [[nodiscard]] QNUniverseItem* ResolveTreeNode(int32_t node) const;
   [[nodiscard]] int IsVisibleResultObject(int32_t objectId) const;
 
-  // ---- conditions (H2) ----------------------------------------------------
+  // ---- conditions --------------------------------------------------------
   int RefreshConditionPane(int tab);
   int AddCondition();
   int InsertCondition(const QNDragDescriptor& target);
@@ -314,7 +314,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   int MoveCondition(const QNDragDescriptor& source, const QNDragDescriptor& target, bool exchange, bool copy);
   int RegroupConditions(const QNDragDescriptor& source, const QNDragDescriptor& target);
 
-  // ---- condition editing steps and operand handlers (H3) -------------------
+  // ---- condition editing steps and operand handlers -----------------------
   // The step machine, read from the current item's edit mark: the object
   // part leads to the operators (mode 3), the operator to the operand kinds
   // (mode 4, first operand marked), an operand to the handler of the kind
@@ -363,7 +363,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   // The host chooser's answer: the marked operand takes the value.
   static int ReceiveHostValue(QNQueryPanel* panel, const QNString& value, int16_t chooserNumber);
 
-  // ---- editor modes, selection help, wrapping (H3) -------------------------
+  // ---- editor modes, selection help, wrapping -----------------------------
   // Enters an editor mode: the mode's list in control 1001, the caption and
   // the mode buttons. Modes 3 and 4 need a current condition on an object
   // and change nothing without one (answer 0); preselection is the operator
@@ -380,7 +380,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   void ClearWrap();
 
  private:
-  // ---- H1 section ----------------------------------------------------------
+  // ---- construction, permissions, tabs: helpers and state ------------------
   // The switches of the provider's owner, or all but refresh in mode 4.
   void ReadPermissions();
   // Makes the request current with its result, sort and condition parts
@@ -425,7 +425,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   int rightRefreshUniverse_ = 0;
   QNString universeText_;
 
-  // ---- H2 section ----------------------------------------------------------
+  // ---- result objects and conditions: helpers -----------------------------
   // The result-objects pane shows the visible result objects in order: item
   // i is the i-th visible object (hidden ones have no item).
   [[nodiscard]] class QNItemList* ResultList() const;
@@ -458,7 +458,7 @@ class QNQueryPanel : public QNPanelBase, public QNHostListPanel {
   // Ends any edit, then the pane removes the item with its elements.
   int RemoveConditionItem(int itemIndex, QNConditionPaneItem* item);
 
-  // ---- H3 section ----------------------------------------------------------
+  // ---- editing steps and host values: helpers -----------------------------
   // The current item's condition (null without one, or for a connector).
   [[nodiscard]] _QNReqCondition* CurrentCondition() const;
   // Ends the edit and goes back to the classes and objects.

@@ -3,11 +3,6 @@
 
 #include <cstdint>
 
-// ---- H1 section --------------------------------------------------------------
-
-// ---- H2 section --------------------------------------------------------------
-
-// ---- H3 section --------------------------------------------------------------
 // The condition-editor pane's caption in each editor mode (1 to 5).
 inline constexpr int32_t kQNTextCaptionObjects = 25044;
 inline constexpr int32_t kQNTextCaptionConditions = 25045;
