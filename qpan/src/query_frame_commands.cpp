@@ -14,6 +14,7 @@
 #include "qpan/query_panel.h"
 #include "qpan/query_panes.h"
 #include "qpan/scope_dialog.h"
+#include "qpan/sort_dialog.h"
 #include "query/query.h"
 #include "query/request.h"
 #include "query/result_part.h"
@@ -23,7 +24,6 @@
 #include "universe/universe_item.h"
 #include "universe/universe_repository.h"
 #include "utilkit/restext.h"
-#include "query_frame_sort.h"
 #include "universe_access.h"
 #include "viewkit/controls.h"
 #include "viewkit/notify_codes.h"
@@ -65,6 +65,21 @@ class HeldListOfValues {
 
  private:
   QNLOVProvider* provider_ = nullptr;
+};
+
+// What the sort dialog may offer: objects of the query's universe that may
+// be sorted.
+class SortPermission : public QNSortDialogPanel {
+ public:
+  explicit SortPermission(const _QNQuery& query) : query_(query) {}
+  int CanSortObject(int32_t objectId) override {
+    QNUniverseDictionary* dictionary = query_.GetDictionary();
+    QNUniverseItem* object = dictionary ? dictionary->GetObject(objectId) : nullptr;
+    return object != nullptr && object->CanBeSorted() != QNFalse ? 1 : 0;
+  }
+
+ private:
+  const _QNQuery& query_;
 };
 
 }  // namespace
@@ -220,7 +235,11 @@ bool CQPFrameWnd::MakeConditionFromListOfValues() {
   {
     HeldListOfValues held(provider);
     QNLOVProvider* list = held.Get();
-    if (list == nullptr) return false;
+    if (list == nullptr) {
+      // The command was offered: a press that does nothing would leave the user guessing.
+      (void)QNUI::Message(QNResourceString(kQNTextNoListOfValuesService).view());
+      return false;
+    }
     if (list->SetUniverseRef(reference).IsSuccess() && list->SetObject(objectId).IsSuccess()) {
       shown = list->Show(kQNLOVMultiple);
       if (shown == kQNLOVChosen)
@@ -234,7 +253,7 @@ bool CQPFrameWnd::MakeConditionFromListOfValues() {
   }
   if (shown != kQNLOVChosen) {
     // The reason the list could not be shown is the user's only lead.
-    if (!error.IsEmpty()) (void)QNUI::Message(error.view());
+    (void)QNUI::Message(error.IsEmpty() ? QNResourceString(kQNTextListOfValuesFailed).view() : error.view());
     return false;
   }
   const int operatorIndex = values.Count() == 1 ? kOperatorIndexEqual : kOperatorIndexInList;
@@ -259,7 +278,9 @@ void CQPFrameWnd::OnSortDialog() {
   const _QNQuery* query = controller_.GetWorkingQuery();
   if (request == nullptr || query == nullptr) return;
   // Only an OK changed the sorts; a dialog that did not open changed nothing.
-  if (QNRunFrameSortDialog(*request, *query) != kDialogOK) return;
+  SortPermission permission(*query);
+  CQPSortDialog dialog(&permission, request);
+  if (dialog.Run() != kDialogOK) return;
   controller_.ClearKeepSQL();
   (void)controller_.RefreshSortMarks();
 }

@@ -96,7 +96,7 @@ void CQPSortDialog::AddSelectedObjects(QNDialogState& state) {
        more = objectTree_->GetNextSelectedObject(object, 0))
     objects.push_back(object);
   for (QNUniverseItem* item : objects)
-    sortList_->AddSort(item->GetId(), kQNSortAscending, item->GetQualification());
+    sortList_->AddSort(item->GetId(), kQNSortOrderAscending, item->GetQualification());
   sortList_->SelectPosition(1);
   if (QNTreeControl* tree = objectTree_->Tree()) tree->ClearSelection();
   UpdateButtons(state);
@@ -121,7 +121,7 @@ void CQPSortDialog::SetSelectedOrders(int32_t order) {
   int32_t objectId = 0;
   for (int more = sortList_->GetLastSelectedObject(objectId); more;
        more = sortList_->GetPreviousSelectedObject(objectId)) {
-    if (order == kQNSortAscending)
+    if (order == kQNSortOrderAscending)
       sortList_->SetAscending(objectId);
     else
       sortList_->SetDescending(objectId);
@@ -172,8 +172,8 @@ bool CQPSortDialog::OnEvent(QNDialogState& state, const QNDialogEvent& event) {
     switch (event.control) {
       case kControlAdd: AddSelectedObjects(state); return true;
       case kControlRemove: RemoveSelectedSorts(state); return true;
-      case kControlAscending: SetSelectedOrders(kQNSortAscending); return true;
-      case kControlDescending: SetSelectedOrders(kQNSortDescending); return true;
+      case kControlAscending: SetSelectedOrders(kQNSortOrderAscending); return true;
+      case kControlDescending: SetSelectedOrders(kQNSortOrderDescending); return true;
       case kControlMoveUp:
       case kControlMoveDown: {
         QNTreeControl* tree = sortList_->Tree();

@@ -20,14 +20,14 @@ constexpr int kSortPictureControl = 1013;
 QNTreeData DataOf(const QNReqSort* sort) { return reinterpret_cast<QNTreeData>(sort); }
 
 bool HasOrder(const QNReqSort* sort) {
-  return sort->GetOrder() == kQNSortAscending || sort->GetOrder() == kQNSortDescending;
+  return sort->GetOrder() == kQNSortOrderAscending || sort->GetOrder() == kQNSortOrderDescending;
 }
 
 }  // namespace
 
 int32_t QNSortImage(int32_t order, int32_t qualification) {
   const bool measure = qualification == kQNMeasure;
-  if (order == kQNSortDescending) return measure ? kQNSortImageDescendingMeasure : kQNSortImageDescending;
+  if (order == kQNSortOrderDescending) return measure ? kQNSortImageDescendingMeasure : kQNSortImageDescending;
   return measure ? kQNSortImageAscendingMeasure : kQNSortImageAscending;
 }
 
@@ -165,17 +165,17 @@ void CSortTreeList::SetOrder(int32_t objectId, int32_t order) {
   if (const int32_t node = NodeOf(sort); node >= 0) tree_->SetImage(node, kQNTreeImageNormal, ImageOf(sort));
 }
 
-void CSortTreeList::SetAscending(int32_t objectId) { SetOrder(objectId, kQNSortAscending); }
+void CSortTreeList::SetAscending(int32_t objectId) { SetOrder(objectId, kQNSortOrderAscending); }
 
-void CSortTreeList::SetDescending(int32_t objectId) { SetOrder(objectId, kQNSortDescending); }
+void CSortTreeList::SetDescending(int32_t objectId) { SetOrder(objectId, kQNSortOrderDescending); }
 
 void CSortTreeList::ToggleOrder(int32_t objectId) {
   const QNReqSort* sort = SortOf(objectId);
   if (!sort) return;
-  if (sort->GetOrder() == kQNSortAscending)
-    SetOrder(objectId, kQNSortDescending);
-  else if (sort->GetOrder() == kQNSortDescending)
-    SetOrder(objectId, kQNSortAscending);
+  if (sort->GetOrder() == kQNSortOrderAscending)
+    SetOrder(objectId, kQNSortOrderDescending);
+  else if (sort->GetOrder() == kQNSortOrderDescending)
+    SetOrder(objectId, kQNSortOrderAscending);
 }
 
 int CSortTreeList::MoveUp(int32_t node) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "switchboard/issuing_service.h"
 #include "switchboard/switchboard.h"
 #include "universe/universe_repository.h"
+#include "universe_json/file_universe.h"
 #include "utilkit/restext.h"
 #include "viewkit/controls.h"
 #include "viewkit/notify_codes.h"
@@ -171,6 +173,40 @@ TEST_F(QueryFrame, AcceptRunAndSqlWaitForACompleteQuery) {
   for (const int command : {kQNCmdAccept, kQNCmdRun, kQNCmdShowSql}) EXPECT_FALSE(Status(command).enabled) << command;
 }
 
+TEST_F(QueryFrame, AcceptAndRunWaitForTheConditionsOperand) {
+  // The operator is there, its value is blank.
+  ASSERT_TRUE(Open(R"({"requests": [{"results": [{"class": "Geography", "object": "Country"}],
+      "conditions": [{"class": "Geography", "object": "Country", "operator": "EQUAL", "values": [""]}]}]})"));
+  for (const int command : {kQNCmdAccept, kQNCmdRun, kQNCmdShowSql}) EXPECT_FALSE(Status(command).enabled) << command;
+  (void)Press(kQNCmdRun);
+  EXPECT_FALSE(Frame().IsEnded());
+  EXPECT_EQ(panel_->GetExitCode(), 0);
+}
+
+TEST_F(QueryFrame, SqlNeedsItsRightAndANewRequestACombiningUniverse) {
+  owner_.rights.erase(kQNRightViewSQL);
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  EXPECT_FALSE(Status(kQNCmdShowSql).enabled);
+  EXPECT_TRUE(Status(kQNCmdAccept).enabled) << "only the viewer needs the right";
+  EXPECT_TRUE(Status(kQNCmdNewRequest).enabled);
+  ClosePanel();
+
+  // The same universe, read again with combined requests forbidden.
+  std::ifstream file(QN_RETAIL_UNIVERSE);
+  std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string allowed = R"("combined_requests_allowed": true)";
+  const size_t at = json.find(allowed);
+  ASSERT_NE(at, std::string::npos);
+  json.replace(at, allowed.size(), R"("combined_requests_allowed": false)");
+  QNString error;
+  ASSERT_TRUE(universe_->Reload(json, {}, error).IsSuccess()) << error.str();
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  EXPECT_FALSE(Status(kQNCmdNewRequest).enabled);
+  (void)Press(kQNCmdNewRequest);
+  EXPECT_EQ(Tabs().Count(), 1);
+  EXPECT_EQ(Working().GetRequestCount(), 1);
+}
+
 TEST_F(QueryFrame, SelectedResultObjectGatesListOfValuesAndSort) {
   ASSERT_TRUE(Open(ResultsQuery({kCountry, kRevenue})));
   EXPECT_FALSE(Status(kQNCmdListOfValues).enabled) << "nothing selected";
@@ -308,6 +344,17 @@ TEST_F(QueryFrame, ChoosingADepthSetsItAndDropsTheCustomEntry) {
   EXPECT_EQ(panel_->GetKeepSQL(), 0) << "kept SQL was written for the old scope";
   EXPECT_EQ(ProviderQueryBytes(), QueryBytes(*provider_->GetQpanQuery())) << "only the working copy changes";
   EXPECT_EQ(provider_->GetQpanQuery()->IsCustomScope(), 1);
+}
+
+TEST_F(QueryFrame, ADepthBeyondTheBoxChangesNothing) {
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  ASSERT_TRUE(ChooseDepth(2));
+  // A depth the box has no entry for, and past the depths it maps to the first.
+  Working().SetDrillDepth(CQPFrameWnd::kDeepestShownDepth + 1);
+  Frame().ShowDepth();
+  EXPECT_EQ(DepthBox().Count(), 4);
+  EXPECT_EQ(DepthBox().CurSel(), 2);
+  EXPECT_EQ(Working().GetDrillDepth(), CQPFrameWnd::kDeepestShownDepth + 1) << "the query keeps its depth";
 }
 
 TEST_F(QueryFrame, DepthBoxIsDeafInModesOneAndFive) {
@@ -855,6 +902,7 @@ class ChoosingList : public QNLOVProvider {
   static inline std::vector<std::string> choice;
   static inline int32_t answer = kQNLOVChosen;
   static inline int32_t object = 0;
+  static inline std::string error;  // the reason a failed list gives
   QNSuccess SetUniverseRef(const QNUniverseRef&) override { return QNSuccess::Ok(); }
   QNSuccess SetObject(int32_t id) override {
     object = id;
@@ -867,7 +915,7 @@ class ChoosingList : public QNLOVProvider {
     return i >= 0 && i < GetValueCount() ? QNString(choice[static_cast<size_t>(i)]) : QNString();
   }
   QNSuccess Refresh() override { return QNSuccess::Ok(); }
-  QNString GetLastError() const override { return answer == kQNLOVFailed ? QNString("no values") : QNString(); }
+  QNString GetLastError() const override { return answer == kQNLOVFailed ? QNString(error) : QNString(); }
 };
 
 class QueryFrameListOfValues : public QueryFrame {
@@ -895,30 +943,37 @@ TEST_F(QueryFrameListOfValues, ChosenValuesMakeACondition) {
     std::vector<std::string> values;
     int32_t answer;
     int conditions;
-    int32_t op;  // the condition's operator (0: none made)
+    int32_t op;           // the condition's operator (0: none made)
+    std::string error;    // the reason a failed list gives
+    std::string message;  // the message shown ("": none)
   };
   const Case cases[] = {
-      {{"France"}, kQNLOVChosen, 1, 1},              // EQUAL
-      {{"France", "Spain"}, kQNLOVChosen, 1, 9},     // IN_LIST
-      {{}, kQNLOVCancelled, 0, 0},
-      {{}, kQNLOVFailed, 0, 0},
+      {{"France"}, kQNLOVChosen, 1, 1, "", ""},           // EQUAL
+      {{"France", "Spain"}, kQNLOVChosen, 1, 9, "", ""},  // IN_LIST
+      {{}, kQNLOVCancelled, 0, 0, "", ""},
+      {{}, kQNLOVFailed, 0, 0, "no values", "no values"},
+      // A list that fails without a reason is still reported.
+      {{}, kQNLOVFailed, 0, 0, "", Text(kQNTextListOfValuesFailed)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.values.size());
     ASSERT_TRUE(Open(ResultsQuery({kCountry})));
     ChoosingList::choice = c.values;
     ChoosingList::answer = c.answer;
+    ChoosingList::error = c.error;
     ASSERT_TRUE(SelectResult(0));
     ASSERT_TRUE(Status(kQNCmdListOfValues).enabled);
     QNUIScript script;
     QNUIScriptScope scope(script);
-    if (c.answer == kQNLOVFailed) script.AnswerMessage(kQNAnswerOK, "no values");
+    if (!c.message.empty()) script.AnswerMessage(kQNAnswerOK, c.message);
     // The predefined conditions are up: a cancelled list goes back to the objects.
     ASSERT_EQ(panel_->SetEditorMode(kQNEditorModeConditions, 0), 1);
     ASSERT_TRUE(Press(kQNCmdListOfValues));
     EXPECT_EQ(ChoosingList::object, ObjectId(kCountry));
     EXPECT_EQ(script.Remaining(), 0);
     EXPECT_TRUE(script.Errors().empty());
+    EXPECT_EQ(MessageTexts(script), c.message.empty() ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{c.message});
     _QNReqConditionPart* part = panel_->GetConditionPart();
     ASSERT_NE(part, nullptr);
     _QNReqConditionElement* root = part->RootElement();
@@ -941,6 +996,23 @@ TEST_F(QueryFrameListOfValues, ChosenValuesMakeACondition) {
     }
     ClosePanel();
   }
+}
+
+TEST_F(QueryFrame, ListOfValuesWithoutItsServiceSaysSo) {
+  ASSERT_TRUE(Open(ResultsQuery({kCountry})));
+  ASSERT_TRUE(SelectResult(0));
+  ASSERT_TRUE(Status(kQNCmdListOfValues).enabled);
+  const int depth = QNUI::WaitDepth();
+  QNUIScript script;
+  QNUIScriptScope scope(script);
+  script.AnswerMessage(kQNAnswerOK, Text(kQNTextNoListOfValuesService));
+  ASSERT_TRUE(Press(kQNCmdListOfValues));
+  EXPECT_EQ(script.Remaining(), 0);
+  EXPECT_TRUE(script.Errors().empty());
+  EXPECT_EQ(MessageTexts(script), std::vector<std::string>{Text(kQNTextNoListOfValuesService)}) << "told once";
+  ASSERT_NE(panel_->GetConditionPart(), nullptr);
+  EXPECT_EQ(panel_->GetConditionPart()->RootElement()->GetChildCount(), 0) << "no condition made";
+  EXPECT_EQ(QNUI::WaitDepth(), depth);
 }
 
 // ---- the wait state ------------------------------------------------------------

@@ -39,8 +39,8 @@ enum : int32_t {
 };
 
 // Sort orders of a request's sort (query/sort_part.h).
-inline constexpr int32_t kQNSortAscending = 1;
-inline constexpr int32_t kQNSortDescending = 2;
+inline constexpr int32_t kQNSortOrderAscending = 1;
+inline constexpr int32_t kQNSortOrderDescending = 2;
 
 // The node image of a sort of the order on an object of the qualification.
 [[nodiscard]] int32_t QNSortImage(int32_t order, int32_t qualification);
