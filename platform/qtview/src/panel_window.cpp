@@ -25,6 +25,7 @@
 #include "qt_text.h"
 #include "grid_layout.h"
 #include "tree_model.h"
+#include "utilkit/restext.h"
 #include "viewkit/notify_codes.h"
 #include "viewkit/templates.h"
 
@@ -35,6 +36,15 @@ namespace {
 bool IsCommandButton(const QNDialogState& state, const C3PaneFrameWnd* frame, int id) {
   return frame != nullptr && frame->Commands().Has(id) && state.Has(id) && state.Kind(id) == QNControlKind::Button &&
          state.Text(id).IsEmpty();
+}
+
+// What a command's action says: its control's text, else the resource text
+// numbered as the command; empty when neither exists.
+QNString CommandLabel(const QNDialogState& state, int id) {
+  if (state.Has(id) && !state.Text(id).IsEmpty()) return state.Text(id);
+  bool found = false;
+  QNString text = QNResourceString(id, found);
+  return found ? text : QNString();
 }
 
 // The virtual-key code the frame's keys are numbered in, 0 for a key it
@@ -208,9 +218,12 @@ void QNQtPanelWindow::BuildCommands() {
   for (const int id : frame->Commands().Ids()) {
     // A command whose control is a text (a bar's message) is no action.
     if (State().Has(id) && State().Kind(id) == QNControlKind::Static) continue;
-    // A command shows the text of its control, its id without one.
-    const QNString text = State().Has(id) ? State().Text(id) : QNString();
-    auto* action = new QAction(text.IsEmpty() ? QString::number(id) : ToQt(text.view()), this);
+    // A command is labelled with the text of its control, else with the
+    // resource text of its id. The menu holds every command (an unlabelled
+    // one under its id, so its tick and state stay reachable); the tool bar
+    // only the labelled ones, as a row of bare numbers tells the user nothing.
+    const QNString label = CommandLabel(State(), id);
+    auto* action = new QAction(label.IsEmpty() ? QString::number(id) : ToQt(label.view()), this);
     action->setObjectName(QString("qn_command_%1").arg(id));
     action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] {
@@ -221,7 +234,7 @@ void QNQtPanelWindow::BuildCommands() {
       Raise(press);
     });
     commandMenu_->addAction(action);
-    toolBar_->addAction(action);
+    if (!label.IsEmpty()) toolBar_->addAction(action);
     actions_.emplace_back(id, action);
   }
 }

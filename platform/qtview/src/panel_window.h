@@ -41,6 +41,8 @@ class QNQtPanelWindow : public QNQtDialogWindow {
   [[nodiscard]] const std::vector<QWidget*>& Bars() const { return bars_; }
   // The menu's action of a command, null when there is none.
   [[nodiscard]] QAction* CommandAction(int command) const;
+  // The tool bar: the actions of the commands that have a label.
+  [[nodiscard]] QToolBar* ToolBar() const { return toolBar_; }
 
   void Raise(const QNDialogEvent& event) override;
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <QTabBar>
+#include <QToolBar>
 #include <algorithm>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -315,6 +316,51 @@ TEST_F(PanelWindow, ABarIsLaidOutFromItsTemplateBelowThePanes) {
     modal.Dialog()->Close();
   });
   EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(steps.Seen());
+}
+
+// A form whose button is a command's control, with a text of its own.
+class LabelledCommandContent : public FormContent {
+ public:
+  bool OnInitialUpdate(QNDialogState& state) override {
+    state.AddControl(kAccept, QNControlKind::Button);
+    state.SetText(kAccept, QNString("Accept"));
+    return FormContent::OnInitialUpdate(state);
+  }
+};
+
+TEST_F(PanelWindow, TheToolBarHoldsTheLabelledCommandsAndTheMenuEveryCommand) {
+  // Numbered as a resource text of the UI service ("Help").
+  constexpr int kNumberedLikeAText = 1020;
+  ASSERT_TRUE(frame_->Commands().Add(kNumberedLikeAText, [] {}));
+  LabelledCommandContent content;
+  panel_.CreateView("PanelFormView", {}, &content);
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->ToolBar(), nullptr);
+    const QList<QAction*> tools = window->ToolBar()->actions();
+    // The control's text, then the resource text; a command with neither is
+    // in the menu only, under its id.
+    const std::vector<std::pair<int, QString>> labelled = {{kAccept, "Accept"}, {kNumberedLikeAText, "Help"}};
+    for (const auto& [id, text] : labelled) {
+      QAction* action = window->CommandAction(id);
+      ASSERT_NE(action, nullptr) << id;
+      EXPECT_EQ(action->text(), text) << id;
+      EXPECT_TRUE(tools.contains(action)) << id;
+    }
+    for (const int id : {kSort, kHideFirst, kHelp}) {
+      QAction* action = window->CommandAction(id);
+      ASSERT_NE(action, nullptr) << id;
+      EXPECT_EQ(action->text(), QString::number(id));
+      EXPECT_FALSE(tools.contains(action)) << "an unlabelled command " << id << " is on the tool bar";
+    }
+    for (QAction* tool : tools) EXPECT_FALSE(tool->text().isEmpty());
+    window->CommandAction(kSort)->trigger();
+    EXPECT_EQ(frame_->sorts, 1) << "the menu still runs an unlabelled command";
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&content, 2), kQNPanelCancelCode);
   EXPECT_TRUE(steps.Seen());
 }
 
