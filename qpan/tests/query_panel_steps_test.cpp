@@ -7,6 +7,7 @@
 #include "query_panel_steps_fixture.h"
 
 #include "qpan/condition_code_tables.h"
+#include "qpan/condition_wizard.h"
 #include "qpan/panel_list_host.h"
 #include "qpan/query_frame.h"
 #include "qpan/value_choice.h"
@@ -14,6 +15,7 @@
 #include "valuekit/variables.h"
 #include "viewkit/notify_codes.h"
 #include "viewkit/tab_control.h"
+#include "viewkit/wizard.h"
 
 namespace qpan_steps_test {
 namespace {
@@ -373,6 +375,31 @@ TEST_F(ConditionSteps, ACancelledWizardLeavesTheOperandAndTheEditOpen) {
   EXPECT_EQ(Joined(Values(*condition, 0)), "");
   EXPECT_EQ(Panel().GetCurrentItem(), item);
   EXPECT_EQ(item->MarkBits(), kQNMarkFirstOperand);
+}
+
+TEST_F(ConditionSteps, AFinishedWizardGivesTheOperandItsTypeAndEndsTheEdit) {
+  OpenWithHost(QueryWithoutConditions());
+  QNConditionPaneItem* item = NewCondition(kRevenue);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(ChooseOperator(kQNListOperatorGreater), 1);
+  // An aggregate object compared with nothing further: the wizard needs no
+  // function, no grouping and no comparison.
+  script_.RunDialog({QNDialogStep::SelectPath(kQPWizardTree, "Sales Measures\\Revenue"), QNWizardStep::Next(),
+                     QNWizardStep::Next(), QNWizardStep::Next(), QNWizardStep::Finish()});
+  ASSERT_EQ(ChooseKind(kQNListOperandWizard), 1);
+  _QNReqCondition* condition = item->GetCondition();
+  const int32_t type = condition->GetOperandType(0);
+  EXPECT_GE(type, kQNOperandAggregateSum) << "the wizard sets an aggregate sub-query's type";
+  EXPECT_LE(type, kQNOperandAggregateNone);
+  ASSERT_EQ(condition->OperandAt(0)->GetValueCount(), 1);
+  EXPECT_EQ(condition->OperandAt(0)->GetValueObjectId(0), kRevenue);
+  // Nothing is left to give: the edit ends and the tree comes back.
+  EXPECT_EQ(Panel().GetCurrentItem(), nullptr);
+  EXPECT_EQ(Panel().GetEditStep(), kQNEditStepNone);
+  EXPECT_EQ(Panel().GetEditorMode(), kQNEditorModeObjects);
+  EXPECT_EQ(item->MarkBits(), 0);
+  EXPECT_EQ(item->GetOperandText(0, false), QNString("Revenue")) << "the label names the wizard's object";
+  EXPECT_EQ(Panel().GetKeepSQL(), 0);
 }
 
 TEST_F(ConditionSteps, ANewPromptInADocumentsContextStaysTheProvidersOwn) {
