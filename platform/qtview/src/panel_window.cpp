@@ -23,6 +23,7 @@
 #include "panelbase/frame.h"
 #include "panelbase/panel.h"
 #include "qt_text.h"
+#include "sort_tool_button.h"
 #include "grid_layout.h"
 #include "tree_model.h"
 #include "utilkit/restext.h"
@@ -236,6 +237,15 @@ void QNQtPanelWindow::BuildCommands() {
     commandMenu_->addAction(action);
     if (!label.IsEmpty()) toolBar_->addAction(action);
     actions_.emplace_back(id, action);
+  }
+  // The two sort tools the panes take sorts from, dragged from the tool bar.
+  if (QNPaneContainer* container = panel_.ActivePaneSet()) {
+    toolBar_->addSeparator();
+    for (const int kind : {kQNSortKindOrder, kQNSortKindSecond}) {
+      auto* tool = new QNQtSortToolButton(kind, container, toolBar_);
+      toolBar_->addWidget(tool);
+      sortTools_.push_back(tool);
+    }
   }
 }
 

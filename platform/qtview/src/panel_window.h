@@ -21,6 +21,7 @@ class QKeyEvent;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class QNQtSortToolButton;
 class QNPanelBase;
 class QNQtPaneWidget;
 
@@ -41,8 +42,12 @@ class QNQtPanelWindow : public QNQtDialogWindow {
   [[nodiscard]] const std::vector<QWidget*>& Bars() const { return bars_; }
   // The menu's action of a command, null when there is none.
   [[nodiscard]] QAction* CommandAction(int command) const;
-  // The tool bar: the actions of the commands that have a label.
+  // The tool bar: the actions of the commands that have a label, then the
+  // two sort tools (with a pane set).
   [[nodiscard]] QToolBar* ToolBar() const { return toolBar_; }
+  // The sort tools for kQNSortKindOrder and kQNSortKindSecond, in that
+  // order; none without a pane set.
+  [[nodiscard]] const std::vector<QNQtSortToolButton*>& SortTools() const { return sortTools_; }
 
   void Raise(const QNDialogEvent& event) override;
 
@@ -75,6 +80,7 @@ class QNQtPanelWindow : public QNQtDialogWindow {
   QMenu* commandMenu_ = nullptr;
   QToolBar* toolBar_ = nullptr;
   std::vector<std::pair<int, QAction*>> actions_;
+  std::vector<QNQtSortToolButton*> sortTools_;
   std::vector<QNQtPaneWidget*> panes_;
   QSplitter* paneStack_ = nullptr;
   std::vector<QWidget*> bars_;

@@ -25,6 +25,7 @@
 #include "panelbase/item_list.h"
 #include "panelbase/panel.h"
 #include "qt_painter.h"
+#include "sort_tool_button.h"
 #include "qtview/offscreen.h"
 #include "testkit/temp_dir.h"
 #include "viewkit/tree_control.h"
@@ -113,6 +114,8 @@ class ClickContainer : public QNPaneContainer {
   }
   int GetDropEffect(const QNDragDescriptor& source, const QNDragDescriptor& target) override {
     if (source.owner == kQNDragOwnerTree) return target.owner == kResults ? kQNDropCopy : kQNDropNone;
+    // The sort tools sort the result objects.
+    if (source.owner == kQNDragOwnerSortTool) return target.owner == kResults && target.IsItem() ? kQNDropCopy : kQNDropNone;
     return DefaultDropEffect(source, target);
   }
   bool Drop(const QNDragDescriptor& source, const QNDragDescriptor& target) override {
@@ -355,12 +358,71 @@ TEST_F(PanelWindow, TheToolBarHoldsTheLabelledCommandsAndTheMenuEveryCommand) {
       EXPECT_EQ(action->text(), QString::number(id));
       EXPECT_FALSE(tools.contains(action)) << "an unlabelled command " << id << " is on the tool bar";
     }
-    for (QAction* tool : tools) EXPECT_FALSE(tool->text().isEmpty());
+    // Every command on the tool bar says what it is (the separator and the
+    // sort tools' widgets aside).
+    for (QAction* tool : tools) {
+      if (!tool->isSeparator() && window->ToolBar()->widgetForAction(tool) == nullptr) {
+        EXPECT_FALSE(tool->text().isEmpty());
+      }
+    }
     window->CommandAction(kSort)->trigger();
     EXPECT_EQ(frame_->sorts, 1) << "the menu still runs an unlabelled command";
     modal.Dialog()->Close();
   });
   EXPECT_EQ(panel_.RunModal(&content, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(steps.Seen());
+}
+
+TEST_F(PanelWindow, TheSortToolsOfTheToolBarDragTheirKindsOntoThePanes) {
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->SortTools().size(), 2u);
+    QNQtPaneWidget* results = window->PaneWidgets()[0];
+    const QNRect& r = container_.PaneById(kResults)->Layout()->Item(1)->Rect();
+    const QPoint onItem((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (size_t i = 0; i < 2; ++i) {
+      QNQtSortToolButton* tool = window->SortTools()[i];
+      const int kind = i == 0 ? kQNSortKindOrder : kQNSortKindSecond;
+      EXPECT_EQ(tool->SortKind(), kind);
+      EXPECT_TRUE(tool->isVisible());
+      EXPECT_FALSE(tool->text().isEmpty());
+      EXPECT_EQ(tool->parentWidget(), window->ToolBar());
+      const std::unique_ptr<QMimeData> data(tool->MakeDragData());
+      const std::optional<QNDragDescriptor> carried = QNDecodeDragDescriptor(data->data(kQNDragMimeType));
+      ASSERT_TRUE(carried.has_value());
+      EXPECT_EQ(*carried, QNPaneContainer::SortTool(kind));
+
+      // Over the pane the container's effect is the feedback; the drop
+      // reaches its Drop with the tool as the source.
+      container_.drops.clear();
+      QDragEnterEvent enter(onItem, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+      QApplication::sendEvent(results, &enter);
+      ASSERT_TRUE(enter.isAccepted());
+      EXPECT_EQ(results->LastDropEffect(), kQNDropCopy);
+      QDropEvent drop(onItem, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+      QApplication::sendEvent(results, &drop);
+      ASSERT_EQ(container_.drops.size(), 1u);
+      EXPECT_EQ(container_.drops[0].first.owner, kQNDragOwnerSortTool);
+      EXPECT_EQ(container_.drops[0].first.sortKind, kind);
+      EXPECT_EQ(container_.drops[0].second.object, kResults * 10 + 1);
+      EXPECT_EQ(container_.Phase(), QNPaneContainer::DragPhase::Idle);
+    }
+    // Not onto the conditions: no feedback, no drop.
+    const std::unique_ptr<QMimeData> data(window->SortTools()[0]->MakeDragData());
+    const QNRect& c = container_.PaneById(kConditions)->Layout()->Item(0)->Rect();
+    const QPoint onCondition((c.left + c.right) / 2, (c.top + c.bottom) / 2);
+    QDragEnterEvent refused(onCondition, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    container_.drops.clear();
+    QApplication::sendEvent(window->PaneWidgets()[1], &refused);
+    EXPECT_EQ(window->PaneWidgets()[1]->LastDropEffect(), kQNDropNone);
+    QDropEvent drop(onCondition, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window->PaneWidgets()[1], &drop);
+    EXPECT_TRUE(container_.drops.empty());
+    container_.CancelDrag();
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
   EXPECT_TRUE(steps.Seen());
 }
 
