@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lov/provider.h"
@@ -470,6 +472,7 @@ TEST_F(QueryFrameSettings, WrapAndHelpBarRoundTrip) {
   EXPECT_FALSE(Status(kQNCmdShowHelpBar).checked);
   EXPECT_FALSE(state_->IsVisible(CQPHelpBar::kControlText));
   const QNRegisterySection section = Section();
+  EXPECT_EQ(section.Path(), "Panels\\QN");
   ClosePanel();
   EXPECT_EQ(Value(section, "Wrap Result Objects").str(), "1");
   EXPECT_EQ(Value(section, "Help Bar").str(), "0");
@@ -814,6 +817,41 @@ TEST_F(QueryFrame, ModeOneHandsKeysAndCommandsToTheHost) {
   ASSERT_TRUE(Press(kQNCmdCancel));
   EXPECT_TRUE(Frame().IsEnded());
   EXPECT_EQ(panel_->GetExitCode(), kQNPanelExitCancel);
+}
+
+// What the host saw of each filtered message, and what it answers.
+struct FilterHost {
+  static inline std::vector<std::pair<QNPanelMessage::Kind, int>> seen;
+  static inline int answer = 0;
+  static int Callback(int32_t code, QNPanelCallbackRecord*, void* extra) {
+    if (code != kQNPanelCallbackFilterMessage) return 0;
+    if (extra == nullptr) return 0;
+    const auto* message = static_cast<const QNPanelMessage*>(extra);
+    seen.emplace_back(message->kind, message->value);
+    return answer;
+  }
+};
+
+TEST_F(QueryFrame, ModeOneGivesTheHostTheKindAndTheKeyOrCommand) {
+  ASSERT_TRUE(SetQueryJson(ResultsQuery({kCountry})));
+  panel_ = std::make_unique<QNQueryPanel>(provider_.get(), kQNPanelPrefix, kQNPanelTitle, kQNPanelModeCallback,
+                                          &FilterHost::Callback, std::nullopt);
+  state_ = std::make_unique<QNDialogState>();
+  ASSERT_TRUE(panel_->OpenWindow(*state_, panel_->GetEditorPane()));
+  FilterHost::seen.clear();
+  FilterHost::answer = 1;
+  QNUIScript script;
+  QNUIScriptScope scope(script);
+  ASSERT_TRUE(Key(kQNKeyF1));
+  ASSERT_TRUE(Press(kQNCmdWrapResults));
+  const std::vector<std::pair<QNPanelMessage::Kind, int>> expected{{QNPanelMessage::Kind::Key, kQNKeyF1},
+                                                                   {QNPanelMessage::Kind::Command, kQNCmdWrapResults}};
+  EXPECT_EQ(FilterHost::seen, expected);
+  EXPECT_TRUE(script.HelpTopics().empty()) << "the host took F1";
+  EXPECT_EQ(panel_->GetWrap(), 0) << "the host took the command";
+  FilterHost::answer = 0;
+  ASSERT_TRUE(Press(kQNCmdWrapResults));
+  EXPECT_EQ(panel_->GetWrap(), 1);
 }
 
 TEST_F(QueryFrame, OtherModesFilterNothing) {
