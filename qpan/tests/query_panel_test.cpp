@@ -22,6 +22,8 @@
 #include "qpan/panel.h"
 #include "qpan/query_frame.h"
 #include "stmtforge/sql_generator.h"
+#include "universe/universe_dictionary.h"
+#include "universe/universe_item.h"
 #include "universe_json/file_universe.h"
 #include "viewkit/ui.h"
 
@@ -268,6 +270,30 @@ TEST_F(QueryPanelFixture, AQueryWithoutRequestsOpensOnANewEmptyOne) {
   EXPECT_EQ(panel.GetTabCount(), 1);
   EXPECT_EQ(panel.GetExitCode(), 0);
   EXPECT_EQ(panel.GetKeepSQL(), 0);
+}
+
+TEST_F(QueryPanelFixture, AUniverseAskingForPreparationIsPreparedBeforeTheEdit) {
+  // The universe's preparation brings every object back to its default, as
+  // a detail's dimension: one set elsewhere shows whether it ran.
+  constexpr int32_t kMonthName = 104;  // a detail of Month (103)
+  constexpr int32_t kMonth = 103;
+  constexpr int32_t kDay = 105;
+  QNUniverseItem* detail = universe_->GetDictionary()->GetObject(kMonthName);
+  ASSERT_NE(detail, nullptr);
+  ASSERT_EQ(detail->GetDimensionId(), kMonth);
+  ASSERT_TRUE(SetQueryJson(ResultsQuery({"Customers\\Customer"})));
+  struct Case {
+    int32_t state;
+    int32_t dimensionAfter;
+  };
+  for (const Case c : {Case{0, kDay}, Case{2, kDay}, Case{1, kMonth}}) {
+    SCOPED_TRACE(c.state);
+    detail->SetDimensionId(kDay);
+    universe_->SetStateValue(c.state, 0);
+    (void)MakePanel();
+    EXPECT_EQ(detail->GetDimensionId(), c.dimensionAfter);
+  }
+  universe_->SetStateValue(0, 0);
 }
 
 TEST_F(QueryPanelFixture, TheWorkingQueryIsACopy) {
