@@ -174,6 +174,54 @@ TEST_F(PanelRun, MenuOpenedDuringTheRunTakesTheNextExpectation) {
   EXPECT_EQ(script.Remaining(), 0);
 }
 
+// A dialog a command of the panel opens: a text field and OK.
+class NestedDialog : public QNDialogLogic {
+ public:
+  static constexpr int kField = 1040;
+  [[nodiscard]] QNString Title() const override { return QNString("Sort Order"); }
+  [[nodiscard]] int TemplateId() const override { return 0; }
+  bool OnInit(QNDialogState& state) override {
+    state.AddControl(kField, QNControlKind::Edit);
+    state.AddControl(1, QNControlKind::Button);
+    return true;
+  }
+  bool OnEvent(QNDialogState& state, const QNDialogEvent& event) override {
+    if (event.control == 1) text = state.Text(kField);
+    return false;
+  }
+  QNString text;
+};
+
+TEST_F(PanelRun, DialogsAndEditsOpenedDuringTheRunTakeTheNextExpectationsInTurn) {
+  constexpr int kOpensDialogThenEdit = 4243;
+  NestedDialog dialog;
+  int dialogEnd = 0;
+  QNInPlaceEditResult edit;
+  frame_->Commands().Add(kOpensDialogThenEdit, [&] {
+    dialogEnd = QNUI::RunModal(dialog);
+    QNAcceptAllEditLogic logic;
+    QNInPlaceEditRequest request;
+    request.text = QNString("1");
+    edit = QNUI::EditInPlace(request, logic);
+  });
+  QNUIScript script;
+  // The panel's own steps go on after the nested dialog and edit ended.
+  script.RunDialog({QNDialogStep::Click(kOpensDialogThenEdit), QNDialogStep::Click(kSort),
+                    QNDialogStep::Click(kCancel)},
+                   "Query Panel");
+  script.RunDialog({QNDialogStep::SetText(NestedDialog::kField, "Year"), QNDialogStep::Click(1)}, "Sort Order");
+  script.EditInPlace({QNInPlaceStep::Type("5"), QNInPlaceStep::Key(QNInPlaceStep::Action::Enter)}, "1");
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel_.RunModal(&content_, 2), 2);
+  for (const QNString& error : script.Errors()) ADD_FAILURE() << error.c_str();
+  EXPECT_EQ(script.Remaining(), 0);
+  EXPECT_EQ(dialogEnd, 1);
+  EXPECT_EQ(dialog.text, "Year");
+  EXPECT_TRUE(edit.committed);
+  EXPECT_EQ(edit.text, "15");
+  EXPECT_EQ(frame_->sorts, 1);
+}
+
 TEST_F(PanelRun, FormControlOfACommandKeepsItsKindAndCommandsGetButtons) {
   QNControlKind formKind = QNControlKind::Unknown;
   QNControlKind sortKind = QNControlKind::Unknown;
