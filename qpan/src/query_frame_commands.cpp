@@ -350,6 +350,8 @@ void CQPFrameWnd::ShowDepth() {
     (void)box->SetCurSel(customEntry_);
     return;
   }
+  // A scope no longer custom: its entry would offer a scope the query has not.
+  RemoveCustomEntry(-1);
   (void)box->SetCurSel(depth < kDepthEntries ? depth : 0);
 }
 

@@ -348,6 +348,29 @@ TEST_F(QueryFrame, ChoosingADepthSetsItAndDropsTheCustomEntry) {
   EXPECT_EQ(provider_->GetQpanQuery()->IsCustomScope(), 1);
 }
 
+TEST_F(QueryFrame, AScopeNoLongerCustomTakesItsEntryAway) {
+  ASSERT_TRUE(SetQueryJson(ResultsQuery({kCountry})));
+  provider_->GetQpanQuery()->SetCustomScope(1);
+  ASSERT_TRUE(OpenPanel());
+  ASSERT_EQ(DepthBox().Count(), 5);
+  // The scope dialog's OK leaves a plain depth behind.
+  Working().SetDrillDepth(3);
+  ASSERT_EQ(Working().IsCustomScope(), 0);
+  {
+    QNUIScript script;
+    QNUIScriptScope scope(script);
+    script.RunDialog({QNDialogStep::Click(kQNControlOK)});
+    ASSERT_TRUE(Press(kQNCmdScope));
+    EXPECT_TRUE(script.Errors().empty());
+  }
+  EXPECT_EQ(DepthBox().Count(), 4);
+  EXPECT_EQ(DepthBox().CurSel(), 3);
+  EXPECT_EQ(DepthBox().Text().str(), Text(kQNTextDepthFirst + 3));
+  // Every entry left is a depth to choose.
+  ASSERT_TRUE(ChooseDepth(1));
+  EXPECT_EQ(Working().GetDrillDepth(), 1);
+}
+
 TEST_F(QueryFrame, ADepthBeyondTheBoxChangesNothing) {
   ASSERT_TRUE(Open(ResultsQuery({kCountry})));
   ASSERT_TRUE(ChooseDepth(2));
