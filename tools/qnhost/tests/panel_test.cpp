@@ -194,6 +194,24 @@ TEST_F(QnhostPanel, ThePermissionsOfTheSettingsGateThePanelsCommands) {
   }
 }
 
+// The help names what a user of the command needs: the operands and
+// options, the script's commands, the rights and the exit codes; both
+// spellings print it.
+TEST_F(QnhostPanel, HelpNamesTheOptionsTheScriptsCommandsTheRightsAndTheExitCodes) {
+  const HostRun help = Host({QNHOST_PATH, "panel", "--help"});
+  ASSERT_EQ(help.code, 0) << help.err;
+  EXPECT_EQ(help.err, "");
+  for (const char* needed :
+       {"usage: qnhost panel UNIVERSE.json QUERY.json [--offscreen DIR] [--script FILE]", "--offscreen DIR",
+        "--script FILE", "41783", "42116", "42117", "\"Permissions\"", "18", "19", "20", "23", "35",
+        "0 accepted", "1 cancelled", "2 wrong command line", "docs/ui-script-format.md"}) {
+    EXPECT_NE(help.out.find(needed), std::string::npos) << needed << " is missing from:\n" << help.out;
+  }
+  const HostRun viaHelp = Host({QNHOST_PATH, "help", "panel"});
+  EXPECT_EQ(viaHelp.code, 0);
+  EXPECT_EQ(viaHelp.out, help.out);
+}
+
 TEST_F(QnhostPanel, BadCommandLinesSettingsAndScriptsFailWithAMessage) {
   SetPermissions({"18=yes"});
   HostRun run = Panel("join-path", {"--script", Script(Click(kAccept)).string()});
