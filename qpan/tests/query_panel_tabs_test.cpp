@@ -396,6 +396,40 @@ TEST_F(QueryPanelFixture, TheTreeCursorReachesEachNodeAfterItsChildren) {
   EXPECT_EQ(panel.FirstLeaf(nullptr), nullptr);
 }
 
+TEST_F(QueryPanelFixture, TheTreeCursorFindsItsPlaceAgainInATreeEditedMidWalk) {
+  // a AND b AND c; the walk stands on b when a sibling is put before it.
+  ASSERT_TRUE(SetQueryJson(
+      R"({"requests": [{"results": [{"class": "Customers", "object": "Customer"}], "conditions": [
+        {"class": "Customers", "object": "Customer", "values": ["a"]}]}]})"));
+  QNQueryPanel& panel = MakePanel();
+  auto* root = panel.GetConditionPart()->RootElement();
+  ASSERT_NE(root, nullptr);
+  QNReqConditionElement* a = root->Child(0);
+  QNReqConditionElement* b = root->AddNewChild();
+  QNReqConditionElement* c = root->AddNewChild();
+  ASSERT_EQ(panel.FirstLeaf(root), a);
+  ASSERT_EQ(panel.NextLeaf(), b);
+  QNReqConditionElement* inserted = root->InsertNewChild(0);
+  ASSERT_NE(inserted, nullptr);
+  // From b the walk goes on to b's next sibling, wherever b now stands.
+  EXPECT_EQ(panel.NextLeaf(), c);
+  EXPECT_EQ(panel.GetCursorDepth(), 1);
+  EXPECT_EQ(panel.NextLeaf(), root);
+  EXPECT_EQ(panel.NextLeaf(), nullptr);
+  // b and c grouped under a node of their own while the walk stands on b:
+  // it goes on to c, then reaches the new node after it.
+  ASSERT_EQ(panel.FirstLeaf(root), inserted);
+  ASSERT_EQ(panel.NextLeaf(), a);
+  ASSERT_EQ(panel.NextLeaf(), b);
+  QNReqConditionElement* group = root->AddSubLevel(2, 1);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(b->GetParent(), group);
+  EXPECT_EQ(panel.NextLeaf(), c);
+  EXPECT_EQ(panel.GetCursorDepth(), 2);
+  EXPECT_EQ(panel.NextLeaf(), group);
+  EXPECT_EQ(panel.NextLeaf(), root);
+}
+
 TEST_F(QueryPanelFixture, AnOnlyConditionIsAtDepthZero) {
   ASSERT_TRUE(SetQueryJson(
       R"({"requests": [{"results": [{"class": "Customers", "object": "Customer"}], "conditions": [
