@@ -131,7 +131,10 @@ bool QNConditionPaneItem::RunEditor(int index, QNStringList& values, QNString& e
   const QNRect rect{left, top, left + width, top + font.LineHeight()};
 
   CQPConditionEdit editor(options);
-  if (editor.Edit(nullptr, rect, nullptr, GetOperandText(index, false).view()) == 0) return false;
+  // The rectangle is in the pane's coordinates: the editor's owner is the pane's window.
+  const QNPane* pane = Layout() ? Layout()->Pane() : nullptr;
+  if (editor.Edit(pane ? pane->WindowHandle() : nullptr, rect, nullptr, GetOperandText(index, false).view()) == 0)
+    return false;
   entered = editor.EnteredValue();
 
   const bool dates = dataType == kDateType && type != kQNOperandPrompt;

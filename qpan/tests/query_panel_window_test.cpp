@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "panelbase/frame.h"
@@ -129,6 +130,65 @@ TEST_F(QueryPanelWindow, ShowsItsPanesTabsAndTreeAndTakesClicksAndDropsAsAUsers)
   EXPECT_TRUE(ran) << "the panel's window opened";
   EXPECT_EQ(panel.GetExitCode(), kQNPanelExitCancel);
   EXPECT_EQ(ProviderQueryBytes(), before) << "closed, the panel leaves the provider's query as it was";
+}
+
+// A click on the condition's operand shows the operand kinds; the typed
+// constant chosen there opens the in-place editor over the conditions pane,
+// on the operand, and the value typed becomes the operand's.
+TEST_F(QueryPanelWindow, ATypedConstantIsEditedInPlaceOverTheConditionsOperand) {
+  QNOffscreenSession();
+  ASSERT_TRUE(SetQueryJson(kTwoRequests));
+  QNQueryPanel& panel = MakePanel();
+  bool ran = false;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    ran = true;
+    QNOffscreenDialog* window = modal.Dialog();
+    ASSERT_NE(window, nullptr);
+    auto* conditions = QApplication::activeModalWidget()->findChild<QWidget*>(
+        QString("qn_pane_%1").arg(kQNConditionPaneId));
+    ASSERT_NE(conditions, nullptr);
+    QNPanelItem* condition = panel.GetConditionPane()->Layout()->Item(0);
+    ASSERT_NE(condition, nullptr);
+    QNPoint operand;
+    ASSERT_TRUE(condition->PartPoint(kQNPartOperand, 0, operand));
+    ASSERT_TRUE(window->ClickPaneItem(kQNConditionPaneId, 0, kQNPartOperand, 0));
+    ASSERT_EQ(panel.GetEditorMode(), kQNEditorModeOperands);
+    const QNString constant = QNResourceFormat(QNOperandLabelText(kQNListOperandConstant));
+    int entry = -1;
+    for (int i = 0; i < window->ItemCount(kQNEditorListControl); ++i)
+      if (window->ItemText(kQNEditorListControl, i) == constant) entry = i;
+    ASSERT_GE(entry, 0) << "the operand kinds offer a typed constant";
+
+    QWidget* parent = nullptr;
+    QRect geometry;
+    QNOffscreenOnModal edit([&](QNOffscreenModal& editor) {
+      ASSERT_EQ(editor.WindowKind(), QNOffscreenModal::Kind::InPlaceEditor);
+      // The editor has the focus while it runs.
+      if (QWidget* focus = QApplication::focusWidget()) {
+        parent = focus->parentWidget();
+        geometry = focus->geometry();
+      }
+      EXPECT_EQ(editor.Text(), QNString("France"));
+      EXPECT_TRUE(editor.Key(QNOffscreenKey::End));
+      for (size_t i = 0; i < std::string_view("France").size(); ++i) EXPECT_TRUE(editor.Key(QNOffscreenKey::Backspace));
+      EXPECT_TRUE(editor.Type("Spain"));
+      EXPECT_TRUE(editor.Key(QNOffscreenKey::Enter));
+    });
+    ASSERT_TRUE(window->Select(kQNEditorListControl, entry));
+    ASSERT_TRUE(window->Key(kQNEditorListControl, QNOffscreenKey::Enter));
+    EXPECT_TRUE(edit.Seen());
+    EXPECT_EQ(parent, conditions) << "the editor opens in the conditions pane";
+    const QNRect& item = condition->Rect();
+    EXPECT_TRUE(geometry.contains(QPoint(operand.x, operand.y)))
+        << "the editor lies over the operand; it is at " << geometry.x() << "," << geometry.y();
+    EXPECT_GE(geometry.top(), item.top);
+    EXPECT_LE(geometry.bottom(), item.bottom);
+    EXPECT_EQ(panel.GetConditionPane()->Layout()->Item(0)->Label().str().find("France"), std::string::npos);
+    EXPECT_NE(panel.GetConditionPane()->Layout()->Item(0)->Label().str().find("Spain"), std::string::npos);
+    window->Close();
+  });
+  EXPECT_EQ(panel.RunModal(), kQNPanelExitCancel);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace

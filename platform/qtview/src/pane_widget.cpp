@@ -92,6 +92,12 @@ QNQtPaneWidget::QNQtPaneWidget(QNPane& pane, QWidget* parent) : QWidget(parent),
   setFocusPolicy(Qt::ClickFocus);
   setAutoFillBackground(false);
   setMinimumSize(1, 1);
+  pane_.SetWindowHandle(static_cast<const QWidget*>(this));
+}
+
+QNQtPaneWidget::~QNQtPaneWidget() {
+  // The pane may outlive its widget (a panel window closed, another made).
+  if (pane_.WindowHandle() == static_cast<const QWidget*>(this)) pane_.SetWindowHandle(nullptr);
 }
 
 QNPaneContainer* QNQtPaneWidget::Container() const { return pane_.Container(); }

@@ -39,6 +39,8 @@ class QNQtPaneWidget : public QWidget {
  public:
   // The pane must outlive the widget.
   explicit QNQtPaneWidget(QNPane& pane, QWidget* parent = nullptr);
+  // Leaves the pane without a window handle.
+  ~QNQtPaneWidget() override;
 
   [[nodiscard]] QNPane& Pane() const { return pane_; }
   // Called after each event the pane got (the panel's window refreshes its

@@ -337,6 +337,41 @@ TEST_F(PaneWindow, AnEditInPlaceOpensOverThePaneThatAsks) {
   EXPECT_EQ(QNQtPaneWidget::Delivering(), nullptr);
 }
 
+// An item that edits on another control's event (a list's choice) gives
+// its pane's window handle as the owner: the editor still opens over the
+// pane. A widget gone leaves its pane without a handle.
+TEST_F(PaneWindow, AnEditOwnedByAPanesHandleOpensOverThePaneOutsideItsEvents) {
+  EXPECT_EQ(container_.PaneById(kResults)->WindowHandle(), static_cast<const QWidget*>(results_));
+  QNPane& pane = *container_.PaneById(kConditions);
+  ASSERT_EQ(pane.WindowHandle(), static_cast<const QWidget*>(conditions_));
+  const QNRect& r = pane.Layout()->Item(2)->Rect();
+  QWidget* parent = nullptr;
+  QRect geometry;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& editor) {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (widget->objectName() == QLatin1String(kQNInPlaceEditorName) && widget->isVisible()) {
+        parent = widget->parentWidget();
+        geometry = widget->geometry();
+      }
+    EXPECT_TRUE(editor.Key(QNOffscreenKey::Enter));
+  });
+  ASSERT_EQ(QNQtPaneWidget::Delivering(), nullptr);
+  QNInPlaceEditRequest request;
+  request.owner = pane.WindowHandle();
+  request.rect = r;
+  request.text = QNString("20");
+  QNAcceptAllEditLogic logic;
+  const QNInPlaceEditResult result = QNUI::EditInPlace(request, logic);
+  EXPECT_TRUE(steps.Seen());
+  EXPECT_TRUE(result.committed);
+  EXPECT_EQ(parent, conditions_);
+  EXPECT_EQ(geometry.topLeft(), QPoint(r.left, r.top));
+
+  delete conditions_;
+  conditions_ = nullptr;
+  EXPECT_EQ(pane.WindowHandle(), nullptr);
+}
+
 // A drag from the first pane's item 0 reaching the second pane's item 1:
 // enter, move and drop as Qt delivers them, with the keys held.
 struct DropCase {

@@ -62,6 +62,13 @@ class QNPane {
   virtual bool OnDoubleClick(QNPoint point);
   virtual bool OnContextMenu(QNPoint point);
 
+  // The window-system widget that shows the pane, as an opaque handle (null
+  // without one; set and cleared by the view). Items that edit in place ask
+  // in pane coordinates and give it as the editor's owner, so the editor
+  // opens over the pane whatever event started the edit.
+  void SetWindowHandle(const void* handle) { windowHandle_ = handle; }
+  [[nodiscard]] const void* WindowHandle() const { return windowHandle_; }
+
  private:
   int id_;
   QNString title_;
@@ -69,4 +76,5 @@ class QNPane {
   QNPaneContainer* container_ = nullptr;
   std::unique_ptr<QNPanelLayout> layout_;
   QNSize client_;
+  const void* windowHandle_ = nullptr;
 };
