@@ -970,7 +970,11 @@ class ChoosingList : public QNLOVProvider {
     return QNSuccess::Ok();
   }
   QNSuccess SetSelectedValues(const QNStringList&) override { return QNSuccess::Ok(); }
-  int32_t Show(int32_t) override { return answer; }
+  int32_t Show(int32_t) override {
+    waitDepth = QNUI::WaitDepth();
+    return answer;
+  }
+  static inline int waitDepth = -1;  // the wait depth the list was shown at
   int32_t GetValueCount() const override { return answer == kQNLOVChosen ? static_cast<int32_t>(choice.size()) : 0; }
   QNString GetValue(int32_t i) const override {
     return i >= 0 && i < GetValueCount() ? QNString(choice[static_cast<size_t>(i)]) : QNString();
@@ -1029,7 +1033,11 @@ TEST_F(QueryFrameListOfValues, ChosenValuesMakeACondition) {
     if (!c.message.empty()) script.AnswerMessage(kQNAnswerOK, c.message);
     // The predefined conditions are up: a cancelled list goes back to the objects.
     ASSERT_EQ(panel_->SetEditorMode(kQNEditorModeConditions, 0), 1);
+    const int depth = QNUI::WaitDepth();
+    ChoosingList::waitDepth = -1;
     ASSERT_TRUE(Press(kQNCmdListOfValues));
+    EXPECT_GT(ChoosingList::waitDepth, depth) << "the list is shown under the wait state";
+    EXPECT_EQ(QNUI::WaitDepth(), depth);
     EXPECT_EQ(ChoosingList::object, ObjectId(kCountry));
     EXPECT_EQ(script.Remaining(), 0);
     EXPECT_TRUE(script.Errors().empty());
