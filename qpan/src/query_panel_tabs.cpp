@@ -159,14 +159,7 @@ void QNQueryPanel::RefreshTabData() {
 }
 
 QNString QNQueryPanel::GetTabLabelPath(const _QNRequest* request) const {
-  std::string path;
-  int depth = 0;
-  for (const QNRequest* at = request; at != nullptr; at = at->GetParentRequest()) {
-    if (++depth > kMaxTabDepth + 1) break;
-    const std::string number = std::to_string(at->GetIndex());
-    path = path.empty() ? number : number + "." + path;
-  }
-  return QNString(path);
+  return request ? request->LabelPath() : QNString();
 }
 
 // ---- the walk over the saved condition tree -----------------------------------

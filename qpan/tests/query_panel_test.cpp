@@ -201,8 +201,11 @@ TEST_F(Completeness, ASubRequestAnswersOneValueOfItsConditionsType) {
     _QNRequest* top = panel.GetWorkingQuery()->RequestAt(0);
     ASSERT_EQ(top->GetSubRequestCount(), 1);
     _QNReqCondition* condition = FirstCondition(panel);
-    // The panel names the sub-request's tab in the operand.
-    condition->OperandAt(0)->AddValue(panel.GetTabLabelPath(top->SubRequestAt(0)));
+    // A query read from its description names the sub-request's tab in the
+    // operand, as the panel does: it opens complete.
+    QNString named;
+    condition->OperandAt(0)->GetValue(named, 0);
+    ASSERT_EQ(named.view(), panel.GetTabLabelPath(top->SubRequestAt(0)).view());
     c.edit(*top->SubRequestAt(0), *condition);
     EXPECT_EQ(panel.IsQueryComplete(), c.complete);
   }

@@ -2,6 +2,8 @@
 // the result flags the split copies take from the analysed request.
 #include "query/request.h"
 
+#include <string>
+
 #include "class_reader.h"
 #include "query/condition_part.h"
 #include "query/query.h"
@@ -161,6 +163,17 @@ int _QNRequest::DeleteSubRequestByKey(QNNodeId key) {
   for (int i = 0; i < subRequests_.Count(); ++i)
     if (subRequests_.At(i)->subRequestId_ == key) return DeleteSubRequest(i);
   return 0;
+}
+
+QNString _QNRequest::LabelPath() const {
+  std::string path;
+  int depth = 0;
+  // Bounded by the deepest nesting a stored query may hold.
+  for (const QNRequest* at = this; at != nullptr && depth <= kQNMaxSubRequestDepth; at = at->GetParentRequest(), ++depth) {
+    const std::string number = std::to_string(at->GetIndex());
+    path = path.empty() ? number : number + "." + path;
+  }
+  return QNString(path);
 }
 
 QNRequest* _QNRequest::FindSubRequest(QNNodeId key) const {

@@ -102,6 +102,10 @@ class _QNRequest : public QNRequest {
 
   // ---- plain members
   [[nodiscard]] bool IsSubRequest() const { return subRequestId_ != 0; }
+  // The request's label path: its sequence number, after its parent's path
+  // and a "." for a nested sub-request ("1.2"). A sub-query operand holds
+  // the path of its sub-request as its value.
+  [[nodiscard]] QNString LabelPath() const;
   void SetSubRequestId(QNNodeId id) { subRequestId_ = id; }
   void SetParentRequest(_QNRequest* parent) { parent_ = parent; }
   void SetUniverse(QNUniverse* universe);

@@ -226,6 +226,10 @@ class Reader {
       if (subRequest == nullptr) return f_.Fail(sat, "the sub-query cannot be made");
       if (sub.request->contains("combine")) return f_.Fail(At(sat, "combine"), "a sub-query combines with nothing");
       if (!Request(*sub.request, sat, *subRequest, depth + 1)) return false;
+      // The operand names its sub-request, as the query panel gives it.
+      QNStringList path;
+      path.Append(subRequest->LabelPath());
+      if (!condition->SetOperandValues(path, 0)) return f_.Fail(sat, "the sub-query's operand cannot be set");
     }
     return true;
   }

@@ -153,6 +153,14 @@ TEST_F(QueryReader, NestedSubQueriesAreBuiltFromTheirOwnDescription) {
   EXPECT_EQ(inner->GetOperator(), kQNOpInList);
   ASSERT_NE(inner->GetSubRequest(), nullptr);
   EXPECT_EQ(inner->GetSubRequest()->GetResultPart()->GetObjectId(0), kCity);
+
+  // Each sub-query operand names its sub-request by label path, as the query
+  // panel does, so that the operand counts as given.
+  QNString value;
+  outer->GetOperand(0)->GetValue(value, 0);
+  EXPECT_EQ(value.view(), "1.1");
+  inner->GetOperand(0)->GetValue(value, 0);
+  EXPECT_EQ(value.view(), "1.1.1");
 }
 
 // Sub-queries nested `depth` deep, the innermost a plain request.
