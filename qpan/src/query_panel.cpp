@@ -136,6 +136,8 @@ int32_t QNQueryPanel::RunModal() {
   if (parameters == nullptr || parameters->GetText(kQNTextDisplayName, universeText_).IsFailure()) return 0;
 
   const int code = QNPanelBase::RunModal(editorPane_.get(), mode_);
+  // The lists' control lived in the window's state, gone with the window.
+  ReleaseLists();
   // A window that the user or the window system closed without one of the
   // panel's commands ended as a cancel: never hand the loop an exit code of
   // 0, which it would take for an accepted panel.

@@ -381,6 +381,21 @@ TEST_F(QueryPanelFixture, ExitCodesAreTheThreeEndsOrNothing) {
   }
 }
 
+// The lists show in the window's own control: they go with the window, so
+// nothing after the run reaches a control that is gone.
+TEST_F(QueryPanelFixture, TheListsGoWithTheWindow) {
+  ASSERT_TRUE(SetQueryJson(ResultsQuery({"Customers\\Customer"})));
+  QNQueryPanel& panel = MakePanel();
+  QNUIScript script;
+  script.RunDialog({QNDialogStep::Click(kQNCmdCancel)});
+  QNUIScriptScope scope(script);
+  EXPECT_EQ(panel.RunModal(), kQNPanelExitCancel);
+  EXPECT_EQ(script.Remaining(), 0);
+  EXPECT_EQ(panel.GetTree(), nullptr);
+  EXPECT_EQ(panel.GetOperatorList(), nullptr);
+  EXPECT_EQ(panel.GetListControl(), nullptr);
+}
+
 TEST_F(QueryPanelFixture, CancelLeavesTheProvidersQueryAsStored) {
   ASSERT_TRUE(SetQueryJson(kTwoRequests));
   const std::vector<uint8_t> stored = ProviderQueryBytes();
