@@ -132,6 +132,31 @@ TEST_F(QueryPanelWindow, ShowsItsPanesTabsAndTreeAndTakesClicksAndDropsAsAUsers)
   EXPECT_EQ(ProviderQueryBytes(), before) << "closed, the panel leaves the provider's query as it was";
 }
 
+// The order sort tool of the tool bar dragged onto a result object sorts
+// it; the same tool onto the sorted object is refused.
+TEST_F(QueryPanelWindow, TheToolBarsOrderSortToolSortsTheResultObjectItIsDroppedOn) {
+  QNOffscreenSession();
+  ASSERT_TRUE(SetQueryJson(kTwoRequests));
+  QNQueryPanel& panel = MakePanel();
+  bool ran = false;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    ran = true;
+    QNOffscreenDialog* window = modal.Dialog();
+    ASSERT_NE(window, nullptr);
+    const QNPanelItem* city = panel.GetResultPane() ? panel.GetResultPane()->Layout()->Item(0) : nullptr;
+    ASSERT_NE(city, nullptr);
+    ASSERT_EQ(city->SortMark(), kQNSortNone);
+    EXPECT_TRUE(window->DropOnPane(QNPanePlace::SortTool(kQNSortKindOrder), kQNResultPaneId, 0));
+    city = panel.GetResultPane()->Layout()->Item(0);
+    EXPECT_NE(city->SortMark(), kQNSortNone) << "the tool's sort is on the object";
+    EXPECT_FALSE(window->DropOnPane(QNPanePlace::SortTool(kQNSortKindOrder), kQNResultPaneId, 0))
+        << "an object that has its sort takes no second one";
+    window->Close();
+  });
+  EXPECT_EQ(panel.RunModal(), kQNPanelExitCancel);
+  EXPECT_TRUE(ran);
+}
+
 // A click on the condition's operand shows the operand kinds; the typed
 // constant chosen there opens the in-place editor over the conditions pane,
 // on the operand, and the value typed becomes the operand's.

@@ -5,10 +5,12 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QtTest/QTest>
+#include <memory>
 
 #include "offscreen_internal.h"
 #include "pane_widget.h"
 #include "panel_window.h"
+#include "sort_tool_button.h"
 #include "panelbase/pane_container.h"
 #include "panelbase/panel.h"
 
@@ -66,8 +68,17 @@ bool QNOffscreenDialog::DropOnPane(const QNPanePlace& from, int paneId, int item
   QNDragDescriptor source;
   QNString error;
   if (!window->Panel().DescribeDragPlace(from, true, source, error)) return false;
-  QMimeData data;
-  data.setData(kQNDragMimeType, QNEncodeDragDescriptor(source));
+  std::unique_ptr<QMimeData> carried;
+  if (from.kind == QNPanePlace::Kind::SortTool) {
+    // The user drags from the tool bar's sort tool: without one, no drag.
+    for (QNQtSortToolButton* tool : window->SortTools())
+      if (tool->SortKind() == from.sortMark && tool->isVisible()) carried.reset(tool->MakeDragData());
+    if (!carried) return false;
+  } else {
+    carried = std::make_unique<QMimeData>();
+    carried->setData(kQNDragMimeType, QNEncodeDragDescriptor(source));
+  }
+  QMimeData& data = *carried;
   Qt::KeyboardModifiers modifiers;
   if (ctrl) modifiers |= Qt::ControlModifier;
   if (shift) modifiers |= Qt::ShiftModifier;

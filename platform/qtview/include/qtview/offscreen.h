@@ -145,7 +145,8 @@ class QNOffscreenDialog {
   // its other parts are; item -1: the pane's empty area), as a user's.
   bool ClickPaneItem(int paneId, int item, int part = 0, int operand = 0);
   // A drag from `from` (the tree beside the panes with its selected node, a
-  // pane's item or sort mark, a sort tool) dropped on an item of the pane
+  // pane's item or sort mark, a sort tool of the tool bar, which the window
+  // must show) dropped on an item of the pane
   // (-1: its empty area) with Ctrl and Shift held as given: the enter, move
   // and drop events the window system brings a pane, carrying the drag's
   // descriptor. True when the pane took the drop.
