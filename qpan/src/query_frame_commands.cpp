@@ -2,8 +2,6 @@
 // and the condition made from a result object's list of values.
 #include <memory>
 
-#include "lov/message.h"
-#include "lov/provider.h"
 #include "pagekit/universeref.h"
 #include "qpan/dataprovider.h"
 #include "qpan/options_dialog.h"
@@ -12,6 +10,7 @@
 #include "qpan/query_frame.h"
 #include "qpan/query_frame_texts.h"
 #include "qpan/query_panel.h"
+#include "qpan/query_panel_texts.h"
 #include "qpan/query_panes.h"
 #include "qpan/scope_dialog.h"
 #include "qpan/sort_dialog.h"
@@ -24,6 +23,7 @@
 #include "universe/universe_item.h"
 #include "universe/universe_repository.h"
 #include "utilkit/restext.h"
+#include "held_list_of_values.h"
 #include "universe_access.h"
 #include "viewkit/controls.h"
 #include "viewkit/notify_codes.h"
@@ -44,28 +44,6 @@ constexpr int kSortAscending = 1;
 constexpr int kDialogOK = 1;
 
 QNCommandStatus Enabled(bool on, bool checked = false) { return QNCommandStatus{on, checked}; }
-
-// A list-of-values provider from the "LOV" service, given back when done.
-class HeldListOfValues {
- public:
-  explicit HeldListOfValues(QNBusClient* owner) {
-    QNLOVMessage get(owner);
-    get.SetGet();
-    if (get.Send().IsSuccess()) provider_ = get.GetProvider();
-  }
-  ~HeldListOfValues() {
-    if (provider_ == nullptr) return;
-    QNLOVMessage release(nullptr);
-    release.SetRelease(provider_);
-    (void)release.Send();
-  }
-  HeldListOfValues(const HeldListOfValues&) = delete;
-  HeldListOfValues& operator=(const HeldListOfValues&) = delete;
-  [[nodiscard]] QNLOVProvider* Get() const { return provider_; }
-
- private:
-  QNLOVProvider* provider_ = nullptr;
-};
 
 // What the sort dialog may offer: objects of the query's universe that may
 // be sorted.

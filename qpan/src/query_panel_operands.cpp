@@ -15,7 +15,6 @@
 
 #include "dataprovider/dataprovider.h"
 #include "dataprovider/panel_callback.h"
-#include "lov/message.h"
 #include "lov/provider.h"
 #include "qpan/condition_code_tables.h"
 #include "qpan/condition_pane.h"
@@ -24,14 +23,17 @@
 #include "qpan/panel_list_host.h"
 #include "qpan/panel_list_objects.h"
 #include "qpan/query_frame.h"
+#include "qpan/query_panel_texts.h"
 #include "qpan/value_choice.h"
 #include "query/condition.h"
 #include "query/condition_tree.h"
 #include "query/result_part.h"
 #include "querymodel/codes.h"
 #include "universe/universe_item.h"
+#include "utilkit/restext.h"
 #include "valuekit/variables.h"
 #include "viewkit/ui.h"
+#include "held_list_of_values.h"
 
 namespace {
 
@@ -56,30 +58,6 @@ constexpr int32_t kQualifiedNameForm = 2;
       return kQNPanelDataTypeOther;
   }
 }
-
-// Takes a list-of-values provider from the "LOV" service for `sender` and
-// gives it back, whatever happens in between.
-class HeldListOfValues {
- public:
-  explicit HeldListOfValues(QNBusClient* sender) : sender_(sender) {
-    QNLOVMessage get(sender_);
-    get.SetGet();
-    if (get.Send().IsSuccess()) provider_ = get.GetProvider();
-  }
-  ~HeldListOfValues() {
-    if (!provider_) return;
-    QNLOVMessage release(sender_);
-    release.SetRelease(provider_);
-    (void)release.Send();
-  }
-  HeldListOfValues(const HeldListOfValues&) = delete;
-  HeldListOfValues& operator=(const HeldListOfValues&) = delete;
-  [[nodiscard]] QNLOVProvider* Get() const { return provider_; }
-
- private:
-  QNBusClient* sender_;
-  QNLOVProvider* provider_ = nullptr;
-};
 
 }  // namespace
 
@@ -111,7 +89,12 @@ int QNQueryPanel::ChooseFromListOfValues(QNConditionPaneItem& item, int operand)
     QNWaitCursor wait;
     HeldListOfValues held(provider);
     QNLOVProvider* lov = held.Get();
-    if (!lov || !reference) return 0;
+    if (!reference) return 0;
+    if (!lov) {
+      // The operand kind was offered: a choice that does nothing would leave the user guessing.
+      (void)QNUI::Message(QNResourceString(kQNTextNoListOfValuesService).view());
+      return 0;
+    }
     if (lov->SetUniverseRef(*reference).IsFailure() || lov->SetObject(condition->GetObjectId()).IsFailure()) {
       failure = lov->GetLastError();
     } else {
@@ -125,7 +108,8 @@ int QNQueryPanel::ChooseFromListOfValues(QNConditionPaneItem& item, int operand)
     return 0;
   }
   if (answer != kQNLOVChosen || values.IsEmpty()) {
-    if (!failure.IsEmpty()) (void)QNUI::Message(failure.view());
+    if (answer != kQNLOVChosen)
+      (void)QNUI::Message(failure.IsEmpty() ? QNResourceString(kQNTextListOfValuesFailed).view() : failure.view());
     return 0;
   }
   // The service gives dates in the object's own date format, the form the

@@ -16,6 +16,7 @@
 #include "lov/provider.h"
 #include "qpan/query_frame.h"
 #include "qpan/query_frame_texts.h"
+#include "qpan/query_panel_texts.h"
 #include "qpan/query_panes.h"
 #include "qpan/scope_dialog_texts.h"
 #include "qpan/sort_dialog_texts.h"

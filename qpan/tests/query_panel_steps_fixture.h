@@ -85,6 +85,7 @@ struct ListOfValuesScript {
   std::vector<int32_t> objects;  // SetObject, in order
   std::vector<int32_t> modes;    // Show, in order
   std::vector<QNString> references;
+  bool silent = false;  // a failure gives no reason
 };
 
 inline ListOfValuesScript* gLov = nullptr;
@@ -112,7 +113,7 @@ class ScriptedListOfValues : public QNLOVProvider {
   }
   QNSuccess Refresh() override { return QNSuccess::Ok(); }
   [[nodiscard]] QNString GetLastError() const override {
-    return gLov->answer == kQNLOVFailed ? QNString("no values could be read") : QNString();
+    return gLov->answer == kQNLOVFailed && !gLov->silent ? QNString("no values could be read") : QNString();
   }
 
  private:

@@ -467,6 +467,37 @@ TEST_F(ConditionSteps, AListOfValuesGivesOneValueSeveralOrGoesBackToTheOperandKi
   }
 }
 
+// A list of values that cannot be shown says so, and the edit stays where it
+// was: no service answers, or the list fails without saying why.
+TEST_F(ConditionSteps, AListOfValuesThatCannotBeShownSaysWhy) {
+  struct Case {
+    const char* name;
+    bool service;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no service", false, "no list-of-values service"},
+      {"a failure without a reason", true, "could not be shown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenWithHost(QueryWithoutConditions(), 0, true);
+    QNConditionPaneItem* item = NewCondition(kYear);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(ChooseOperator(kQNListOperatorEqual), 1);
+    if (!c.service) QNSwitchboard::Instance().UnregisterService(kQNServiceListOfValues);
+    lov_.answer = kQNLOVFailed;
+    lov_.silent = true;
+    script_.AnswerMessage(kQNAnswerOK, c.message);
+    ASSERT_EQ(ChooseKind(kQNListOperandListOfValues), 1);
+    EXPECT_EQ(Joined(Values(*item->GetCondition(), 0)), "");
+    EXPECT_EQ(Panel().GetCurrentItem(), item) << "the edit stays open";
+    EXPECT_EQ(ScriptedProviders().HandedOut(), 0);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ConditionSteps, WithoutTheListsOfValuesRightNoListIsAskedFor) {
   owner_.rights[kQNRightListsOfValues] = 0;
   OpenWithHost(QueryWithoutConditions(), 0, true);

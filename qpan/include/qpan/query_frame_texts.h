@@ -25,11 +25,6 @@ inline constexpr int32_t kQNTextButtonRun = 25353;
 inline constexpr int32_t kQNTextButtonCancel = 25354;
 inline constexpr int32_t kQNTextButtonAcceptValues = 25364;
 
-// A list of values asked for when none can be shown: no list-of-values
-// service answers, or the list failed without saying why.
-inline constexpr int32_t kQNTextNoListOfValuesService = 25385;
-inline constexpr int32_t kQNTextListOfValuesFailed = 25386;
-
 // Messages of the tab operations.
 inline constexpr int32_t kQNTextConfirmAbort = 25426;
 inline constexpr int32_t kQNTextLeaveEmptyRequest = 25427;
