@@ -5,6 +5,7 @@
 // adds the object; the close box leaves the provider's query as it was.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -18,6 +19,7 @@
 #include "panelbase/pane.h"
 #include "qpan/condition_pane.h"
 #include "qpan/panel_list_codes.h"
+#include "qpan/query_frame.h"
 #include "qpan/query_panel.h"
 #include "qpan/query_panes.h"
 #include "qtview/offscreen.h"
@@ -130,6 +132,35 @@ TEST_F(QueryPanelWindow, ShowsItsPanesTabsAndTreeAndTakesClicksAndDropsAsAUsers)
   EXPECT_TRUE(ran) << "the panel's window opened";
   EXPECT_EQ(panel.GetExitCode(), kQNPanelExitCancel);
   EXPECT_EQ(ProviderQueryBytes(), before) << "closed, the panel leaves the provider's query as it was";
+}
+
+// The show-tree command of the menu hides the tree beside the panes, and
+// only it; pressed again it shows it.
+TEST_F(QueryPanelWindow, ShowTreeHidesAndShowsTheTreeBesideThePanes) {
+  QNOffscreenSession();
+  ASSERT_TRUE(SetQueryJson(kTwoRequests));
+  QNQueryPanel& panel = MakePanel();
+  bool ran = false;
+  QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
+    ran = true;
+    QNOffscreenDialog* window = modal.Dialog();
+    ASSERT_NE(window, nullptr);
+    auto* action = QApplication::activeModalWidget()->findChild<QAction*>(QString("qn_command_%1").arg(kQNCmdShowTree));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(window->IsVisible(kQNEditorListControl));
+    EXPECT_TRUE(action->isChecked());
+    action->trigger();
+    EXPECT_FALSE(window->IsVisible(kQNEditorListControl)) << "the tree is hidden";
+    EXPECT_FALSE(action->isChecked());
+    EXPECT_TRUE(window->IsPaneShown(kQNResultPaneId)) << "the result objects stay";
+    EXPECT_TRUE(window->IsPaneShown(kQNConditionPaneId));
+    action->trigger();
+    EXPECT_TRUE(window->IsVisible(kQNEditorListControl));
+    EXPECT_TRUE(action->isChecked());
+    window->Close();
+  });
+  EXPECT_EQ(panel.RunModal(), kQNPanelExitCancel);
+  EXPECT_TRUE(ran);
 }
 
 // The order sort tool of the tool bar dragged onto a result object sorts

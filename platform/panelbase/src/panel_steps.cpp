@@ -82,8 +82,8 @@ QNPane* QNPanelBase::StepPane(int paneId, QNString& error) const {
     error = QNString::Format("the panel has no pane %d", paneId);
     return nullptr;
   }
-  const int index = paneSet_->IndexOf(pane);
-  if (index < kQNPanelPaneCount && !frame_->IsPaneShown(index)) {
+  const int framePane = QNFramePaneOfSetPane(paneSet_->IndexOf(pane));
+  if (framePane < kQNPanelPaneCount && !frame_->IsPaneShown(framePane)) {
     error = QNString::Format("pane %d is hidden", paneId);
     return nullptr;
   }
@@ -111,6 +111,10 @@ bool QNPanelBase::DescribeDragPlace(const QNPanePlace& place, bool source, QNDra
       if (!source) return true;
       if (!windowOpen_ || !frame_ || !frame_->State()) {
         error = QNString("the panel's window is not open");
+        return false;
+      }
+      if (!frame_->IsPaneShown(kQNPanelViewPane)) {
+        error = QNString("the view beside the panes is hidden: its tree cannot be dragged from");
         return false;
       }
       // The tree beside the panes is the view's form's tree (else the first

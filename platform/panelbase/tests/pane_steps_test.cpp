@@ -263,7 +263,8 @@ TEST_F(PaneSteps, StepsTheUserCouldNotDoFailWithTheirReasonAndChangeNothing) {
   ASSERT_TRUE(panel_.OpenWindow(state_, &content_));
   conditions_->Layout()->Item(1)->SetFeature(kQNItemDraggable, false);
   results_->Layout()->Add(std::make_unique<QNPanelItem>("Unplaced"));  // item 3, never arranged
-  ASSERT_TRUE(panel_.Frame()->ShowPane(1, false));
+  // The frame's pane 2 is the pane set's second pane, the conditions.
+  ASSERT_TRUE(panel_.Frame()->ShowPane(QNFramePaneOfSetPane(1), false));
   struct Case {
     const char* name;
     Step step;
@@ -294,6 +295,20 @@ TEST_F(PaneSteps, StepsTheUserCouldNotDoFailWithTheirReasonAndChangeNothing) {
   EXPECT_TRUE(container_.drops.empty());
   EXPECT_TRUE(conditions_->menus.empty());
   EXPECT_EQ(container_.Phase(), QNPaneContainer::DragPhase::Idle);
+
+  // The view beside the panes hidden (the frame's pane 0): its tree cannot
+  // be dragged from, though a node is selected; the panes still take clicks.
+  ASSERT_TRUE(panel_.Frame()->ShowPane(QNFramePaneOfSetPane(1), true));
+  QNTreeControl* tree = state_.Models().FindTree(kTreeControl);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(tree->Select(0));
+  ASSERT_TRUE(panel_.Frame()->ShowPane(kQNPanelViewPane, false));
+  EXPECT_FALSE(Run(Step::PaneDrop(Place::Tree(), Place::Item(kResults, -1))));
+  EXPECT_NE(error_.Find("view beside the panes is hidden"), std::string::npos) << error_.c_str();
+  EXPECT_TRUE(container_.drops.empty());
+  EXPECT_TRUE(Run(Step::PaneClick(Place::Item(kConditions, 0)))) << error_.c_str();
+  ASSERT_TRUE(panel_.Frame()->ShowPane(kQNPanelViewPane, true));
+  container_.clicks.clear();
 
   panel_.SetActivePaneSet(nullptr);
   EXPECT_FALSE(Run(Step::PaneClick(Place::Item(kResults, 0))));

@@ -48,6 +48,10 @@ QNString CommandLabel(const QNDialogState& state, int id) {
   return found ? text : QNString();
 }
 
+// The window's first size.
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 560;
+
 // The virtual-key code the frame's keys are numbered in, 0 for a key it
 // has no number for: letters and digits are their capitals' codes, F1 to
 // F24 run from 0x70.
@@ -188,11 +192,18 @@ QNQtPanelWindow::QNQtPanelWindow(QNDialogLogic& logic, QNDialogState& state, QNP
   auto* beside = new QSplitter(Qt::Horizontal, this);
   beside->setObjectName("qn_panel_splitter");
   beside->addWidget(form);
+  form_ = form;
+  beside_ = beside;
   BuildPanes(*beside);
   column->addWidget(beside, 1);
   for (QWidget* bar : bars_) column->addWidget(bar);
   BuildCommands();
-  resize(800, 560);
+  resize(kWindowWidth, kWindowHeight);
+  // The view's width, when the frame keeps one, beside the panes.
+  if (const C3PaneFrameWnd* frame = panel_.Frame(); frame && paneStack_ && frame->PaneExtent(kQNPanelViewPane) > 0) {
+    const int viewExtent = std::min(frame->PaneExtent(kQNPanelViewPane), kWindowWidth - 1);
+    beside->setSizes({viewExtent, kWindowWidth - viewExtent});
+  }
   AfterEvent();
 }
 
@@ -261,7 +272,7 @@ void QNQtPanelWindow::BuildPanes(QSplitter& beside) {
     auto* widget = new QNQtPaneWidget(*pane, stack);
     widget->SetAfterEvent([this] { AfterEvent(); });
     panes_.push_back(widget);
-    const int extent = frame ? frame->PaneExtent(i) : 0;
+    const int extent = frame ? frame->PaneExtent(QNFramePaneOfSetPane(i)) : 0;
     sizes.push_back(extent > 0 ? extent : 1);
   }
   stack->setSizes(sizes);
@@ -269,6 +280,7 @@ void QNQtPanelWindow::BuildPanes(QSplitter& beside) {
   beside.setStretchFactor(1, 1);
   paneStack_ = stack;
   connect(stack, &QSplitter::splitterMoved, this, [this] { StorePaneExtents(); });
+  connect(&beside, &QSplitter::splitterMoved, this, [this] { StorePaneExtents(); });
 }
 
 void QNQtPanelWindow::StorePaneExtents() {
@@ -278,7 +290,11 @@ void QNQtPanelWindow::StorePaneExtents() {
   // A hidden pane has no size on the screen: it keeps the one it had.
   for (size_t i = 0; i < panes_.size() && i < static_cast<size_t>(sizes.size()); ++i)
     if (!panes_[i]->isHidden() && sizes[static_cast<qsizetype>(i)] > 0)
-      frame->SetPaneExtent(static_cast<int>(i), sizes[static_cast<qsizetype>(i)]);
+      frame->SetPaneExtent(QNFramePaneOfSetPane(static_cast<int>(i)), sizes[static_cast<qsizetype>(i)]);
+  if (form_ && beside_ && !form_->isHidden()) {
+    const QList<int> widths = beside_->sizes();
+    if (!widths.isEmpty() && widths[0] > 0) frame->SetPaneExtent(kQNPanelViewPane, widths[0]);
+  }
 }
 
 bool QNQtPanelWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -341,7 +357,11 @@ void QNQtPanelWindow::AfterEvent() {
   }
   if (C3PaneFrameWnd* frame = panel_.Frame()) {
     // The frame may show or hide a pane in any event.
-    for (size_t i = 0; i < panes_.size(); ++i) panes_[i]->setHidden(!frame->IsPaneShown(static_cast<int>(i)));
+    if (form_) form_->setHidden(!frame->IsPaneShown(kQNPanelViewPane));
+    for (size_t i = 0; i < panes_.size(); ++i) {
+      const int framePane = QNFramePaneOfSetPane(static_cast<int>(i));
+      panes_[i]->setHidden(framePane < kQNPanelPaneCount && !frame->IsPaneShown(framePane));
+    }
     for (const auto& [id, action] : actions_) {
       const QNCommandStatus status = frame->Commands().Status(id);
       action->setEnabled(status.enabled);

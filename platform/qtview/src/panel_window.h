@@ -83,6 +83,9 @@ class QNQtPanelWindow : public QNQtDialogWindow {
   std::vector<QNQtSortToolButton*> sortTools_;
   std::vector<QNQtPaneWidget*> panes_;
   QSplitter* paneStack_ = nullptr;
+  // The view's form (the frame's pane 0) and the splitter beside the panes.
+  QWidget* form_ = nullptr;
+  QSplitter* beside_ = nullptr;
   std::vector<QWidget*> bars_;
   QWidget* tabBar_ = nullptr;
 };

@@ -36,6 +36,7 @@ namespace {
 constexpr int kAccept = 41783;
 constexpr int kSort = 41913;
 constexpr int kHideFirst = 41914;
+constexpr int kToggleView = 41916;
 constexpr int kClassList = 1001;
 constexpr int kResults = 101;
 constexpr int kConditions = 102;
@@ -70,8 +71,10 @@ class TwoTabFrame : public C3PaneFrameWnd {
   TwoTabFrame() : C3PaneFrameWnd("Query Panel", 6448) {
     Commands().Add(kAccept, [this] { EndModalLoop(kAccept); }, [this] { return QNCommandStatus{complete, false}; });
     Commands().Add(kSort, [this] { ++sorts; }, [this] { return QNCommandStatus{true, sorts > 0}; });
-    // A command that hides the first pane.
-    Commands().Add(kHideFirst, [this] { ShowPane(0, false); });
+    // A command that hides the pane set's first pane (the frame's pane 1),
+    // and one that shows or hides the view beside the panes (pane 0).
+    Commands().Add(kHideFirst, [this] { ShowPane(QNFramePaneOfSetPane(0), false); });
+    Commands().Add(kToggleView, [this] { ShowPane(kQNPanelViewPane, !IsPaneShown(kQNPanelViewPane)); });
     Commands().Add(kClearSecondImage, [this] { TabControl()->SetItemImage(1, -1); });
     Commands().Add(kHelp, [this] { QNUI::ShowHelp(HelpContext()); });
     SetAccelerator(kQNKeyF1, kHelp);
@@ -220,9 +223,19 @@ TEST_F(PanelWindow, ShowsTabsFormAndPanesAndFollowsTheCommands) {
     sort->trigger();
     EXPECT_EQ(frame_->sorts, 1);
     EXPECT_TRUE(sort->isChecked()) << "the updater's check shows after the event";
+    QWidget* form = window->findChild<QWidget*>("qn_panel_form");
+    ASSERT_NE(form, nullptr);
+    window->CommandAction(kToggleView)->trigger();
+    EXPECT_TRUE(form->isHidden()) << "the frame's pane 0 is the view beside the panes";
+    EXPECT_FALSE(dialog->IsVisible(kClassList));
+    for (QNQtPaneWidget* pane : window->PaneWidgets()) EXPECT_TRUE(pane->isVisible());
+    window->CommandAction(kToggleView)->trigger();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(dialog->IsVisible(kClassList));
     window->CommandAction(kHideFirst)->trigger();
-    EXPECT_TRUE(window->PaneWidgets()[0]->isHidden()) << "the frame hid the pane";
+    EXPECT_TRUE(window->PaneWidgets()[0]->isHidden()) << "the frame hid the pane set's first pane";
     EXPECT_TRUE(window->PaneWidgets()[1]->isVisible());
+    EXPECT_TRUE(form->isVisible());
 
     QNQtPaneWidget* conditions = window->PaneWidgets()[1];
     const QNRect& r = container_.PaneById(kConditions)->Layout()->Item(1)->Rect();
@@ -448,10 +461,14 @@ TEST_F(PanelWindow, TabsShowTheImagesOfTheirImageList) {
 }
 
 // A pane's size the user sets with the splitter is the frame's extent of
-// that pane, and so is saved; a hidden pane keeps the extent it had.
+// that pane, and so is saved; a hidden pane keeps the extent it had. The
+// view's width beside the panes is the extent of the frame's pane 0.
 TEST_F(PanelWindow, SplitterSizesBecomeThePanesSavedExtents) {
+  constexpr int kFirst = QNFramePaneOfSetPane(0);
+  constexpr int kSecond = QNFramePaneOfSetPane(1);
   QList<int> moved;
   int hiddenExtent = -1;
+  int viewWidth = -1;
   QNOffscreenOnModal steps([&](QNOffscreenModal& modal) {
     auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
     ASSERT_NE(window, nullptr);
@@ -465,11 +482,24 @@ TEST_F(PanelWindow, SplitterSizesBecomeThePanesSavedExtents) {
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 40));
     moved = splitter->sizes();
     ASSERT_EQ(moved.size(), 2);
-    EXPECT_EQ(frame_->PaneExtent(0), moved[0]);
-    EXPECT_EQ(frame_->PaneExtent(1), moved[1]);
+    EXPECT_EQ(frame_->PaneExtent(kFirst), moved[0]);
+    EXPECT_EQ(frame_->PaneExtent(kSecond), moved[1]);
+    const int viewBefore = frame_->PaneExtent(kQNPanelViewPane);
+
+    auto* beside = window->findChild<QSplitter*>("qn_panel_splitter");
+    ASSERT_NE(beside, nullptr);
+    QSplitterHandle* besideHandle = beside->handle(1);
+    ASSERT_NE(besideHandle, nullptr);
+    const QPoint besideGrip = besideHandle->rect().center();
+    QTest::mousePress(besideHandle, Qt::LeftButton, {}, besideGrip);
+    QTest::mouseMove(besideHandle, besideGrip + QPoint(30, 0));
+    QTest::mouseRelease(besideHandle, Qt::LeftButton, {}, besideGrip + QPoint(30, 0));
+    viewWidth = beside->sizes().value(0);
+    EXPECT_EQ(frame_->PaneExtent(kQNPanelViewPane), viewWidth);
+    EXPECT_NE(viewWidth, viewBefore) << "the view was widened";
 
     window->CommandAction(kHideFirst)->trigger();
-    hiddenExtent = frame_->PaneExtent(0);
+    hiddenExtent = frame_->PaneExtent(kFirst);
     QTest::mousePress(handle, Qt::LeftButton, {}, grip);
     QTest::mouseMove(handle, grip + QPoint(0, -20));
     QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, -20));
@@ -482,10 +512,25 @@ TEST_F(PanelWindow, SplitterSizesBecomeThePanesSavedExtents) {
   EXPECT_EQ(hiddenExtent, moved[0]);
   QNRegisterySection section = panel_.SettingsSection();
   int32_t saved = -1;
-  ASSERT_TRUE(section.GetNumber("Pane 0 Size", saved).IsSuccess());
-  EXPECT_EQ(saved, moved[0]) << "the hidden pane kept its extent";
   ASSERT_TRUE(section.GetNumber("Pane 1 Size", saved).IsSuccess());
+  EXPECT_EQ(saved, moved[0]) << "the hidden pane kept its extent";
+  ASSERT_TRUE(section.GetNumber("Pane 2 Size", saved).IsSuccess());
   EXPECT_GT(saved, 0);
+  ASSERT_TRUE(section.GetNumber("Pane 0 Size", saved).IsSuccess());
+  EXPECT_GT(viewWidth, 0);
+  EXPECT_EQ(saved, viewWidth);
+
+  // The next window gives the view the width it had.
+  QNOffscreenOnModal again([&](QNOffscreenModal& modal) {
+    auto* window = qobject_cast<QNQtPanelWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr);
+    auto* beside = window->findChild<QSplitter*>("qn_panel_splitter");
+    ASSERT_NE(beside, nullptr);
+    EXPECT_NEAR(beside->sizes().value(0), viewWidth, 2);
+    modal.Dialog()->Close();
+  });
+  EXPECT_EQ(panel_.RunModal(&content_, 2), kQNPanelCancelCode);
+  EXPECT_TRUE(again.Seen());
 }
 
 // The kit's panel steps: a click on an item's part lands where the item

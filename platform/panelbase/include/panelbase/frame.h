@@ -33,6 +33,13 @@ class QNPanelView;
 
 inline constexpr int kQNPanelTabControlId = 1002;
 inline constexpr int kQNPanelPaneCount = 3;
+// The frame's three panes: pane 0 is the view beside the pane set (its
+// form: the tree, the lists), panes 1 and 2 are the pane set's first and
+// second panes (in the pane container's registration order).
+inline constexpr int kQNPanelViewPane = 0;
+// The frame's pane of the pane set's pane `index`; kQNPanelPaneCount or
+// more for a pane the frame neither shows nor hides.
+[[nodiscard]] constexpr int QNFramePaneOfSetPane(int index) { return index + 1; }
 // The close box of the panel's window (as in every dialog).
 inline constexpr int kQNPanelCloseControl = 2;
 // The end code of a panel closed without a command of its own.
@@ -115,8 +122,9 @@ class C3PaneFrameWnd {
   void ShowTabBar(bool on);
   [[nodiscard]] bool IsTabBarShown() const;
 
-  // Panes 0 to 2: shown or hidden, their sizes along the splitters (0: the
-  // view decides), their help contexts.
+  // Panes 0 to 2 (the view, then the pane set's two panes): shown or
+  // hidden, their sizes along the splitters (0: the view decides), their
+  // help contexts.
   bool ShowPane(int index, bool on);
   [[nodiscard]] bool IsPaneShown(int index) const;
   bool SetPaneExtent(int index, int pixels);
