@@ -227,6 +227,16 @@ void QNQtPanelWindow::LetFormTreesDragToPanes(const QWidget& form) {
 void QNQtPanelWindow::BuildCommands() {
   C3PaneFrameWnd* frame = panel_.Frame();
   if (!frame) return;
+  // The two sort tools the panes take sorts from, dragged from the tool bar:
+  // first, so that a tool bar too long for the window never hides them.
+  if (QNPaneContainer* container = panel_.ActivePaneSet()) {
+    for (const int kind : {kQNSortKindOrder, kQNSortKindSecond}) {
+      auto* tool = new QNQtSortToolButton(kind, container, toolBar_);
+      toolBar_->addWidget(tool);
+      sortTools_.push_back(tool);
+    }
+    toolBar_->addSeparator();
+  }
   for (const int id : frame->Commands().Ids()) {
     // A command whose control is a text (a bar's message) is no action.
     if (State().Has(id) && State().Kind(id) == QNControlKind::Static) continue;
@@ -249,15 +259,7 @@ void QNQtPanelWindow::BuildCommands() {
     if (!label.IsEmpty()) toolBar_->addAction(action);
     actions_.emplace_back(id, action);
   }
-  // The two sort tools the panes take sorts from, dragged from the tool bar.
-  if (QNPaneContainer* container = panel_.ActivePaneSet()) {
-    toolBar_->addSeparator();
-    for (const int kind : {kQNSortKindOrder, kQNSortKindSecond}) {
-      auto* tool = new QNQtSortToolButton(kind, container, toolBar_);
-      toolBar_->addWidget(tool);
-      sortTools_.push_back(tool);
-    }
-  }
+
 }
 
 void QNQtPanelWindow::BuildPanes(QSplitter& beside) {

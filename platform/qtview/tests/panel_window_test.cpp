@@ -33,8 +33,10 @@
 
 namespace {
 
+// The test frame's commands; but for accept, numbers no resource text has,
+// so that a command is labelled only where a test says so.
 constexpr int kAccept = 41783;
-constexpr int kSort = 41913;
+constexpr int kSort = 41981;
 constexpr int kHideFirst = 41914;
 constexpr int kToggleView = 41916;
 constexpr int kClassList = 1001;
@@ -45,8 +47,8 @@ constexpr int kBarTemplate = 24111;  // the same cells as a bar
 constexpr int kHelpBar = 0xE805;
 constexpr int32_t kTabBitmap = 25008;
 constexpr int kTabImageWidth = 16;
-constexpr int kClearSecondImage = 41915;
-constexpr int kHelp = 42257;
+constexpr int kClearSecondImage = 41985;
+constexpr int kHelp = 41987;
 constexpr int kBarText = 1004;  // a static of the bar's template
 
 // The view beside the panes: a list of classes its content makes.
