@@ -453,6 +453,18 @@ QNOffscreenPicture QNOffscreenDialog::Judge() const {
   return picture;
 }
 
+QNOffscreenPicture QNJudgePictureFile(std::string_view path) {
+  QNOffscreenPicture picture;
+  const QImage image(ToQt(path));
+  if (image.isNull()) return picture;
+  const QNPictureVerdict verdict = QNJudgePicture(image);
+  picture.width = picture.windowWidth = verdict.width;
+  picture.height = picture.windowHeight = verdict.height;
+  picture.differingFraction = verdict.differingFraction;
+  picture.hasContent = verdict.hasContent;
+  return picture;
+}
+
 bool QNOffscreenDialog::SavePng(std::string_view path) const {
   if (impl_->window.isNull()) return false;
   return impl_->window->grab().toImage().save(ToQt(path), "PNG");

@@ -18,7 +18,7 @@
 #ifdef QN_PANEL_HAS_WINDOWS
 #include <QImage>
 
-#include <map>
+#include "qtview/offscreen.h"
 #endif
 
 namespace {
@@ -268,19 +268,6 @@ TEST_F(QnhostPanel, BadCommandLinesSettingsAndScriptsFailWithAMessage) {
 }
 
 #ifdef QN_PANEL_HAS_WINDOWS
-// The share of a picture's pixels unlike its commonest colour.
-double DifferingShare(const fs::path& path) {
-  const QImage image(QString::fromStdString(path.string()));
-  if (image.isNull() || image.width() == 0 || image.height() == 0) return 0;
-  std::map<QRgb, int64_t> counts;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
-  int64_t commonest = 0;
-  for (const auto& [colour, count] : counts) commonest = std::max(commonest, count);
-  const double pixels = static_cast<double>(image.width()) * image.height();
-  return (pixels - static_cast<double>(commonest)) / pixels;
-}
-
 TEST_F(QnhostPanel, OffscreenTheStagedPanelIsDrawnAndNothingRuns) {
   const fs::path pictures = dir_ / "pictures";
   fs::create_directories(pictures);
@@ -296,7 +283,7 @@ TEST_F(QnhostPanel, OffscreenTheStagedPanelIsDrawnAndNothingRuns) {
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 300);
     EXPECT_GE(image.height(), 200);
-    EXPECT_GT(DifferingShare(pictures / name), 0.01);
+    EXPECT_TRUE(QNJudgePictureFile((pictures / name).string()).hasContent);
   }
   // The stages differ from each other: a picture per stage, not one copied.
   EXPECT_NE(QImage(QString::fromStdString((pictures / "panel-request.png").string())),

@@ -4,18 +4,14 @@
 // universe the panel's sample query does not fit fail with a message.
 #include <gtest/gtest.h>
 
-#include <QImage>
-
-#include <algorithm>
-
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host_process.h"
+#include "qtview/offscreen.h"
 #include "testkit/temp_dir.h"
 
 namespace {
@@ -76,23 +72,6 @@ PngSize SizeOfPng(const fs::path& path) {
   return {be32(kWidthAt), be32(kWidthAt + 4)};
 }
 
-// The share of a picture's pixels unlike its commonest colour; a blank or
-// failed rendering is (nearly) one colour.
-double DifferingShare(const fs::path& path) {
-  const QImage image(QString::fromStdString(path.string()));
-  if (image.isNull() || image.width() == 0 || image.height() == 0) return 0;
-  std::map<QRgb, int64_t> counts;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
-  int64_t commonest = 0;
-  for (const auto& [colour, count] : counts) commonest = std::max(commonest, count);
-  const double pixels = static_cast<double>(image.width()) * image.height();
-  return (pixels - static_cast<double>(commonest)) / pixels;
-}
-
-// More than this share of pixels must differ for a window to show something.
-constexpr double kBlankShare = 0.01;
-
 void ExpectWindowPictures(const fs::path& dir, const std::vector<std::string>& expected, const std::string& out) {
   std::vector<std::string> printed = Lines(out);
   ASSERT_EQ(printed.size(), expected.size()) << out;
@@ -103,7 +82,7 @@ void ExpectWindowPictures(const fs::path& dir, const std::vector<std::string>& e
     // A window, not an icon or an empty grab.
     EXPECT_GE(size.width, 100u);
     EXPECT_GE(size.height, 20u);
-    EXPECT_GT(DifferingShare(dir / expected[i]), kBlankShare);
+    EXPECT_TRUE(QNJudgePictureFile((dir / expected[i]).string()).hasContent);
   }
 }
 

@@ -206,6 +206,11 @@ class QNOffscreenModal {
   std::unique_ptr<QNOffscreenDialog> dialog_;
 };
 
+// A verdict on a picture file (a PNG a window was drawn into): its size and
+// the share of pixels unlike the dominant colour; no content when the file
+// cannot be read. The window size fields are the picture's.
+[[nodiscard]] QNOffscreenPicture QNJudgePictureFile(std::string_view path);
+
 // Runs the steps once the next modal window or in-place editor is open and
 // its loop runs, on the UI thread, inside that loop. Gives up after a bound,
 // so a window that never opens fails the test (Seen stays false) and one the
