@@ -14,7 +14,7 @@ namespace {
 
 // The operator list's first entry (EQUAL).
 constexpr int kFirstOperatorEntry = 0;
-// The condition made on the second request: the conditions pane's only item.
+// The condition made on the new (empty) request: the conditions pane's only item.
 constexpr int kFirstCondition = 0;
 
 // The first node of the list control that stands for an object.
@@ -60,11 +60,14 @@ bool QNHostDrawQueryPanel(QNOffscreenModal& modal, QNQueryPanel& panel, QNHostPi
   if (window == nullptr) return Fail(error, "the query panel did not open as a dialog");
   if (!pictures.WriteModal(modal, "panel-request.png", error)) return false;
 
+  // A query of several requests already shows tabs: the new request adds one more.
+  const int tabsBefore = panel.GetTabCount();
   Command(panel, *window, kQNCmdNewRequest);
-  if (panel.GetTabCount() != 2) return Fail(error, "panel-tabs.png: the new-request command added no second request");
+  const int tabs = panel.GetTabCount();
+  if (tabs != tabsBefore + 1) return Fail(error, "panel-tabs.png: the new-request command added no request");
   if (panel.GetFrame() == nullptr || !panel.GetFrame()->IsTabBarShown())
-    return Fail(error, "panel-tabs.png: the second request's tab bar is not shown");
-  if (!window->IsVisible(kQNPanelTabControlId) || window->ItemCount(kQNPanelTabControlId) != 2)
+    return Fail(error, "panel-tabs.png: the requests' tab bar is not shown");
+  if (!window->IsVisible(kQNPanelTabControlId) || window->ItemCount(kQNPanelTabControlId) != tabs)
     return Fail(error, "panel-tabs.png: the window shows " + std::to_string(window->ItemCount(kQNPanelTabControlId)) +
                            " tabs, " + (window->IsVisible(kQNPanelTabControlId) ? "shown" : "hidden"));
   if (!pictures.WriteModal(modal, "panel-tabs.png", error)) return false;

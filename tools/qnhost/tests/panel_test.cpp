@@ -295,6 +295,20 @@ TEST_F(QnhostPanel, OffscreenTheStagedPanelIsDrawnAndNothingRuns) {
   EXPECT_EQ(missing.code, 1);
   EXPECT_NE(missing.err.find("no folder"), std::string::npos) << missing.err;
 }
+
+// A query that opens with several requests, or with sub-queries, is staged
+// too: the new request is one tab more than the query had, not the second.
+TEST_F(QnhostPanel, OffscreenStagesQueriesOfSeveralRequestsAndSubQueries) {
+  for (const std::string query : {"combined", "sub-query", "sales-and-returns"}) {
+    SCOPED_TRACE(query);
+    const fs::path pictures = dir_ / ("pictures-" + query);
+    fs::create_directories(pictures);
+    const HostRun run = Panel(query, {"--offscreen", pictures.string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const std::string name : {"panel-tabs.png", "panel-mode-1.png", "panel-mode-5.png"})
+      EXPECT_TRUE(QNJudgePictureFile((pictures / name).string()).hasContent) << name;
+  }
+}
 #endif
 
 }  // namespace
