@@ -9,6 +9,11 @@
 
 namespace {
 
+// The client size a pane gets for a step when no window has sized it (a
+// run without a window system): some layouts place nothing in a pane of
+// no width, and a step must land where the user would see the item.
+constexpr QNSize kStandInClientSize{640, 320};
+
 // A point of the pane that no item covers: just below the lowest item.
 QNPoint EmptyAreaPoint(const QNPane& pane) {
   int bottom = 0;
@@ -87,6 +92,7 @@ QNPane* QNPanelBase::StepPane(int paneId, QNString& error) const {
     error = QNString::Format("pane %d is hidden", paneId);
     return nullptr;
   }
+  if (pane->ClientSize().width <= 0) pane->SetClientSize(kStandInClientSize);
   return pane;
 }
 

@@ -338,4 +338,48 @@ TEST_F(PaneSteps, AScriptedRunPlaysPaneStepsAndTheirNestedMenus) {
   EXPECT_EQ(conditions_->menus, (std::vector<std::pair<int, int>>{{1, kMenuDelete}}));
 }
 
+// A layout that, like the conditions', places its items in rows only in a
+// pane of some width; before that every item sits at the origin.
+class RowsWhenWideLayout : public QNPanelLayout {
+ public:
+  static constexpr int kRowHeight = 20;
+  void Arrange(QNPoint origin) override {
+    if (ClientWidth() <= 0) return;
+    for (int i = 0; i < Count(); ++i)
+      Item(i)->SetRect({origin.x, origin.y + i * kRowHeight, origin.x + ClientWidth() / 2,
+                        origin.y + (i + 1) * kRowHeight});
+    QNPanelLayout::Arrange(origin);
+  }
+};
+
+// Without a window system no window sizes the panes: a step still lands on
+// the item it names, not on whichever item lies first at the origin.
+TEST_F(PaneSteps, StepsOnAPaneNoWindowSizedLandOnTheItemTheyName) {
+  QNPaneContainer container;
+  auto pane = std::make_unique<MenuPane>(kConditions, "Conditions", 2);
+  pane->SetLayout(std::make_unique<RowsWhenWideLayout>());
+  for (const char* label : {"Year", "Store", "Sales"}) {
+    auto item = std::make_unique<QNPanelItem>(label, 7);
+    item->SetRect({0, 0, 100, RowsWhenWideLayout::kRowHeight});  // sized, not yet placed
+    pane->Layout()->Add(std::move(item));
+  }
+  MenuPane* menus = pane.get();
+  container.AddPane(std::move(pane));
+  panel_.SetActivePaneSet(&container);
+  ASSERT_EQ(menus->ClientSize().width, 0);
+  ASSERT_TRUE(panel_.OpenWindow(state_, &content_));
+  QNUIScript script;
+  for (int i = 0; i < 3; ++i) script.Expect(QNExpectMenuChoice(kMenuDelete, "Condition"));
+  QNUIScriptScope scope(script);
+  for (const int index : {2, 0, 1}) {
+    SCOPED_TRACE(index);
+    ASSERT_TRUE(Run(Step::PaneMenu(Place::Item(kConditions, index)))) << error_.c_str();
+    ASSERT_FALSE(menus->menus.empty());
+    EXPECT_EQ(menus->menus.back().first, index);
+  }
+  EXPECT_GT(menus->ClientSize().width, 0);
+  EXPECT_TRUE(script.Errors().empty());
+  panel_.SetActivePaneSet(&container_);
+}
+
 }  // namespace

@@ -129,6 +129,28 @@ TEST_F(QnhostPanel, AScriptedEditIsWhatTheAcceptedSqlSays) {
   EXPECT_NE(accepted.out.find("CUSTOMERS.BIRTH_DATE  IS NOT NULL"), std::string::npos) << accepted.out;
 }
 
+// Pane steps land on the item they name though no window sized the panes:
+// the menu of each condition in turn deletes that condition, not the first.
+TEST_F(QnhostPanel, APaneMenuDeletesTheConditionItIsOpenedOn) {
+  const fs::path query = dir_ / "three.json";
+  WriteFile(query, R"({"requests": [{"results": [{"class": "Geography", "object": "Country"}], "conditions": [)"
+                   R"({"class": "Geography", "object": "Country", "operator": "DIFF", "values": ["A"]},)"
+                   R"({"class": "Geography", "object": "Region", "operator": "DIFF", "values": ["B"]},)"
+                   R"({"class": "Geography", "object": "City", "operator": "DIFF", "values": ["C"]}]}]})");
+  const std::string deleteChosen = R"({"kind": "menu", "command": 25316})";
+  const char* const kept[][2] = {{"'B'", "'C'"}, {"'A'", "'C'"}, {"'A'", "'B'"}};
+  const char* const gone[] = {"'A'", "'B'", "'C'"};
+  for (int item = 0; item < 3; ++item) {
+    SCOPED_TRACE(item);
+    const std::string steps = R"({"pane_menu": 102, "item": )" + std::to_string(item) + "}, " + Click(kAccept);
+    const HostRun run = Host({QNHOST_PATH, "panel", kUniverse.string(), query.string(), "--script",
+                              Script(steps, deleteChosen).string()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find(gone[item]), std::string::npos) << run.out;
+    for (const char* value : kept[item]) EXPECT_NE(run.out.find(value), std::string::npos) << run.out;
+  }
+}
+
 // A run prints the rows that qnhost run fetches for the same query.
 TEST_F(QnhostPanel, RunPrintsTheRowsOfTheQuery) {
   for (const std::string query : {"join-path", "outer-join"}) {

@@ -122,7 +122,8 @@ class QNPanelBase {
   bool Route(QNDialogState& state, const QNDialogEvent& event);
   bool RunPaneStepOn(QNPaneContainer& container, const QNDialogStep& step, QNString& error);
   // The pane a step points at, null with `error` set when there is no open
-  // window or pane set, or the pane is missing or hidden.
+  // window or pane set, or the pane is missing or hidden. A pane no window
+  // has sized gets a stand-in client size, so that its items are placed.
   QNPane* StepPane(int paneId, QNString& error) const;
 
   QNString prefix_;
