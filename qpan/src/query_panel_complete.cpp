@@ -96,7 +96,13 @@ bool AreLeavesComplete(const _QNReqConditionPart& part) {
 bool IsSubRequestAnswerComplete(_QNRequest& parent, _QNRequest& sub) {
   if (sub.GetSubRequestCount() > 0) return true;  // its own sub-requests are checked as its children
   if (sub.ResultPart()->GetObjectCount() != 1) return false;
-  const QNReqCondition* owner = parent.ConditionPart()->FindConditionByElementId(sub.GetSubRequestId());
+  // The owner is the condition of the saved tree's element the sub-request
+  // is keyed by (the tree the panel edits; conditions made there reach the
+  // flat list only when the part is rebuilt from the tree).
+  const _QNReqConditionPart& part = *parent.ConditionPart();
+  const _QNReqConditionElement* element = part.ElementAt(sub.GetSubRequestId());
+  const QNReqCondition* owner = element != nullptr && element->IsLeaf() ? element->Condition() : nullptr;
+  if (owner == nullptr) owner = part.FindConditionByElementId(sub.GetSubRequestId());
   // A sub-request no condition refers to can never be run.
   if (owner == nullptr) return false;
   const QNUniverseItem* object = owner->GetObject();

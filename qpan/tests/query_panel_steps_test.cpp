@@ -202,6 +202,24 @@ TEST_F(ConditionSteps, AnObjectOperandWaitsForTheTree) {
   }
 }
 
+// A sub-query made in the panel, given its result object, completes the
+// query: the operand names its sub-request, as a stored query's does.
+TEST_F(ConditionSteps, ASubQueryMadeInThePanelCompletesTheQuery) {
+  OpenWithHost(QueryWithoutConditions());
+  QNConditionPaneItem* item = NewCondition(kYear);
+  ASSERT_NE(item, nullptr);
+  _QNReqCondition* condition = item->GetCondition();
+  ASSERT_EQ(ChooseOperator(kQNListOperatorInList), 1);
+  ASSERT_EQ(ChooseKind(kQNListOperandSubQueryList), 1);
+  ASSERT_EQ(Panel().GetCurrentTab(), 1);
+  EXPECT_EQ(Joined(Values(*condition, 0)), "1.1");
+  EXPECT_EQ(Panel().IsQueryComplete(), 0) << "the sub-query has no result object yet";
+  Results().AddObject(kYear, 0);
+  Panel().GetFrame()->OnTabEvent(kQNTabClick, 0);
+  ASSERT_EQ(Panel().GetCurrentTab(), 0);
+  EXPECT_EQ(Panel().IsQueryComplete(), 1);
+}
+
 TEST_F(ConditionSteps, AnOperandThatStopsBeingASubQueryTakesItsTabsAlong) {
   enum class Way { OtherKind, OperatorWithoutOperands, OtherObject };
   struct Case {

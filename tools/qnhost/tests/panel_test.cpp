@@ -129,6 +129,28 @@ TEST_F(QnhostPanel, AScriptedEditIsWhatTheAcceptedSqlSays) {
   EXPECT_NE(accepted.out.find("CUSTOMERS.BIRTH_DATE  IS NOT NULL"), std::string::npos) << accepted.out;
 }
 
+// A sub-query made in the panel: an IN_LIST condition whose operand is a
+// sub-query, its tab given its result object, then back to the first tab;
+// the query is complete and the accepted SQL nests the sub-query's select.
+TEST_F(QnhostPanel, ASubQueryMadeInThePanelIsAcceptedAndNested) {
+  const std::string steps =
+      R"({"select_path": 1001, "path": "Products\\Product"},)"
+      R"({"pane_drop": {"pane": 102}, "from": {"tree": true}},)"
+      R"({"select_path": 1001, "path": "in list"}, {"activate": 1001},)"
+      R"({"select_path": 1001, "path": "Create a subquery"}, {"activate": 1001},)"
+      R"({"select_path": 1001, "path": "Products\\Product"},)"
+      R"({"pane_drop": {"pane": 101}, "from": {"tree": true}},)"
+      R"({"select": 1002, "index": 0},)" +
+      Click(kAccept);
+  const HostRun accepted = Panel("join-path", {"--script", Script(steps).string()});
+  ASSERT_EQ(accepted.code, 0) << accepted.err;
+  const size_t nested = accepted.out.find("PRODUCTS.PRODUCT_NAME  IN  (SELECT");
+  ASSERT_NE(nested, std::string::npos) << accepted.out;
+  const size_t from = accepted.out.find("FROM", nested);
+  ASSERT_NE(from, std::string::npos) << accepted.out;
+  EXPECT_LT(accepted.out.find("PRODUCTS.PRODUCT_NAME", nested + 10), from) << "the sub-query selects the product";
+}
+
 // Pane steps land on the item they name though no window sized the panes:
 // the menu of each condition in turn deletes that condition, not the first.
 TEST_F(QnhostPanel, APaneMenuDeletesTheConditionItIsOpenedOn) {
