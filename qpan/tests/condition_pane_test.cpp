@@ -933,24 +933,16 @@ TEST_F(ConditionPane, APromptsTextIsStoredOnOneLine) {
 
 // A window backend whose in-place editor runs `during` while it is open,
 // then commits the text it was given.
-class EditingBackend : public QNUIBackend {
+class EditingBackend : public QNClosingUIBackend {
  public:
   std::function<void()> during;
   QNRect rect;
   int MessageBox(const QNMessageBox&) override { return 0; }
-  QNFileAnswer ChooseFile(const QNFileRequest&) override { return {}; }
-  int RunModal(QNDialogLogic&, QNDialogState&) override { return 2; }
   QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& request, QNInPlaceEditLogic&) override {
     rect = request.rect;
     if (during) during();
     return {true, request.text};
   }
-  void Beep() override {}
-  void PumpEvents() override {}
-  void ShowWaitCursor(bool) override {}
-  void OpenModeless(QNModelessId, QNDialogLogic&, QNDialogState&) override {}
-  void RefreshModeless(QNModelessId) override {}
-  void CloseModeless(QNModelessId) override {}
 };
 
 TEST_F(ConditionPane, ClicksWhileAValueIsEditedGoToTheStepMachine) {

@@ -66,22 +66,13 @@ int CompareNode(const std::string& name) { return NodeIn(kCompareOutline, name);
 QNDialogStep Pick(int node, bool extend = false) { return QNDialogStep::Select(kQPWizardTree, node, extend); }
 
 // Hands the open run to the test, as a window would be handed to a user.
-class DrivingBackend : public QNUIBackend {
+class DrivingBackend : public QNClosingUIBackend {
  public:
   explicit DrivingBackend(std::function<int(QNWizardRun&)> drive) : drive_(std::move(drive)) {}
   int MessageBox(const QNMessageBox& box) override {
     messages.push_back(box.text.str());
     return kQNAnswerOK;
   }
-  QNFileAnswer ChooseFile(const QNFileRequest&) override { return {}; }
-  int RunModal(QNDialogLogic&, QNDialogState&) override { return kQNControlCancel; }
-  QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest&, QNInPlaceEditLogic&) override { return {}; }
-  void Beep() override {}
-  void PumpEvents() override {}
-  void ShowWaitCursor(bool) override {}
-  void OpenModeless(QNModelessId, QNDialogLogic&, QNDialogState&) override {}
-  void RefreshModeless(QNModelessId) override {}
-  void CloseModeless(QNModelessId) override {}
   int RunWizard(QNWizardRun& run, int) override { return drive_(run); }
 
   std::vector<std::string> messages;

@@ -66,24 +66,15 @@ TEST(PopupMenu, BatchModeAndHeadlessDismiss) {
   EXPECT_EQ(QNUI::PopupMenu(ConditionMenu()), 0);
 }
 
-class MenuBackend : public QNUIBackend {
+class MenuBackend : public QNClosingUIBackend {
  public:
   int answer = 0;
   int menus = 0;
   int MessageBox(const QNMessageBox&) override { return 0; }
-  QNFileAnswer ChooseFile(const QNFileRequest&) override { return {}; }
-  int RunModal(QNDialogLogic&, QNDialogState&) override { return 2; }
-  QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest&, QNInPlaceEditLogic&) override { return {}; }
   int PopupMenu(const QNPopupMenu&) override {
     ++menus;
     return answer;
   }
-  void Beep() override {}
-  void PumpEvents() override {}
-  void ShowWaitCursor(bool) override {}
-  void OpenModeless(QNModelessId, QNDialogLogic&, QNDialogState&) override {}
-  void RefreshModeless(QNModelessId) override {}
-  void CloseModeless(QNModelessId) override {}
 };
 
 TEST(PopupMenu, BackendAnswersOnlyWithAnEnabledEntry) {

@@ -187,18 +187,9 @@ TEST(WizardSheet, PagesAreKeptInTheOrderAddedOnce) {
 }
 
 // Answers every wizard call by pressing Next then Finish, as a window would.
-class FinishingBackend : public QNUIBackend {
+class FinishingBackend : public QNClosingUIBackend {
  public:
   int MessageBox(const QNMessageBox&) override { return kQNAnswerOK; }
-  QNFileAnswer ChooseFile(const QNFileRequest&) override { return {}; }
-  int RunModal(QNDialogLogic&, QNDialogState&) override { return kQNControlCancel; }
-  QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest&, QNInPlaceEditLogic&) override { return {}; }
-  void Beep() override {}
-  void PumpEvents() override {}
-  void ShowWaitCursor(bool) override {}
-  void OpenModeless(QNModelessId, QNDialogLogic&, QNDialogState&) override {}
-  void RefreshModeless(QNModelessId) override {}
-  void CloseModeless(QNModelessId) override {}
   int RunWizard(QNWizardRun& run, int) override {
     opened = run.IsOpen();
     while (run.Next()) {

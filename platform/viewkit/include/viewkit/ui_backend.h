@@ -55,6 +55,25 @@ class QNUIBackend {
   virtual void CloseModeless(QNModelessId id) = 0;
 };
 
+// A backend whose windows close as soon as they open: file choosers and
+// dialogs cancelled, in-place edits cancelled, no beeps, pumps, cursors or
+// modeless windows. Backends that answer one kind of window (in tests, a
+// wizard, a menu, an edit) derive from it and answer the boxes themselves.
+class QNClosingUIBackend : public QNUIBackend {
+ public:
+  QNFileAnswer ChooseFile(const QNFileRequest& /*request*/) override { return {}; }
+  int RunModal(QNDialogLogic& /*dialog*/, QNDialogState& /*state*/) override { return kQNControlCancel; }
+  QNInPlaceEditResult EditInPlace(const QNInPlaceEditRequest& /*request*/, QNInPlaceEditLogic& /*logic*/) override {
+    return {};
+  }
+  void Beep() override {}
+  void PumpEvents() override {}
+  void ShowWaitCursor(bool /*on*/) override {}
+  void OpenModeless(QNModelessId /*id*/, QNDialogLogic& /*dialog*/, QNDialogState& /*state*/) override {}
+  void RefreshModeless(QNModelessId /*id*/) override {}
+  void CloseModeless(QNModelessId /*id*/) override {}
+};
+
 // Installs a backend for a scope and puts the previous one back at the end.
 class QNUIBackendScope {
  public:
